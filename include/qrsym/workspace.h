@@ -1,0 +1,107 @@
+/*
+ * qrsym: QR Code and Micro QR symbol encoder, C interface.
+ *
+ * A host fills one WorkSpace record (InitWorkSpace gives the defaults), sets
+ * the data and the settings it needs and calls one encode export. The result
+ * is a bitmap handle, or a 24-bit BMP file at a path the host names.
+ *
+ * The record layout is part of the binary interface: 7152 bytes,
+ * little-endian, natural alignment, with the field offsets given below.
+ *
+ * Threads: the library is NOT re-entrant. It keeps process-wide state (the
+ * held bitmap, work buffers), so calls into it must never overlap, from one
+ * thread or several; a host that encodes from several threads serialises the
+ * calls itself.
+ *
+ * Compiles as C99 and as C++.
+ */
+#ifndef QRSYM_WORKSPACE_H
+#define QRSYM_WORKSPACE_H
+
+#include <stdint.h>
+
+#include "qrsym/gdi.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#if defined(QRSYM_BUILDING_LIBRARY) || defined(QRSYM_STATIC)
+#define QRSYM_API
+#else
+#define QRSYM_API __declspec(dllimport)
+#endif
+#define QRSYM_CALL WINAPI
+#elif defined(__GNUC__)
+#define QRSYM_API __attribute__((visibility("default")))
+#define QRSYM_CALL
+#else
+#define QRSYM_API
+#define QRSYM_CALL
+#endif
+
+/* Largest number of data bytes szData carries. */
+#define QRSYM_MAX_DATA 7100
+
+typedef struct WorkSpace {
+    int32_t nVersion;          /*    0  QR: version 1..40, or where the automatic
+                                         search starts; Micro QR: 1..4 = M1..M4,
+                                         anything else = automatic. Default -1 */
+    int32_t nEcLevel;          /*    4  0 = L, 1 = M, 2 = Q, 3 = H. Default 0 */
+    int32_t nMode;             /*    8  0 = alphanumeric, 1 = byte, 2 = numeric,
+                                         3 = Kanji, 4 = automatic. Default 4 */
+    int32_t nEci;              /*   12  ECI number 0..999999; negative = none (QR) */
+    int32_t nFnc1;             /*   16  0 none, 1 first, 2 second position (QR) */
+    int32_t nSaIndex;          /*   20  Structured Append position 1..16 (QR) */
+    int32_t nSaTotal;          /*   24  Structured Append total 1..16 (QR) */
+    int32_t nAppIndicator;     /*   28  FNC1 second position indicator, low 8 bits */
+    uint8_t bStructuredAppend; /*   32  non-zero: Structured Append header (QR) */
+    uint8_t bTilde;            /*   33  non-zero: tilde escapes in the data (QR) */
+    uint8_t bAutoVersion;      /*   34  non-zero: smallest QR version that fits */
+    char szData[7101];         /*   35  data, at most 7100 bytes, then a zero byte */
+    int32_t nDataLength;       /* 7136  QR: data bytes (0 = up to the zero byte) */
+    uint8_t nMargin;           /* 7140  quiet margin in pixels. Default 10 */
+    uint8_t nModuleSize;       /* 7141  module side in pixels. Default 3 */
+    uint8_t abReserved[2];     /* 7142  padding, not used */
+    COLORREF crBackground;     /* 7144  light modules and margin. Default white */
+    COLORREF crForeground;     /* 7148  dark modules. Default black */
+} WorkSpace;
+
+/* Fills ws with the defaults: every byte 0, then nVersion -1, nMode 4,
+ * nEci -1, nMargin 10, nModuleSize 3, crBackground 0x00FFFFFF. */
+QRSYM_API void QRSYM_CALL InitWorkSpace(WorkSpace* ws);
+
+/* Deletes the bitmap the library holds (and a drawing context, if any).
+ * Always returns 0; safe to call at any time, any number of times. */
+QRSYM_API int QRSYM_CALL FreeWorkSpace(void);
+
+/* Encodes a QR Code symbol and draws it into a new bitmap, which the library
+ * holds until FreeWorkSpace, the next Micro QR export or the next successful
+ * QR Code export (which leaves the previous bitmap to the host).
+ * Returns NULL on failure; the WorkSpace is only read. */
+QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws);
+
+/* QRCodeEncode2Bitmap, then writes the bitmap as a 24-bit BMP file.
+ * Returns 1 when the file was written, 0 otherwise (no file is left then). */
+QRSYM_API int QRSYM_CALL QRCodeEncode2File(const WorkSpace* ws, const char* path);
+
+/* Encodes a Micro QR symbol (M1..M4) from szData up to its first zero byte.
+ * Deletes the bitmap held before, whatever the outcome. NULL on failure. */
+QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws);
+
+/* MicroQREncode2Bitmap, then writes the bitmap as a 24-bit BMP file.
+ * Returns 1 when the file was written, 0 otherwise. */
+QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* path);
+
+/* One-call QR Code encode of a zero-terminated text (at most 7100 bytes) with
+ * automatic mode and version to a BMP file; keeps no bitmap afterwards.
+ * Returns 1 when the file was written, 0 otherwise. */
+QRSYM_API int QRSYM_CALL Encode2File(const char* data, int ecLevel, int margin, int moduleSize,
+                                     const char* path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QRSYM_WORKSPACE_H */

@@ -1,0 +1,24 @@
+// Format and version information of QR Code symbols.
+#ifndef QRSYM_QR_MATRIX_FORMAT_INFO_H
+#define QRSYM_QR_MATRIX_FORMAT_INFO_H
+
+#include <cstdint>
+
+#include "qr/matrix/module_matrix.h"
+
+namespace qrsym {
+
+// Index (level bits << 3) | mask; level bits L = 1, M = 0, Q = 3, H = 2.
+extern const char formatInfoStrings[32][16];
+// Entry v - 7 for versions 7..40.
+extern const int32_t versionInfoWords[34];
+
+// index 0..31 writes that word, -1 the all-light reserving word; both copies
+// and the dark module are written.
+void QRCodeWriteFormatInfo(ModuleMatrix* m, int index);
+// Versions 7..40: reserve != 0 writes all light, else the version word.
+void QRCodeWriteVersionInfo(ModuleMatrix* m, int version, int reserve);
+
+}  // namespace qrsym
+
+#endif

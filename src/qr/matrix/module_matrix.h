@@ -1,0 +1,55 @@
+// ModuleMatrix: the QR Code symbol under construction, one cell per module.
+#ifndef QRSYM_QR_MATRIX_MODULE_MATRIX_H
+#define QRSYM_QR_MATRIX_MODULE_MATRIX_H
+
+#include <cstdint>
+
+namespace qrsym {
+
+// Module values: the high nibble says dark, the value says the kind.
+enum : int32_t {
+    MODULE_EMPTY = -1,
+    DATA_LIGHT = 0,
+    DATA_DARK = 0x10,
+    TIMING_LIGHT = 1,
+    TIMING_DARK = 0x20,
+    SEPARATOR_LIGHT = 3,
+    ALIGNMENT_DARK = 0x30,
+    FINDER_LIGHT = 4,
+    FINDER_DARK = 0x40,
+    FORMAT_LIGHT = 5,
+    FORMAT_DARK = 0x50,
+    VERSION_LIGHT = 6,
+    VERSION_DARK = 0x60,
+};
+
+constexpr int kMatrixStride = 300;
+
+struct ModuleMatrix {
+    int32_t cells[kMatrixStride][kMatrixStride];  // cells[x][y]
+    int32_t nVersion;
+    int32_t nWidth;
+    int32_t nHeight;
+};
+
+inline bool IsDarkModule(int32_t value) { return value != MODULE_EMPTY && (value & 0xF0) != 0; }
+
+// Row v: v, number of alignment patterns, centre coordinates ascending.
+extern const int32_t alignmentTable[41][9];
+
+// Leading columns of a row of alignmentTable that belong to it.
+int AlignmentCoordinateCount(int version);
+
+void FillModuleRect(ModuleMatrix* m, int x0, int y0, int x1, int y1, int32_t value);
+void DrawModuleLine(ModuleMatrix* m, int x0, int y0, int x1, int y1, int32_t value);
+void DrawFinderPattern(ModuleMatrix* m, int x, int y);
+void DrawAlignmentPattern(ModuleMatrix* m, int x, int y);
+void PlaceAlignmentPatterns(ModuleMatrix* m, int version);
+
+// Lays down the function patterns of a fresh symbol and reserves the format
+// and version areas; the cells left MODULE_EMPTY are the data cells.
+void QRCodeInitMatrix(ModuleMatrix* m, int width, int height, int version);
+
+}  // namespace qrsym
+
+#endif

@@ -1,0 +1,152 @@
+#include "support/symbol_images.h"
+
+#include <zbar.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <ZXing/ReadBarcode.h>
+
+namespace qrsym_test {
+
+namespace {
+GrayImage BlankImage(int modules, int scale, int quiet) {
+    GrayImage img;
+    img.width = img.height = (modules + 2 * quiet) * scale;
+    img.pixels.assign(static_cast<size_t>(img.width) * img.height, 255);
+    return img;
+}
+
+void PaintModule(GrayImage& img, int x, int y, int scale, int quiet) {
+    for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+            img.pixels[static_cast<size_t>((y + quiet) * scale + dy) * img.width +
+                       (x + quiet) * scale + dx] = 0;
+}
+}  // namespace
+
+GrayImage MatrixToImage(const qrsym::ModuleMatrix& m, int scale, int quiet) {
+    GrayImage img = BlankImage(m.nWidth, scale, quiet);
+    for (int x = 0; x < m.nWidth; ++x)
+        for (int y = 0; y < m.nHeight; ++y)
+            if ((m.cells[x][y] & 0xF0) != 0) PaintModule(img, x, y, scale, quiet);
+    return img;
+}
+
+GrayImage MicroRowsToImage(const qrsym::MicroQrRequest& r, int scale, int quiet) {
+    GrayImage img = BlankImage(r.nCols, scale, quiet);
+    for (int y = 0; y < r.nRows; ++y)
+        for (int x = 0; x < r.nCols; ++x)
+            if (r.szRows[y][x] == '1') PaintModule(img, x, y, scale, quiet);
+    return img;
+}
+
+GrayImage RowsToImage(const std::vector<std::string>& rows, int scale, int quiet) {
+    GrayImage img = BlankImage(static_cast<int>(rows.size()), scale, quiet);
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            if (rows[y][x] == '1') PaintModule(img, int(x), int(y), scale, quiet);
+    return img;
+}
+
+static uint8_t Luminance(unsigned r, unsigned g, unsigned b) {
+    return static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+}
+
+GrayImage BitmapToImage(HBITMAP bitmap) {
+    GrayImage img;
+    BITMAP info{};
+    if (GetObjectW(bitmap, sizeof(info), &info) == 0) return img;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    img.width = info.bmWidth;
+    img.height = info.bmHeight;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            COLORREF c = GetPixel(dc, x, y);
+            img.pixels[static_cast<size_t>(y) * img.width + x] =
+                Luminance(GetRValue(c), GetGValue(c), GetBValue(c));
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return img;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+static uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+GrayImage ReadBmpFile(const std::string& path) {
+    GrayImage img;
+    std::vector<uint8_t> b = ReadFileBytes(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return img;
+    int w = static_cast<int>(Le32(b, 18));
+    int h = static_cast<int>(Le32(b, 22));
+    size_t offset = Le32(b, 10);
+    size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
+    if (w <= 0 || h <= 0 || b.size() < offset + stride * h) return img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &b[offset + stride * (h - 1 - y)];
+        for (int x = 0; x < w; ++x)
+            img.pixels[static_cast<size_t>(y) * w + x] =
+                Luminance(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+    return img;
+}
+
+Decoded DecodeZxing(const GrayImage& image, bool micro) {
+    Decoded d;
+    if (image.width == 0) return d;
+    ZXing::DecodeHints hints;
+    hints.setFormats(micro ? ZXing::BarcodeFormat::MicroQRCode : ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    ZXing::ImageView view(image.pixels.data(), image.width, image.height,
+                          ZXing::ImageFormat::Lum);
+    ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    if (!r.isValid()) return d;
+    d.ok = true;
+    d.bytes.assign(r.bytes().begin(), r.bytes().end());
+    d.ecLevel = r.ecLevel();
+    d.sequenceIndex = r.sequenceIndex();
+    d.sequenceSize = r.sequenceSize();
+    d.symbologyId = r.symbologyIdentifier();
+    return d;
+}
+
+Decoded DecodeZbar(const GrayImage& image) {
+    Decoded d;
+    if (image.width == 0) return d;
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+    zbar_image_t* img = zbar_image_create();
+    zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(img, static_cast<unsigned>(image.width),
+                        static_cast<unsigned>(image.height));
+    zbar_image_set_data(img, image.pixels.data(), image.pixels.size(), nullptr);
+    if (zbar_scan_image(scanner, img) > 0) {
+        const zbar_symbol_t* s = zbar_image_first_symbol(img);
+        if (s != nullptr) {
+            d.ok = true;
+            d.bytes.assign(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+        }
+    }
+    zbar_image_destroy(img);
+    zbar_image_scanner_destroy(scanner);
+    return d;
+}
+
+}  // namespace qrsym_test

@@ -1,0 +1,60 @@
+// Test helpers: symbols as grey images, and decoding them with real readers.
+#ifndef QRSYM_TESTS_SUPPORT_SYMBOL_IMAGES_H
+#define QRSYM_TESTS_SUPPORT_SYMBOL_IMAGES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "microqr/micro_request.h"
+#include "qr/matrix/module_matrix.h"
+#include "qrsym/gdi.h"
+
+namespace qrsym_test {
+
+// 8-bit grey image, row-major, 0 = black, 255 = white.
+struct GrayImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// A matrix drawn with `scale` pixels per module and `quiet` modules of light
+// margin; cell [x][y] is column x, row y; dark when (value & 0xF0) != 0.
+GrayImage MatrixToImage(const qrsym::ModuleMatrix& m, int scale = 4, int quiet = 4);
+
+// The rows of a finished Micro QR request ('1' dark).
+GrayImage MicroRowsToImage(const qrsym::MicroQrRequest& r, int scale = 4, int quiet = 4);
+
+// Rows of '0'/'1' text, row 0 on top.
+GrayImage RowsToImage(const std::vector<std::string>& rows, int scale = 4, int quiet = 4);
+
+// Reads a bitmap through GetPixel (luminance of each COLORREF).
+GrayImage BitmapToImage(HBITMAP bitmap);
+
+// Reads a 24-bit bottom-up BMP file; empty image when it is not one.
+GrayImage ReadBmpFile(const std::string& path);
+
+// Reads a whole file (empty when missing).
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+struct Decoded {
+    bool ok = false;
+    std::string bytes;        // raw content bytes as the reader gives them
+    std::string ecLevel;      // "L", "M", "Q", "H" as the reader reports it
+    int sequenceIndex = -1;   // Structured Append, 0-based (zxing)
+    int sequenceSize = -1;
+    std::string symbologyId;  // "]Q1" etc. (zxing)
+    int modules = 0;          // modules per side found by the test (0 = unknown)
+};
+
+// zxing-cpp; micro selects Micro QR instead of QR Code.
+Decoded DecodeZxing(const GrayImage& image, bool micro = false);
+
+// zbar (QR Code only), in binary mode so that byte data comes back unchanged.
+Decoded DecodeZbar(const GrayImage& image);
+
+}  // namespace qrsym_test
+
+#endif
