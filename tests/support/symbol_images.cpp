@@ -126,6 +126,7 @@ Decoded DecodeZxing(const GrayImage& image, bool micro) {
 }
 
 Decoded DecodeZbar(const GrayImage& image) {
+    using namespace zbar;
     Decoded d;
     if (image.width == 0) return d;
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
