@@ -45,7 +45,13 @@ struct BlockList {
 // p = 0, 1, ... until a pass appends nothing; returns the new write position.
 int Interleave(int* out, int w, const uint8_t* store, const int32_t* start, const int32_t* length,
                int count) {
-    for (int p = 0;; ++p) {
+    if (count == 0) return w;
+    // Up to the shortest length every block takes part in every pass.
+    int shortest = length[0];
+    for (int i = 1; i < count; ++i) shortest = length[i] < shortest ? length[i] : shortest;
+    for (int p = 0; p < shortest; ++p)
+        for (int i = 0; i < count; ++i) out[w++] = store[start[i] + p];
+    for (int p = shortest;; ++p) {
         bool appended = false;
         for (int i = 0; i < count; ++i) {
             if (length[i] > p) {

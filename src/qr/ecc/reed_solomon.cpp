@@ -92,10 +92,116 @@ constexpr bool NoZeroCoefficient() {
 }
 static_assert(NoZeroCoefficient(), "the log-domain division needs non-zero coefficients");
 
+// Index into kGeneratorCounts by count, -1 for a count without a generator.
+struct CountIndex {
+    int8_t index[kMaxGenerator + 1];
+};
+
+constexpr CountIndex BuildCountIndex() {
+    CountIndex t{};
+    for (int n = 0; n <= kMaxGenerator; ++n) t.index[n] = -1;
+    for (int i = 0; i < kGeneratorCount; ++i) t.index[kGeneratorCounts[i]] = static_cast<int8_t>(i);
+    return t;
+}
+
+constexpr CountIndex kCountIndex = BuildCountIndex();
+
 constexpr int GeneratorIndex(int n) {
-    for (int i = 0; i < kGeneratorCount; ++i)
-        if (kGeneratorCounts[i] == n) return i;
-    return -1;
+    return n < 0 || n > kMaxGenerator ? -1 : kCountIndex.index[n];
+}
+
+// Word-parallel division for the counts QR Code blocks use (up to 30). The
+// register is packed into 64-bit words, byte j of the register in bits
+// 8 * (j % 8) of word j / 8, so that the shift of the whole register is a few
+// word shifts. The products f * g of a feedback value f with every
+// coefficient come from two tables per generator, one for the low and one for
+// the high nibble of f (f * g = f_lo * g ^ f_hi * g), each 16 rows of packed
+// words: 9 KiB for all these counts, instead of 256 rows.
+constexpr int kMaxPacked = 30;
+constexpr int kMaxWords = (kMaxPacked + 7) / 8;
+
+constexpr bool CountsAscend() {
+    for (int i = 1; i < kGeneratorCount; ++i)
+        if (kGeneratorCounts[i] <= kGeneratorCounts[i - 1]) return false;
+    return true;
+}
+static_assert(CountsAscend(), "the packed generators are the first ones of the list");
+
+constexpr int PackedCount() {
+    int count = 0;
+    for (int n : kGeneratorCounts) count += n <= kMaxPacked ? 1 : 0;
+    return count;
+}
+
+constexpr int PackedWords() {
+    int words = 0;
+    for (int n : kGeneratorCounts)
+        if (n <= kMaxPacked) words += (n + 7) / 8;
+    return words;
+}
+
+struct PackedProducts {
+    // Per packed generator, by its index in kGeneratorCounts: the first of its
+    // 2 x 16 rows of (n + 7) / 8 words.
+    int32_t offset[PackedCount()];
+    uint64_t word[2 * 16 * PackedWords()];
+};
+
+constexpr PackedProducts BuildPackedProducts() {
+    PackedProducts t{};
+    int at = 0;
+    for (int i = 0; i < PackedCount(); ++i) {
+        int n = kGeneratorCounts[i];
+        int words = (n + 7) / 8;
+        const int32_t* g = kGenerators.element + kGenerators.offset[i];
+        t.offset[i] = at;
+        for (int half = 0; half < 2; ++half) {
+            for (int nibble = 0; nibble < 16; ++nibble) {
+                int f = half == 0 ? nibble : nibble << 4;
+                uint64_t* row = t.word + at + (half * 16 + nibble) * words;
+                for (int j = 0; j < n; ++j)
+                    row[j / 8] |= static_cast<uint64_t>(FieldMultiply(f, g[j])) << (8 * (j % 8));
+            }
+        }
+        at += 2 * 16 * words;
+    }
+    return t;
+}
+
+constexpr PackedProducts kPackedProducts = BuildPackedProducts();
+
+template <int W>
+void DividePacked(const uint64_t* rows, const int* data, int k, int n, int* out) {
+    const uint64_t* low = rows;
+    const uint64_t* high = rows + 16 * W;
+    uint64_t reg[W] = {};
+    for (int i = 0; i < k; ++i) {
+        unsigned f = (static_cast<unsigned>(data[i]) ^ static_cast<unsigned>(reg[0])) & 0xFFu;
+        const uint64_t* a = low + (f & 0xFu) * W;
+        const uint64_t* b = high + (f >> 4) * W;
+        for (int q = 0; q + 1 < W; ++q) reg[q] = ((reg[q] >> 8) | (reg[q + 1] << 56)) ^ a[q] ^ b[q];
+        reg[W - 1] = (reg[W - 1] >> 8) ^ a[W - 1] ^ b[W - 1];
+    }
+    for (int j = 0; j < n; ++j) out[j] = static_cast<int>((reg[j / 8] >> (8 * (j % 8))) & 0xFFu);
+}
+
+// Byte-serial division in the log domain, for any count up to 68: one table
+// look-up per product, and no reduction modulo 255 thanks to exp2.
+void DivideLog(const uint8_t* glog, const int* data, int k, int n, int* out) {
+    const uint8_t* exp2 = kField.exp2;
+    // One spare cell so that the shift can read reg[n] (always 0).
+    uint8_t reg[kMaxGenerator + 1];
+    std::memset(reg, 0, sizeof(reg));
+    for (int i = 0; i < k; ++i) {
+        int f = (data[i] & 0xFF) ^ reg[0];
+        if (f == 0) {
+            std::memmove(reg, reg + 1, static_cast<size_t>(n));
+            continue;
+        }
+        int lf = kField.log[f];
+        for (int j = 0; j < n; ++j) reg[j] = static_cast<uint8_t>(reg[j + 1] ^ exp2[lf + glog[j]]);
+    }
+    for (int j = 0; j < n; ++j) out[j] = reg[j];
 }
 
 }  // namespace
@@ -140,25 +246,28 @@ void RsSelectGenerator(RsEncoder* e, int n) {
 void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
     RsSelectGenerator(e, n);
     if (n <= 0 || n > kMaxGenerator) return;
-    // The logarithms of the selected generator sit at the same offset as its
-    // field elements.
-    const uint8_t* glog = kGenerators.log + (e->pGenerator - kGenerators.element);
-    const uint8_t* exp2 = kField.exp2;
-
-    // Shift register, highest degree first; one spare cell so that the shift
-    // can read reg[n] (always 0).
-    uint8_t reg[kMaxGenerator + 1];
-    std::memset(reg, 0, sizeof(reg));
-    for (int i = 0; i < k; ++i) {
-        int f = (codewords[i] & 0xFF) ^ reg[0];
-        if (f == 0) {
-            std::memmove(reg, reg + 1, static_cast<size_t>(n));
-            continue;
+    int* out = codewords + k;
+    int index = GeneratorIndex(n);
+    if (index >= 0 && n <= kMaxPacked) {
+        const uint64_t* rows = kPackedProducts.word + kPackedProducts.offset[index];
+        switch ((n + 7) / 8) {
+            case 1:
+                DividePacked<1>(rows, codewords, k, n, out);
+                return;
+            case 2:
+                DividePacked<2>(rows, codewords, k, n, out);
+                return;
+            case 3:
+                DividePacked<3>(rows, codewords, k, n, out);
+                return;
+            default:
+                DividePacked<kMaxWords>(rows, codewords, k, n, out);
+                return;
         }
-        int lf = kField.log[f];
-        for (int j = 0; j < n; ++j) reg[j] = static_cast<uint8_t>(reg[j + 1] ^ exp2[lf + glog[j]]);
     }
-    for (int j = 0; j < n; ++j) codewords[k + j] = reg[j];
+    // The logarithms of the selected generator sit at the same offset as its
+    // field elements (a count without a generator uses the first n of 68).
+    DivideLog(kGenerators.log + (e->pGenerator - kGenerators.element), codewords, k, n, out);
 }
 
 }  // namespace qrsym
