@@ -107,10 +107,9 @@ typedef struct tagBITMAPINFO {
 #define BI_RGB 0L
 #define SRCCOPY ((DWORD)0x00CC0020)
 #define CLR_INVALID ((COLORREF)0xFFFFFFFF)
-#define RGB(r, g, b)                                                   \
-    ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) |               \
-                (((DWORD)(BYTE)(b)) << 16)))
-#define GetRValue(c) ((BYTE)((c) & 0xFF))
+#define RGB(r, g, b) \
+    ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)((c)&0xFF))
 #define GetGValue(c) ((BYTE)(((c) >> 8) & 0xFF))
 #define GetBValue(c) ((BYTE)(((c) >> 16) & 0xFF))
 
