@@ -8,6 +8,7 @@ namespace qrsym {
 namespace {
 long g_failureCountdown = 0;
 long g_allocationCount = 0;
+long g_liveBlocks = 0;
 
 bool InjectedFailureDue() {
     if (g_failureCountdown <= 0) return false;
@@ -18,7 +19,9 @@ bool InjectedFailureDue() {
 void* AllocateBlock(std::size_t bytes) {
     ++g_allocationCount;
     if (InjectedFailureDue()) return nullptr;
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block != nullptr) ++g_liveBlocks;
+    return block;
 }
 
 void* AllocateZeroed(std::size_t count, std::size_t size) {
@@ -29,6 +32,8 @@ void* AllocateZeroed(std::size_t count, std::size_t size) {
 }
 
 void ReleaseBlock(void* block) {
+    if (block == nullptr) return;
+    --g_liveBlocks;
     std::free(block);
 }
 
@@ -38,6 +43,10 @@ void SetAllocationFailureCountdown(long n) {
 
 long AllocationCount() {
     return g_allocationCount;
+}
+
+long LiveBlockCount() {
+    return g_liveBlocks;
 }
 
 }  // namespace qrsym

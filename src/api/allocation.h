@@ -25,6 +25,10 @@ void SetAllocationFailureCountdown(long n);
 // Test hook: number of allocations made since the process started.
 long AllocationCount();
 
+// Test hook: number of blocks allocated and not yet released, so that a test
+// can see a leak in any build.
+long LiveBlockCount();
+
 }  // namespace qrsym
 
 #endif
