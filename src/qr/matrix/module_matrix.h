@@ -32,7 +32,9 @@ struct ModuleMatrix {
     int32_t nHeight;
 };
 
-inline bool IsDarkModule(int32_t value) { return value != MODULE_EMPTY && (value & 0xF0) != 0; }
+inline bool IsDarkModule(int32_t value) {
+    return value != MODULE_EMPTY && (value & 0xF0) != 0;
+}
 
 // Row v: v, number of alignment patterns, centre coordinates ascending.
 extern const int32_t alignmentTable[41][9];
