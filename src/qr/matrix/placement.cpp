@@ -20,26 +20,44 @@ void AdvanceCursor(const ModuleMatrix* m, PlacementCursor* c) {
     }
 }
 
-void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords) {
-    // cursors[0] walks the right column of the pair, cursors[1] the left one;
-    // they move in strict alternation, whether or not a cell is free.
-    PlacementCursor cursors[2] = {{m->nWidth - 1, m->nHeight, -1}, {m->nWidth - 2, m->nHeight, -1}};
-    int next = 0;
-    const int count = g_nCodewordCount;
-    for (int i = 0; i < count; ++i) {
-        const int codeword = codewords[i];
-        for (int bit = 0x80; bit != 0; bit >>= 1) {
-            PlacementCursor* c;
-            do {
-                c = &cursors[next];
-                next ^= 1;
-                AdvanceCursor(m, c);
-                // More codewords than free cells: stop at the left edge
-                // instead of writing outside the symbol.
-                if (c->nX < 0) return;
-            } while (m->cells[c->nX][c->nY] != MODULE_EMPTY);
-            m->cells[c->nX][c->nY] = (codeword & bit) ? DATA_DARK : DATA_LIGHT;
+namespace {
+
+struct PlacementState {
+    const int* codewords;
+    int count;
+    int index;
+    int bit;
+};
+
+// Moves one cursor a step and writes the next bit if its cell is free.
+// Returns false when the walk is over (all bits written, or the cursor left
+// the symbol because there were more codewords than free cells).
+inline bool StepAndPlace(ModuleMatrix* m, PlacementCursor* c, PlacementState* s) {
+    AdvanceCursor(m, c);
+    if (c->nX < 0) return false;
+    int32_t* cell = &m->cells[c->nX][c->nY];
+    if (*cell == MODULE_EMPTY) {
+        *cell = (s->codewords[s->index] & s->bit) ? DATA_DARK : DATA_LIGHT;
+        s->bit >>= 1;
+        if (s->bit == 0) {
+            s->bit = 0x80;
+            ++s->index;
         }
+    }
+    return s->index < s->count;
+}
+
+}  // namespace
+
+void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords) {
+    // The right cursor walks the right column of the pair, the left cursor
+    // the left one; they move in strict alternation, whether or not a cell is
+    // free.
+    PlacementCursor right = {m->nWidth - 1, m->nHeight, -1};
+    PlacementCursor left = {m->nWidth - 2, m->nHeight, -1};
+    PlacementState state = {codewords, g_nCodewordCount, 0, 0x80};
+    if (state.count <= 0) return;
+    while (StepAndPlace(m, &right, &state) && StepAndPlace(m, &left, &state)) {
     }
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,47 +86,67 @@ struct Selection {
     bool wellFormed = false;
 };
 
-// Runs QRCodeSelectMask and parses the eight printed lines.
+// Reads a non-negative decimal number at text[*pos], or returns false.
+bool ReadNumber(const std::string& text, size_t* pos, int* value) {
+    const size_t start = *pos;
+    *value = 0;
+    while (*pos < text.size() && text[*pos] >= '0' && text[*pos] <= '9') {
+        *value = *value * 10 + (text[(*pos)++] - '0');
+    }
+    return *pos > start;
+}
+
+bool ReadChar(const std::string& text, size_t* pos, char c) {
+    if (*pos >= text.size() || text[*pos] != c) return false;
+    ++*pos;
+    return true;
+}
+
+// Runs QRCodeSelectMask and parses the printed lines, each exactly
+// "N1 N2 N3 N4\t\n".
 Selection Select(const ModuleMatrix& m) {
     Selection sel;
     testing::internal::CaptureStdout();
     sel.mask = QRCodeSelectMask(&m);
     sel.output = testing::internal::GetCapturedStdout();
-    const std::regex line("(\\d+) (\\d+) (\\d+) (\\d+)\t\n");
-    auto begin = std::sregex_iterator(sel.output.begin(), sel.output.end(), line);
-    size_t consumed = 0;
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-        if (static_cast<size_t>(it->position()) != consumed) break;
-        consumed += it->length();
-        sel.lines.push_back(
-            {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
+    size_t pos = 0;
+    while (pos < sel.output.size()) {
+        Scores s;
+        if (!ReadNumber(sel.output, &pos, &s.n1) || !ReadChar(sel.output, &pos, ' ') ||
+            !ReadNumber(sel.output, &pos, &s.n2) || !ReadChar(sel.output, &pos, ' ') ||
+            !ReadNumber(sel.output, &pos, &s.n3) || !ReadChar(sel.output, &pos, ' ') ||
+            !ReadNumber(sel.output, &pos, &s.n4) || !ReadChar(sel.output, &pos, '\t') ||
+            !ReadChar(sel.output, &pos, '\n')) {
+            return sel;
+        }
+        sel.lines.push_back(s);
     }
-    sel.wellFormed = consumed == sel.output.size() && sel.lines.size() == 8;
+    sel.wellFormed = sel.lines.size() == 8;
     return sel;
 }
 
-// Compares the printed scores and the choice with the reference.
+// Compares the printed scores and the choice with the reference, counting
+// bits both with the processor's instruction (where there is one) and in
+// software.
 void ExpectMatchesReference(const ModuleMatrix& m, const std::string& name) {
-    const Selection sel = Select(m);
-    ASSERT_TRUE(sel.wellFormed) << name << ": output '" << sel.output << "'";
+    Scores want[8];
     int best = 0;
-    Scores bestScores;
     for (int mask = 0; mask < 8; ++mask) {
-        const Scores want = ReferenceScores(m, mask);
-        EXPECT_EQ(sel.lines[mask], want) << name << " mask " << mask;
-        if (mask == 0 || want.Total() < bestScores.Total()) {
-            best = mask;
-            bestScores = want;
-        }
+        want[mask] = ReferenceScores(m, mask);
+        if (want[mask].Total() < want[best].Total()) best = mask;
     }
-    EXPECT_EQ(sel.mask, best) << name;
+    for (bool software : {false, true}) {
+        SetSoftwareBitCount(software);
+        const Selection sel = Select(m);
+        SetSoftwareBitCount(false);
+        const std::string label = name + (software ? " (software count)" : "");
+        ASSERT_TRUE(sel.wellFormed) << label << ": output '" << sel.output << "'";
+        for (int mask = 0; mask < 8; ++mask) {
+            EXPECT_EQ(sel.lines[mask], want[mask]) << label << " mask " << mask;
+        }
+        EXPECT_EQ(sel.mask, best) << label;
+    }
 }
-
-// Every module value a symbol can hold, data values weighted up.
-const int32_t kValues[] = {MODULE_EMPTY,   DATA_LIGHT,    DATA_DARK,   DATA_LIGHT,
-                           DATA_DARK,      TIMING_LIGHT,  TIMING_DARK, SEPARATOR_LIGHT,
-                           ALIGNMENT_DARK, FINDER_LIGHT,  FINDER_DARK, FORMAT_LIGHT,
-                           FORMAT_DARK,    VERSION_LIGHT, VERSION_DARK};
 
 // Random matrix: cells dark with probability pDark, of a random kind.
 std::unique_ptr<ModuleMatrix> RandomMatrix(int w, int h, double pDark, std::mt19937& rng) {
@@ -136,15 +155,16 @@ std::unique_ptr<ModuleMatrix> RandomMatrix(int w, int h, double pDark, std::mt19
     m->nHeight = h;
     m->nVersion = 1;
     std::bernoulli_distribution darkDist(pDark);
-    std::uniform_int_distribution<int> kind(0, 4);
+    // Every module value, data values (remainder cells among them) weighted up.
+    static const int32_t lights[8] = {DATA_LIGHT,      DATA_LIGHT,   MODULE_EMPTY, TIMING_LIGHT,
+                                      SEPARATOR_LIGHT, FINDER_LIGHT, FORMAT_LIGHT, VERSION_LIGHT};
+    static const int32_t darks[8] = {DATA_DARK,      DATA_DARK,   DATA_DARK,   TIMING_DARK,
+                                     ALIGNMENT_DARK, FINDER_DARK, FORMAT_DARK, VERSION_DARK};
+    std::uniform_int_distribution<int> kind(0, 7);
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
             const bool dark = darkDist(rng);
             const int k = kind(rng);
-            static const int32_t lights[5] = {DATA_LIGHT, MODULE_EMPTY, TIMING_LIGHT, FINDER_LIGHT,
-                                              FORMAT_LIGHT};
-            static const int32_t darks[5] = {DATA_DARK, DATA_DARK, TIMING_DARK, FINDER_DARK,
-                                             VERSION_DARK};
             m->cells[x][y] = dark ? darks[k] : lights[k];
         }
     }
