@@ -22,12 +22,6 @@
 #include "qr/matrix/module_matrix.h"
 #include "qr/matrix/placement.h"
 
-// Stand-in until codeword assembly is part of the library; the library's own
-// definition takes precedence once it exists.
-namespace qrsym {
-__attribute__((weak)) int32_t g_nCodewordCount = 0;
-}  // namespace qrsym
-
 namespace {
 
 using namespace qrsym;

@@ -12,12 +12,6 @@
 using namespace qrsym;
 using matrix_test::InitSymbol;
 
-namespace qrsym {
-// Stand-in until codeword assembly is part of the library; the library's own
-// definition takes precedence once it exists.
-__attribute__((weak)) int32_t g_nCodewordCount = 0;
-}  // namespace qrsym
-
 namespace {
 
 void Place(ModuleMatrix* m, const std::vector<int>& codewords) {
