@@ -1,0 +1,436 @@
+// Bodies of the fuzz targets. Each takes the fuzzer's bytes, drives one entry
+// point of the library and checks what must hold whatever the input: a clean
+// result, a bitmap or file of a possible size, nothing leaked, nothing held
+// that should not be. A broken promise aborts with a message, which libFuzzer
+// reports as a finding. The same bodies replay the seed corpus and the saved
+// findings in the ordinary test suite.
+#ifndef QRSYM_TESTS_FUZZ_FUZZ_TARGETS_H
+#define QRSYM_TESTS_FUZZ_FUZZ_TARGETS_H
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "api/allocation.h"
+#include "api/library_state.h"
+#include "qr/encode/auto_segment.h"
+#include "qr/encode/bit_string.h"
+#include "qr/encode/input_prep.h"
+#include "qr/encode/request.h"
+#include "qrsym/workspace.h"
+
+namespace qrsym_fuzz {
+
+inline void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+// The mask scores printed for every QR Code symbol would flood the output.
+inline void SilenceStdout() {
+    std::fflush(stdout);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+}
+
+// A private folder for the file exports, removed at exit.
+inline const std::string& ScratchDir() {
+    static std::string dir = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qrsym-fuzz-XXXXXX";
+        Require(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch folder");
+        return pattern;
+    }();
+    static bool cleanup = [] {
+        std::atexit([] {
+            std::string out = ScratchDir() + "/out.bmp";
+            std::remove(out.c_str());
+            rmdir(ScratchDir().c_str());
+        });
+        return true;
+    }();
+    (void)cleanup;
+    return dir;
+}
+
+inline std::string OutputPath() {
+    return ScratchDir() + "/out.bmp";
+}
+
+// Names in the scratch folder other than "." and "..".
+inline std::vector<std::string> ScratchListing() {
+    std::vector<std::string> names;
+    DIR* d = opendir(ScratchDir().c_str());
+    if (d == nullptr) return names;
+    while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.push_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+// The WorkSpace is taken field by field from the fuzzer's bytes, with the
+// data last so that a short input still sets every setting: bytes 0 to 34
+// are offsets 0 to 34 (nVersion to bAutoVersion), bytes 35 to 50 offsets
+// 7136 to 7151 (nDataLength to crForeground), and the bytes from 51 on fill
+// szData. What the input does not reach stays zero; a full input of 7152
+// bytes sets all of them.
+constexpr size_t kHeadBytes = 35;
+constexpr size_t kTailOffset = 7136;
+constexpr size_t kTailBytes = sizeof(WorkSpace) - kTailOffset;
+static_assert(offsetof(WorkSpace, szData) == kHeadBytes, "data follows the head fields");
+static_assert(offsetof(WorkSpace, nDataLength) == kTailOffset, "tail fields follow the data");
+
+inline void FillWorkSpace(WorkSpace* ws, const uint8_t* data, size_t size) {
+    auto* out = reinterpret_cast<uint8_t*>(ws);
+    std::memset(ws, 0, sizeof(*ws));
+    size_t head = std::min(size, kHeadBytes);
+    if (head > 0) std::memcpy(out, data, head);
+    size_t tail = size > kHeadBytes ? std::min(size - kHeadBytes, kTailBytes) : 0;
+    if (tail > 0) std::memcpy(out + kTailOffset, data + kHeadBytes, tail);
+    size_t rest = kHeadBytes + kTailBytes;
+    if (size > rest)
+        std::memcpy(out + kHeadBytes, data + rest, std::min(size - rest, sizeof(ws->szData)));
+}
+
+// Keeps drawings small: a large module size or margin only makes a large
+// bitmap (up to 45645 pixels a side, which the GDI layer then refuses or
+// spends its time filling) without reaching any other code. Sides stay below
+// 6 * 177 + 2 * 23 pixels.
+inline void BoundDrawing(WorkSpace* ws) {
+    ws->nModuleSize = static_cast<uint8_t>(ws->nModuleSize % 6);
+    ws->nMargin = static_cast<uint8_t>(ws->nMargin % 24);
+}
+
+inline bool IsBitmap(HBITMAP bitmap, BITMAP* info) {
+    return bitmap != nullptr && GetObjectW(bitmap, sizeof(BITMAP), info) != 0;
+}
+
+inline COLORREF PixelAt(HBITMAP bitmap, int x, int y) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF colour = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return colour;
+}
+
+// A returned bitmap is square, of the side of a symbol with one of the
+// allowed widths, with the margin in the background and the top-left finder
+// corner in the foreground colour.
+inline void CheckSymbolBitmap(HBITMAP bitmap, const WorkSpace& ws, bool micro, int fixedModules) {
+    BITMAP info{};
+    Require(IsBitmap(bitmap, &info), "the returned handle is no bitmap");
+    Require(info.bmWidth == info.bmHeight, "bitmap not square");
+    const int side = info.bmWidth;
+    if (ws.nModuleSize == 0) {
+        Require(side == 2 * ws.nMargin, "module size 0: side is not twice the margin");
+    } else {
+        const int inner = side - 2 * ws.nMargin;
+        Require(inner > 0 && inner % ws.nModuleSize == 0, "side is no whole number of modules");
+        const int n = inner / ws.nModuleSize;
+        if (micro)
+            Require(n >= 11 && n <= 17 && n % 2 == 1, "no Micro QR width");
+        else
+            Require(n >= 21 && n <= 177 && (n - 17) % 4 == 0, "no QR Code width");
+        if (fixedModules > 0) Require(n == fixedModules, "not the version asked for");
+        // The bitmap keeps the colour's red, green and blue bytes.
+        Require(PixelAt(bitmap, ws.nMargin, ws.nMargin) == (ws.crForeground & 0xFFFFFF),
+                "finder corner not in the foreground colour");
+    }
+    if (ws.nMargin > 0)
+        Require(PixelAt(bitmap, 0, 0) == (ws.crBackground & 0xFFFFFF),
+                "margin not in the background colour");
+    Require(qrsym::g_hMemDC == nullptr, "a drawing context is still held");
+}
+
+// After a file export: 1 means a whole BMP file of the held bitmap's size;
+// 0 means no file. Either way no temporary file stays behind.
+inline void CheckFileResult(int result, const std::string& path, HBITMAP held) {
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    Require(result == 0 || result == 1, "file export result neither 0 nor 1");
+    if (result == 1) {
+        Require(exists, "file export reported success without a file");
+        if (held != nullptr) {
+            BITMAP info{};
+            Require(IsBitmap(held, &info), "held bitmap not valid after writing");
+            const long stride = (long(info.bmWidth) * 3 + 3) & ~3L;
+            Require(st.st_size == 54 + stride * info.bmHeight, "file size does not fit the bitmap");
+        }
+        FILE* f = std::fopen(path.c_str(), "rb");
+        char magic[2] = {0, 0};
+        Require(
+            f != nullptr && std::fread(magic, 1, 2, f) == 2 && magic[0] == 'B' && magic[1] == 'M',
+            "file does not start with BM");
+        std::fclose(f);
+    } else {
+        Require(!exists, "failed file export left a file");
+    }
+    std::vector<std::string> names = ScratchListing();
+    Require(names.size() <= (exists ? 1u : 0u), "a temporary file stayed behind");
+}
+
+// Pixel-for-pixel comparison of two bitmaps of at most 250000 pixels (larger
+// ones are compared by size only, to keep the target fast).
+inline bool SamePicture(HBITMAP a, HBITMAP b) {
+    BITMAP ia{}, ib{};
+    if (!IsBitmap(a, &ia) || !IsBitmap(b, &ib)) return false;
+    if (ia.bmWidth != ib.bmWidth || ia.bmHeight != ib.bmHeight) return false;
+    if (long(ia.bmWidth) * ia.bmHeight > 250000) return true;
+    HDC da = CreateCompatibleDC(nullptr);
+    HDC db = CreateCompatibleDC(nullptr);
+    HGDIOBJ oa = SelectObject(da, a);
+    HGDIOBJ ob = SelectObject(db, b);
+    bool same = true;
+    for (int y = 0; y < ia.bmHeight && same; ++y)
+        for (int x = 0; x < ia.bmWidth && same; ++x)
+            same = GetPixel(da, x, y) == GetPixel(db, x, y);
+    SelectObject(da, oa);
+    SelectObject(db, ob);
+    DeleteDC(da);
+    DeleteDC(db);
+    return same;
+}
+
+// QR Code exports. Byte 0 picks the export, the rest is the WorkSpace:
+//   0 QRCodeEncode2Bitmap, 1 QRCodeEncode2File, 2 Encode2File with the
+//   WorkSpace's text, level, margin and module size, 3 QRCodeEncode2Bitmap
+//   twice (the first bitmap passes to the host and must stay valid).
+inline int QrExportOne(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int selector = data[0] % 4;
+    WorkSpace ws;
+    FillWorkSpace(&ws, data + 1, size - 1);
+    BoundDrawing(&ws);
+    // A fixed version outside 1 to 40 or a level outside 0 to 3 must fail.
+    const bool fixedVersion = ws.bAutoVersion == 0;
+    const bool refused = (fixedVersion && (ws.nVersion < 1 || ws.nVersion > 40)) ||
+                         ws.nEcLevel < 0 || ws.nEcLevel > 3;
+    const int fixed = fixedVersion && !refused ? 17 + 4 * ws.nVersion : 0;
+    FreeWorkSpace();
+    const long live = qrsym::LiveBlockCount();
+    const std::string path = OutputPath();
+    std::remove(path.c_str());
+
+    if (selector == 0) {
+        HBITMAP bitmap = QRCodeEncode2Bitmap(&ws);
+        Require(qrsym::g_hBitmap == bitmap, "the returned bitmap is not the held one");
+        if (bitmap != nullptr) CheckSymbolBitmap(bitmap, ws, false, fixed);
+        if (refused) Require(bitmap == nullptr, "a request out of range gave a symbol");
+    } else if (selector == 1) {
+        int result = QRCodeEncode2File(&ws, path.c_str());
+        CheckFileResult(result, path, qrsym::g_hBitmap);
+        if (result == 1) CheckSymbolBitmap(qrsym::g_hBitmap, ws, false, fixed);
+    } else if (selector == 2) {
+        char text[QRSYM_MAX_DATA + 1];
+        std::memcpy(text, ws.szData, QRSYM_MAX_DATA);
+        text[QRSYM_MAX_DATA] = '\0';
+        int result = Encode2File(text, ws.nEcLevel, ws.nMargin, ws.nModuleSize, path.c_str());
+        Require(qrsym::g_hBitmap == nullptr, "Encode2File left a bitmap held");
+        CheckFileResult(result, path, nullptr);
+    } else {
+        HBITMAP first = QRCodeEncode2Bitmap(&ws);
+        HBITMAP second = QRCodeEncode2Bitmap(&ws);
+        if (first != nullptr) {
+            Require(second != nullptr, "the same request failed the second time");
+            Require(first != second, "two encodes returned one handle");
+            Require(qrsym::g_hBitmap == second, "the second bitmap is not the held one");
+            Require(SamePicture(first, second), "the same request drew another picture");
+            Require(DeleteObject(first) != 0, "the host cannot delete the bitmap it was left");
+        } else {
+            Require(second == nullptr, "the same request succeeded only the second time");
+        }
+    }
+    FreeWorkSpace();
+    std::remove(path.c_str());
+    Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
+    return 0;
+}
+
+// Micro QR exports. Byte 0 picks the export, the rest is the WorkSpace:
+//   0 MicroQREncode2Bitmap, 1 MicroQREncode2File, 2 MicroQREncode2Bitmap
+//   twice (the first bitmap is deleted by the second call).
+inline int MicroExportOne(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int selector = data[0] % 3;
+    WorkSpace ws;
+    FillWorkSpace(&ws, data + 1, size - 1);
+    BoundDrawing(&ws);
+    const int fixed = ws.nVersion >= 1 && ws.nVersion <= 4 ? 9 + 2 * ws.nVersion : 0;
+    FreeWorkSpace();
+    const long live = qrsym::LiveBlockCount();
+    const std::string path = OutputPath();
+    std::remove(path.c_str());
+
+    if (selector == 0) {
+        HBITMAP bitmap = MicroQREncode2Bitmap(&ws);
+        Require(qrsym::g_hBitmap == bitmap, "the returned bitmap is not the held one");
+        if (bitmap != nullptr) CheckSymbolBitmap(bitmap, ws, true, fixed);
+        if (ws.nEcLevel == 3) Require(bitmap == nullptr, "a Micro QR symbol at level H");
+    } else if (selector == 1) {
+        int result = MicroQREncode2File(&ws, path.c_str());
+        CheckFileResult(result, path, qrsym::g_hBitmap);
+        if (result == 1) CheckSymbolBitmap(qrsym::g_hBitmap, ws, true, fixed);
+    } else {
+        HBITMAP first = MicroQREncode2Bitmap(&ws);
+        HBITMAP second = MicroQREncode2Bitmap(&ws);
+        BITMAP info{};
+        Require(first == nullptr || !IsBitmap(first, &info),
+                "the first bitmap outlived the next call");
+        Require((first == nullptr) == (second == nullptr), "the same request gave another outcome");
+        if (second != nullptr) CheckSymbolBitmap(second, ws, true, fixed);
+    }
+    FreeWorkSpace();
+    std::remove(path.c_str());
+    Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
+    return 0;
+}
+
+// Tilde expansion of arbitrary data (at most the 7100 bytes a request
+// carries): never longer than the data, the same twice, the identity on data
+// without a tilde, and the ECI marks released.
+inline int TildeOne(const uint8_t* data, size_t size) {
+    size = std::min<size_t>(size, QRSYM_MAX_DATA);
+    const long live = qrsym::LiveBlockCount();
+    static qrsym::QrRequest request;
+    std::memset(&request, 0, sizeof(request));
+    if (size > 0) std::memcpy(request.szData, data, size);
+    request.nDataLength = int(size);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(request.szData);
+
+    int length = int(size);
+    const unsigned char* out = qrsym::QRCodeExpandTilde(&request, bytes, &length);
+    Require(out != nullptr, "expansion failed without an allocation failure");
+    Require(length >= 0 && size_t(length) <= size, "expansion longer than the data");
+    Require(request.pEciMarks != nullptr, "no ECI mark list");
+    for (int i = 0; i <= length; ++i)
+        Require(request.pEciMarks[i] >= -1 && request.pEciMarks[i] <= 999999,
+                "ECI mark out of range");
+    std::vector<unsigned char> first(out, out + length);
+    if (size == 0 || std::memchr(data, '~', size) == nullptr)
+        Require(size_t(length) == size && std::equal(first.begin(), first.end(), data),
+                "data without a tilde changed");
+
+    int again = int(size);
+    out = qrsym::QRCodeExpandTilde(&request, bytes, &again);
+    Require(out != nullptr && again == length && std::equal(first.begin(), first.end(), out),
+            "the same data expanded differently");
+    qrsym::QRCodeReleaseEciMarks(&request);
+    Require(request.pEciMarks == nullptr, "ECI marks still set after release");
+    Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
+    return 0;
+}
+
+// Reads the data segments of a QR Code bit stream back into values (one per
+// byte, Kanji characters as their two Shift JIS bytes); false when the
+// stream is not a sequence of whole segments.
+inline bool ParseSegments(const qrsym::BitString& bits, int version, std::vector<int>* out) {
+    const int group = version <= 9 ? 0 : version <= 26 ? 1 : 2;
+    const int numericBits[3] = {10, 12, 14};
+    const int alnumBits[3] = {9, 11, 13};
+    const int byteBits[3] = {8, 16, 16};
+    const int kanjiBits[3] = {8, 10, 12};
+    static const char alnum[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+    int pos = 0;
+    const int end = bits.nLength;
+    auto take = [&](int n, int* value) {
+        if (end - pos < n) return false;
+        int v = 0;
+        for (int i = 0; i < n; ++i) v = v << 1 | qrsym::BitStringAt(&bits, pos++);
+        *value = v;
+        return true;
+    };
+    while (pos < end) {
+        int mode = 0, count = 0, v = 0;
+        if (!take(4, &mode)) return false;
+        if (mode == 1) {
+            if (!take(numericBits[group], &count)) return false;
+            for (int left = count; left > 0; left -= 3) {
+                const int digits = std::min(left, 3);
+                if (!take(digits == 3 ? 10 : digits == 2 ? 7 : 4, &v)) return false;
+                if (v >= (digits == 3 ? 1000 : digits == 2 ? 100 : 10)) return false;
+                char text[4];
+                std::snprintf(text, sizeof(text), "%0*d", digits, v);
+                for (int i = 0; i < digits; ++i) out->push_back(text[i]);
+            }
+        } else if (mode == 2) {
+            if (!take(alnumBits[group], &count)) return false;
+            for (int left = count; left > 0; left -= 2) {
+                if (left >= 2) {
+                    if (!take(11, &v) || v >= 45 * 45) return false;
+                    out->push_back(alnum[v / 45]);
+                    out->push_back(alnum[v % 45]);
+                } else {
+                    if (!take(6, &v) || v >= 45) return false;
+                    out->push_back(alnum[v]);
+                }
+            }
+        } else if (mode == 4) {
+            if (!take(byteBits[group], &count)) return false;
+            for (int i = 0; i < count; ++i) {
+                if (!take(8, &v)) return false;
+                out->push_back(v);
+            }
+        } else if (mode == 8) {
+            if (!take(kanjiBits[group], &count)) return false;
+            for (int i = 0; i < count; ++i) {
+                if (!take(13, &v)) return false;
+                int pair = (v / 0xC0) << 8 | v % 0xC0;
+                pair += pair + 0x8140 <= 0x9FFC ? 0x8140 : 0xC140;
+                out->push_back(pair >> 8);
+                out->push_back(pair & 0xFF);
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Automatic segmentation of an arbitrary array of byte values. Byte 0 gives
+// the version (1 to 40), the rest the values. Whenever no segment can pass
+// its count field (at most 255 values for versions 1 to 9, 2047 for 10 to 26)
+// and the stream fits, its segments must read back as the values.
+inline int AutoSegmentOne(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int version = data[0] % 40 + 1;
+    const int count = int(std::min<size_t>(size - 1, QRSYM_MAX_DATA));
+    static int values[QRSYM_MAX_DATA];
+    for (int i = 0; i < count; ++i) values[i] = data[1 + i];
+    static qrsym::BitString bits;
+    qrsym::BitStringClear(&bits);
+    const long live = qrsym::LiveBlockCount();
+    Require(qrsym::QRCodeEncodeAuto(values, count, version, &bits),
+            "segmentation failed without an allocation failure");
+    Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
+    Require(bits.nLength >= 0 && bits.nLength <= qrsym::kBitStringCapacity, "stream length");
+    if (count == 0) Require(bits.nLength == 0, "segments written for no data");
+    const int fits = version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA;
+    if (count <= fits && !bits.bOverflow) {
+        std::vector<int> back;
+        Require(ParseSegments(bits, version, &back), "the stream is no sequence of segments");
+        Require(back == std::vector<int>(values, values + count),
+                "the segments do not read back as the data");
+    }
+    return 0;
+}
+
+}  // namespace qrsym_fuzz
+
+#endif

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets (tests/fuzz/corpus/<target>/).
+
+The seeds are the interesting requests of the test tables, in the input
+format of each target (see fuzz_targets.h). Run it again after changing a
+seed; the files it writes are kept in the repository.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def workspace(data=b"", version=-1, level=0, mode=4, eci=-1, fnc1=0, sa_index=0, sa_total=0,
+              app=0, sa=0, tilde=0, auto=0, length=0, margin=4, module=2,
+              background=0xFFFFFF, foreground=0):
+    """The WorkSpace fields in the targets' order: head, tail, then the data."""
+    head = struct.pack("<8i3B", version, level, mode, eci, fnc1, sa_index, sa_total, app,
+                       sa, tilde, auto)
+    tail = struct.pack("<iBB2xII", length, margin, module, background, foreground)
+    assert len(head) == 35 and len(tail) == 16
+    return head + tail + data + b"\0"
+
+
+QR_EXPORT = {
+    # selector: 0 bitmap, 1 file, 2 Encode2File, 3 bitmap twice
+    "hello_world_q_auto": (0, workspace(b"HELLO WORLD", level=2, auto=1)),
+    "auto_version_from_5": (0, workspace(b"1", version=5, auto=1)),
+    "bytes_231_auto_group_change": (0, workspace(b"x" * 231, mode=1, auto=1)),
+    "fixed_v1_numeric_41": (0, workspace(b"1" * 41, version=1, mode=2)),
+    "fixed_v1_numeric_42_too_long": (0, workspace(b"1" * 42, version=1, mode=2)),
+    "fixed_v1_alnum_26_too_long": (0, workspace(b"A" * 26, version=1, mode=0)),
+    "fixed_v1_kanji_10": (0, workspace(b"\x93\x5f" * 10, version=1, mode=3)),
+    "fixed_v1_auto_mode_overflow": (0, workspace(b"y" * 40, version=1, mode=4)),
+    "fixed_v7_version_info": (0, workspace(b"version seven", version=7, level=1)),
+    "fixed_v40_h": (0, workspace(b"big symbol", version=40, level=3)),
+    "kanji_auto": (0, workspace(b"\x93\x5f\xe4\xaa", mode=3, auto=1)),
+    "sa_eci_fnc1_first": (0, workspace(b"ABC123", sa=1, sa_index=2, sa_total=3, eci=3, fnc1=1,
+                                       auto=1)),
+    "fnc1_second_app": (0, workspace(b"01234567", fnc1=2, app=0x1E1, auto=1)),
+    "tilde_escapes": (0, workspace(b"A~~B~d065~e000026xyz~", tilde=1, auto=1)),
+    "mode_5_no_data_segment": (0, workspace(b"ignored", mode=5, auto=1)),
+    "mode_negative": (0, workspace(b"abc", mode=-1, auto=1)),
+    "search_from_41": (0, workspace(b"abc", version=41, auto=1)),
+    "level_out_of_range": (0, workspace(b"abc", level=7, auto=1)),
+    "no_version_given": (0, workspace(b"abc")),
+    "data_length_5_with_zeros": (0, workspace(b"ab", length=5, mode=1, auto=1)),
+    "mixed_segments": (0, workspace(b"abcABCDEFGHIJK1234567890123", auto=1)),
+    "margin_0_colours_swapped": (0, workspace(b"HELLO", auto=1, margin=0, module=1,
+                                              background=0, foreground=0xFFFFFF)),
+    "module_size_0": (0, workspace(b"HELLO", auto=1, module=0)),
+    "file_export": (1, workspace(b"qrsym file export", auto=1)),
+    "file_export_fails": (1, workspace(b"abc")),
+    "encode2file": (2, workspace(b"Encode2File text", level=1)),
+    "encode2file_margin_0": (2, workspace(b"12345", margin=0, module=1)),
+    "bitmap_twice": (3, workspace(b"twice", auto=1)),
+}
+
+MICRO_EXPORT = {
+    # selector: 0 bitmap, 1 file, 2 bitmap twice
+    "m1_digits": (0, workspace(b"50041")),
+    "m2_m_letters": (0, workspace(b"MICRO", level=1)),
+    "m4_q": (0, workspace(b"QR", level=2)),
+    "version_asked": (0, workspace(b"123", version=4)),
+    "version_too_small": (0, workspace(b"hello world", version=2)),
+    "kanji_asked": (0, workspace(b"\x93\x5f\xe4\xaa", mode=3)),
+    "kanji_asked_odd_bytes": (0, workspace(b"\x93\x5f\x93", mode=3)),
+    "numeric_asked_for_letters": (0, workspace(b"AB-12", mode=2)),
+    "byte_data": (0, workspace(b"micro qr", mode=1)),
+    "empty_text": (0, workspace(b"")),
+    "level_h_refused": (0, workspace(b"123", level=3)),
+    "level_out_of_range": (0, workspace(b"123", level=-9)),
+    "too_long": (0, workspace(b"9" * 36)),
+    "m4_full_numeric": (0, workspace(b"7" * 35)),
+    "file_export": (1, workspace(b"FILE")),
+    "file_export_fails": (1, workspace(b"1", level=3)),
+    "bitmap_twice": (2, workspace(b"TWICE")),
+}
+
+TILDE = {
+    "escaped_tilde": b"A~~B",
+    "three_tildes": b"~~~",
+    "trailing_tilde": b"A~",
+    "decimal": b"~d065",
+    "decimal_above_255": b"~D300",
+    "decimal_999": b"~d999",
+    "decimal_negative": b"~d-05",
+    "decimal_no_digits": b"~dxyz",
+    "decimal_too_close_to_end": b"~d06",
+    "other_letter": b"~x",
+    "space": b"~ ",
+    "zero_then_tilde": b"~d000~~",
+    "decimal_after_text": b"AB~d066",
+    "eci": b"~e000026ABC",
+    "eci_upper": b"~E123456",
+    "eci_short": b"~e12345",
+    "eci_at_end": b"abc~e000003",
+    "two_eci": b"~e000001~e000002x",
+}
+
+
+def values(version, data):
+    return bytes([version - 1]) + data
+
+
+AUTO_SEGMENT = {
+    "hello_world_upper": values(1, b"HELLO WORLD"),
+    "hello_world_lower": values(1, b"hello world"),
+    "six_letters": values(1, b"ABCDEF"),
+    "five_letters_digit": values(1, b"ABCDE1"),
+    "two_letters": values(1, b"AB"),
+    "seven_at_v8": values(8, b"ABCDEF1"),
+    "seven_at_v9": values(9, b"ABCDEF1"),
+    "bytes_then_digits": values(1, b"AB1234567"),
+    "digits_letters": values(1, b"123ABC"),
+    "digits_lower": values(1, b"123abc"),
+    "four_digits_lower": values(1, b"1234abc"),
+    "six_digits_letters": values(1, b"123456ABC"),
+    "lower_six_digits": values(1, b"abc123456"),
+    "lower_five_digits": values(1, b"abc12345"),
+    "lower_eleven_letters": values(1, b"abcABCDEFGHIJK"),
+    "lower_letters_digit": values(1, b"abcABCDEFGHIJ1"),
+    "letters_13_digits": values(1, b"ABCDEFG" + b"1" * 13),
+    "letters_12_digits": values(1, b"ABCDEFG" + b"1" * 12),
+    "digits_then_byte": values(1, b"12345678a"),
+    "high_bytes": values(1, b"caf\xe9 12345678"),
+    "group_3_mixed": values(27, b"abc" + b"9" * 17 + b"XYZ" * 6 + b"\x00\xff"),
+    "group_2_mixed": values(10, b"Z" * 15 + b"~" + b"5" * 8),
+}
+
+
+def write(target, seeds):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    for name, seed in seeds.items():
+        if isinstance(seed, tuple):
+            seed = bytes([seed[0]]) + seed[1]
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(seed)
+
+
+write("qr_export", QR_EXPORT)
+write("micro_export", MICRO_EXPORT)
+write("tilde", TILDE)
+write("auto_segment", AUTO_SEGMENT)
