@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,16 @@
 
 namespace qrsym_fuzz {
 
+// The fuzzers abort on a broken check; the test suite's replay defines
+// QRSYM_FUZZ_CHECK_THROWS to see it as a failed test instead.
 inline void Require(bool holds, const char* what) {
     if (holds) return;
+#ifdef QRSYM_FUZZ_CHECK_THROWS
+    throw std::runtime_error(std::string("fuzz check failed: ") + what);
+#else
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+#endif
 }
 
 // The mask scores printed for every QR Code symbol would flood the output.
