@@ -76,7 +76,10 @@ TEST_F(QrExports, FailedEncodeLeavesTheHeldBitmap) {
     EXPECT_TRUE(IsLiveBitmap(held));
 }
 
-TEST_F(QrExports, DrawingFailureGivesNullAndHoldsNothing) {
+// A drawing that fails is a failed export like any other: the bitmap held
+// before stays held (the host could not tell it was now its own, and
+// FreeWorkSpace would never delete it).
+TEST_F(QrExports, DrawingFailureGivesNullAndKeepsTheHeldBitmap) {
     HBITMAP before = QRCodeEncode2Bitmap(&ws_);
     ASSERT_NE(before, nullptr);
     WorkSpace huge = ws_;
@@ -85,9 +88,10 @@ TEST_F(QrExports, DrawingFailureGivesNullAndHoldsNothing) {
     huge.nModuleSize = 255;
     huge.nMargin = 255;
     EXPECT_EQ(QRCodeEncode2Bitmap(&huge), nullptr);
-    EXPECT_EQ(g_hBitmap, nullptr);
-    EXPECT_TRUE(IsLiveBitmap(before)) << "the earlier bitmap is the host's";
-    DeleteObject(before);
+    EXPECT_EQ(g_hBitmap, before);
+    EXPECT_TRUE(IsLiveBitmap(before));
+    FreeWorkSpace();
+    EXPECT_FALSE(IsLiveBitmap(before)) << "FreeWorkSpace deletes it";
 }
 
 TEST_F(QrExports, WorkSpaceIsOnlyRead) {

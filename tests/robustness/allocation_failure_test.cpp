@@ -40,8 +40,48 @@ WorkSpace Settings(const char* data, int level, int mode, int version, bool auto
     return ws;
 }
 
-std::vector<Request> Requests() {
+std::vector<Request> QrBitmapRequests() {
     return {
+        {"QR bitmap, automatic version, HELLO WORLD at Q", false,
+         [](const std::string&) {
+             WorkSpace ws = Settings("HELLO WORLD", 2, 4, -1, true);
+             return QRCodeEncode2Bitmap(&ws) != nullptr;
+         }},
+        {"QR bitmap, fixed version 10, byte mode", false,
+         [](const std::string&) {
+             WorkSpace ws = Settings(std::string(200, 'x').c_str(), 0, 1, 10, false);
+             return QRCodeEncode2Bitmap(&ws) != nullptr;
+         }},
+        {"QR bitmap, Kanji mode, fixed version 3", false,
+         [](const std::string&) {
+             WorkSpace ws = Settings("\x93\x5F\xE4\xAA\x88\x9F", 3, 3, 3, false);
+             return QRCodeEncode2Bitmap(&ws) != nullptr;
+         }},
+        {"QR bitmap, Structured Append and ECI, version 7 and up", false,
+         [](const std::string&) {
+             WorkSpace ws = Settings("abc 0123456789 ABCDEFGHIJ", 1, 4, 7, true);
+             ws.bStructuredAppend = 1;
+             ws.nSaIndex = 2;
+             ws.nSaTotal = 3;
+             ws.nEci = 26;
+             return QRCodeEncode2Bitmap(&ws) != nullptr;
+         }},
+    };
+}
+
+std::vector<Request> Requests() {
+    std::vector<Request> requests = QrBitmapRequests();
+    std::vector<Request> more = {
+        {"QR file, tilde escapes with an ECI escape", true,
+         [](const std::string& path) {
+             WorkSpace ws = Settings("A~e000026B~d065~~C", 0, 4, -1, true);
+             ws.bTilde = 1;
+             return QRCodeEncode2File(&ws, path.c_str()) == 1;
+         }},
+        {"Encode2File", true,
+         [](const std::string& path) {
+             return Encode2File("Encode2File 12345", 1, 4, 2, path.c_str()) == 1;
+         }},
         {"Micro QR bitmap, M2-M", false,
          [](const std::string&) {
              WorkSpace ws = Settings("MICRO", 1, 4, -1, false);
@@ -58,14 +98,21 @@ std::vector<Request> Requests() {
              return MicroQREncode2File(&ws, path.c_str()) == 1;
          }},
     };
+    requests.insert(requests.end(), more.begin(), more.end());
+    return requests;
 }
 
 class AllocationFailure : public testing::Test {
    protected:
-    void SetUp() override { FreeWorkSpace(); }
+    // Standard output is captured: every QR Code symbol prints its mask scores.
+    void SetUp() override {
+        FreeWorkSpace();
+        testing::internal::CaptureStdout();
+    }
     void TearDown() override {
         qrsym::SetAllocationFailureCountdown(0);
         FreeWorkSpace();
+        testing::internal::GetCapturedStdout();
     }
     ScratchDir dir_;
 };
@@ -114,6 +161,36 @@ TEST_F(AllocationFailure, EveryAllocationOfARequestCanFail) {
                 << r.name << ": blocks leaked when allocation " << n << " failed";
             EXPECT_TRUE(r.run(path)) << r.name << ": the request after failing allocation " << n;
             FreeWorkSpace();
+        }
+    }
+}
+
+// A QR Code export that fails for want of memory, wherever on its path,
+// leaves the bitmap held before held: FreeWorkSpace still deletes it.
+TEST_F(AllocationFailure, AFailedQrExportKeepsTheHeldBitmap) {
+    WorkSpace earlier = Settings("EARLIER", 0, 4, -1, true);
+    for (const Request& r : QrBitmapRequests()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(r.run(""));
+        FreeWorkSpace();
+        const long live = qrsym::LiveBlockCount();
+        const long before = qrsym::AllocationCount();
+        ASSERT_TRUE(r.run(""));
+        const long steps = qrsym::AllocationCount() - before;
+        FreeWorkSpace();
+        for (long n = 1; n <= steps; ++n) {
+            HBITMAP held = QRCodeEncode2Bitmap(&earlier);
+            ASSERT_NE(held, nullptr);
+            qrsym::SetAllocationFailureCountdown(n);
+            const bool ok = r.run("");
+            qrsym::SetAllocationFailureCountdown(0);
+            EXPECT_FALSE(ok) << r.name << ", allocation " << n;
+            EXPECT_EQ(qrsym::g_hBitmap, held) << r.name << ", allocation " << n;
+            FreeWorkSpace();
+            BITMAP info{};
+            EXPECT_EQ(GetObjectW(held, sizeof(info), &info), 0)
+                << r.name << ", allocation " << n << ": FreeWorkSpace did not delete it";
+            EXPECT_EQ(qrsym::LiveBlockCount(), live) << r.name << ", allocation " << n;
         }
     }
 }

@@ -22,6 +22,7 @@ struct Target {
 };
 
 const Target kTargets[] = {
+    {"qr_export", qrsym_fuzz::QrExportOne},
     {"micro_export", qrsym_fuzz::MicroExportOne},
     {"tilde", qrsym_fuzz::TildeOne},
     {"auto_segment", qrsym_fuzz::AutoSegmentOne},

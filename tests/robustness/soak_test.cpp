@@ -140,24 +140,59 @@ class QuietStdout {
 };
 
 enum class Kind {
+    kQrBitmap,
+    kQrFile,
+    kQrTwice,
+    kQrTilde,
+    kEncode2File,
+    kQrTooLongForVersion,
+    kQrBadLevel,
     kMicroBitmap,
     kMicroFile,
     kMicroTwice,
     kMicroLevelH,
     kMicroTooLong,
-    kMicroNoDirectory,
+    kNoDirectory,
 };
+
+// The mix, in percent: mostly symbols that must succeed, one request in
+// eight a failure by design, and (chosen apart) one in fifty with an
+// injected allocation failure.
+struct Share {
+    Kind kind;
+    int percent;
+};
+constexpr Share kMix[] = {
+    {Kind::kQrBitmap, 25},   {Kind::kQrFile, 10},     {Kind::kQrTwice, 5},
+    {Kind::kQrTilde, 3},     {Kind::kEncode2File, 5}, {Kind::kMicroBitmap, 22},
+    {Kind::kMicroFile, 10},  {Kind::kMicroTwice, 5},  {Kind::kQrTooLongForVersion, 3},
+    {Kind::kQrBadLevel, 3},  {Kind::kMicroLevelH, 3}, {Kind::kMicroTooLong, 3},
+    {Kind::kNoDirectory, 3},
+};
+
+const char* KindName(Kind kind) {
+    static const char* const names[] = {
+        "QR bitmap",     "QR file",        "QR twice",     "QR tilde",   "Encode2File",
+        "QR too long",   "QR level 5",     "Micro bitmap", "Micro file", "Micro twice",
+        "Micro level H", "Micro too long", "no directory",
+    };
+    return names[int(kind)];
+}
 
 struct Outcome {
     bool ok = false;        // the export reported success
     bool expectOk = false;  // what it should report
-    bool injected = false;  // an allocation failure was armed (either is right)
+    bool injected = false;  // an allocation failure was armed (either outcome is right)
     bool micro = false;     // symbol kind, for decoding
-    HBITMAP bitmap = nullptr;
-    std::string file;  // written file, if any
-    std::string data;  // what the symbol must decode to
+    std::string file;       // written file, if any
+    std::string data;       // what the symbol must decode to
     int moduleSize = 0;
 };
+
+bool IsBitmap(HBITMAP bitmap) {
+    BITMAP info{};
+    return bitmap != nullptr && GetObjectW(bitmap, sizeof(info), &info) != 0;
+}
 
 struct Soak {
     Random random{0x5EED5EED};
@@ -165,78 +200,142 @@ struct Soak {
 
     Kind PickKind() {
         int roll = random.Below(100);
-        if (roll < 45) return Kind::kMicroBitmap;
-        if (roll < 75) return Kind::kMicroFile;
-        if (roll < 85) return Kind::kMicroTwice;
-        if (roll < 90) return Kind::kMicroLevelH;
-        if (roll < 95) return Kind::kMicroTooLong;
-        return Kind::kMicroNoDirectory;
-    }
-
-    void Drawing(WorkSpace* ws) {
-        ws->nMargin = uint8_t(random.Between(0, 12));
-        ws->nModuleSize = uint8_t(random.Between(1, 4));
+        for (const Share& share : kMix) {
+            if (roll < share.percent) return share.kind;
+            roll -= share.percent;
+        }
+        return Kind::kQrBitmap;
     }
 
     // Micro QR data that fits an M4 symbol at every level but H.
-    std::string MicroData(int* level) {
-        *level = random.Between(0, 2);
+    std::string MicroData() {
         int kind = random.Below(4);
         int longest = kind == 0 ? 21 : kind == 1 ? 13 : kind == 2 ? 9 : 8;
         return MakeData(random, kind, random.Between(1, longest));
+    }
+
+    // QR Code data of one class in a mode that carries it: mostly short,
+    // one in ten up to 600 bytes (which every level holds by version 40).
+    std::string QrData(int* mode) {
+        int kind = random.Below(4);
+        int length = random.Below(10) == 0 ? random.Between(61, 600) : random.Between(1, 60);
+        static const int modes[4][3] = {{4, 2, 1}, {4, 0, 1}, {4, 1, 1}, {4, 1, 3}};
+        *mode = modes[kind][random.Below(3)];
+        std::string data = MakeData(random, kind, length);
+        if (kind == 2 && random.Below(4) == 0) data[random.Below(int(data.size()))] = '\0';
+        return data;
     }
 
     Outcome Run(Kind kind, bool inject) {
         Outcome o;
         WorkSpace ws;
         InitWorkSpace(&ws);
-        Drawing(&ws);
+        ws.nMargin = uint8_t(random.Between(0, 12));
+        ws.nModuleSize = uint8_t(random.Between(1, 4));
         o.moduleSize = ws.nModuleSize;
-        o.micro = true;
         o.expectOk = true;
-        int level = 0;
-        o.data = MicroData(&level);
-        ws.nEcLevel = level;
-        ws.nMode = random.Below(2) == 0 ? 4 : random.Between(0, 3);
-        if (kind == Kind::kMicroLevelH) {
-            ws.nEcLevel = 3;
-            o.expectOk = false;
-        } else if (kind == Kind::kMicroTooLong) {
-            o.data = MakeData(random, 0, 36);
-            o.expectOk = false;
+        const bool micro = kind >= Kind::kMicroBitmap && kind <= Kind::kMicroTooLong;
+        o.micro = micro || (kind == Kind::kNoDirectory && random.Below(2) == 0);
+        if (o.micro) {
+            o.data = MicroData();
+            ws.nEcLevel = random.Between(0, 2);
+            ws.nMode = random.Below(2) == 0 ? 4 : random.Between(0, 3);
+            if (kind == Kind::kMicroLevelH) ws.nEcLevel = 3;
+            if (kind == Kind::kMicroTooLong) o.data = MakeData(random, 0, 36);
+            std::snprintf(ws.szData, sizeof(ws.szData), "%s", o.data.c_str());
+        } else {
+            int mode = 4;
+            o.data = QrData(&mode);
+            ws.nMode = mode;
+            ws.nEcLevel = random.Between(0, 3);
+            ws.bAutoVersion = 1;
+            ws.nVersion = random.Below(8) == 0 ? random.Between(1, 40) : -1;
+            if (random.Below(10) == 0) {  // a fixed version that holds any of the data
+                ws.bAutoVersion = 0;
+                ws.nVersion = 40;
+            }
+            if (kind == Kind::kQrTilde) {
+                ws.bTilde = 1;
+                ws.nMode = 4;
+                o.data = "TILDE~~" + MakeData(random, 1, random.Between(0, 20)) + "~d065";
+            }
+            if (kind == Kind::kQrTooLongForVersion) {
+                ws.bAutoVersion = 0;
+                ws.nVersion = 1;
+                ws.nMode = 1;
+                o.data = MakeData(random, 2, random.Between(18, 200));
+            }
+            if (kind == Kind::kQrBadLevel) ws.nEcLevel = 5;
+            std::memcpy(ws.szData, o.data.data(), o.data.size());
+            ws.nDataLength = int32_t(o.data.size());
+            if (kind == Kind::kQrTilde)
+                o.data = "TILDE~" + o.data.substr(7, o.data.size() - 12) + "A";
         }
-        std::snprintf(ws.szData, sizeof(ws.szData), "%s", o.data.c_str());
+        o.expectOk = kind != Kind::kQrTooLongForVersion && kind != Kind::kQrBadLevel &&
+                     kind != Kind::kMicroLevelH && kind != Kind::kMicroTooLong &&
+                     kind != Kind::kNoDirectory;
         const std::string path =
-            kind == Kind::kMicroNoDirectory ? dir.File("missing/out.bmp") : dir.File("out.bmp");
-        if (kind == Kind::kMicroNoDirectory) o.expectOk = false;
+            kind == Kind::kNoDirectory ? dir.File("missing/out.bmp") : dir.File("out.bmp");
 
         if (inject) {
             qrsym::SetAllocationFailureCountdown(random.Between(1, 12));
             o.injected = true;
         }
         switch (kind) {
+            case Kind::kQrBitmap:
+            case Kind::kQrTilde:
+            case Kind::kQrTooLongForVersion:
+            case Kind::kQrBadLevel:
+                o.ok = QRCodeEncode2Bitmap(&ws) != nullptr;
+                break;
+            case Kind::kQrTwice: {
+                // The first bitmap passes to the host, which deletes it.
+                HBITMAP first = QRCodeEncode2Bitmap(&ws);
+                HBITMAP second = first != nullptr ? QRCodeEncode2Bitmap(&ws) : nullptr;
+                o.ok = first != nullptr && second != nullptr;
+                if (o.ok) {
+                    EXPECT_TRUE(IsBitmap(first)) << "the host's bitmap was deleted";
+                    EXPECT_NE(first, second);
+                    DeleteObject(first);
+                } else if (first != nullptr) {
+                    EXPECT_EQ(qrsym::g_hBitmap, first) << "a failed export keeps the held bitmap";
+                }
+                break;
+            }
+            case Kind::kQrFile:
+                o.ok = QRCodeEncode2File(&ws, path.c_str()) == 1;
+                break;
+            case Kind::kEncode2File: {
+                for (char& c : o.data)
+                    if (c == '\0') c = '0';  // a zero-terminated text
+                o.ok = Encode2File(o.data.c_str(), ws.nEcLevel, ws.nMargin, ws.nModuleSize,
+                                   path.c_str()) == 1;
+                if (qrsym::g_hBitmap != nullptr) ADD_FAILURE() << "Encode2File left a bitmap";
+                break;
+            }
             case Kind::kMicroBitmap:
             case Kind::kMicroLevelH:
             case Kind::kMicroTooLong:
-                o.bitmap = MicroQREncode2Bitmap(&ws);
-                o.ok = o.bitmap != nullptr;
+                o.ok = MicroQREncode2Bitmap(&ws) != nullptr;
                 break;
             case Kind::kMicroTwice: {
                 HBITMAP first = MicroQREncode2Bitmap(&ws);
-                o.bitmap = MicroQREncode2Bitmap(&ws);
-                BITMAP info{};
-                if (first != nullptr && GetObjectW(first, sizeof(info), &info) != 0)
-                    ADD_FAILURE() << "the first Micro QR bitmap outlived the second encode";
-                o.ok = o.bitmap != nullptr;
+                o.ok = MicroQREncode2Bitmap(&ws) != nullptr;
+                if (IsBitmap(first)) ADD_FAILURE() << "the first Micro QR bitmap outlived the next";
                 break;
             }
             case Kind::kMicroFile:
-            case Kind::kMicroNoDirectory:
                 o.ok = MicroQREncode2File(&ws, path.c_str()) == 1;
-                if (o.ok) o.file = path;
+                break;
+            case Kind::kNoDirectory:
+                o.ok = (o.micro ? MicroQREncode2File(&ws, path.c_str())
+                                : QRCodeEncode2File(&ws, path.c_str())) == 1;
                 break;
         }
         qrsym::SetAllocationFailureCountdown(0);
+        const bool writes =
+            kind == Kind::kQrFile || kind == Kind::kEncode2File || kind == Kind::kMicroFile;
+        if (o.ok && writes) o.file = path;
         return o;
     }
 };
@@ -268,8 +367,9 @@ TEST(Soak, MixedRequestsKeepMemoryFlatAndSymbolsReadable) {
                                                  : qrsym_test::ReadBmpFile(o.file);
                 qrsym_test::Decoded d =
                     qrsym_test::DecodeZxing(Readable(image, o.moduleSize), o.micro);
-                ASSERT_TRUE(d.ok) << "request " << i << " does not decode";
-                ASSERT_EQ(d.bytes, o.data) << "request " << i;
+                ASSERT_TRUE(d.ok) << "request " << i << " (" << KindName(kind)
+                                  << ") does not decode";
+                ASSERT_EQ(d.bytes, o.data) << "request " << i << " (" << KindName(kind) << ")";
                 ++decoded;
             }
             FreeWorkSpace();

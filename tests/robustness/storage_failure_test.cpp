@@ -46,6 +46,15 @@ WorkSpace Large(const char* data) {
 
 std::vector<FileExport> Exports() {
     return {
+        {"QRCodeEncode2File",
+         [](const char* path) {
+             WorkSpace ws = Large("QR CODE TO A FULL DISK");
+             ws.bAutoVersion = 1;
+             return QRCodeEncode2File(&ws, path);
+         },
+         false, "QR CODE TO A FULL DISK"},
+        {"Encode2File", [](const char* path) { return Encode2File("Encode2File", 1, 8, 6, path); },
+         false, "Encode2File"},
         {"MicroQREncode2File",
          [](const char* path) {
              WorkSpace ws = Large("MICRO QR 12345");
@@ -64,7 +73,12 @@ std::string Contents(const std::string& path) {
 
 class StorageFailure : public testing::Test {
    protected:
-    void TearDown() override { FreeWorkSpace(); }
+    // Standard output is captured: every QR Code symbol prints its mask scores.
+    void SetUp() override { testing::internal::CaptureStdout(); }
+    void TearDown() override {
+        FreeWorkSpace();
+        testing::internal::GetCapturedStdout();
+    }
     ScratchDir dir_;
 };
 
