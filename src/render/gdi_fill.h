@@ -15,6 +15,10 @@ namespace qrsym {
 // when hdc is not a live memory context.
 bool GdiFillRect(HDC hdc, int left, int top, int right, int bottom, COLORREF color);
 
+// Test hook: the contexts and bitmaps alive (made and not yet deleted or
+// released), so that a test can see a GDI object nobody will delete.
+long GdiLiveObjectCount();
+
 }  // namespace qrsym
 
 #endif

@@ -52,6 +52,7 @@ Slot* g_slots = g_initialSlots;
 uint32_t g_capacity = kInitialSlots;
 uint32_t g_used = 1;      // slots ever handed out (high-water mark)
 uint32_t g_freeHead = 0;  // first free slot + 1
+long g_liveObjects = 0;   // contexts and bitmaps made and not yet released
 
 void* Encode(uint32_t index) {
     return reinterpret_cast<void*>((uintptr_t(g_slots[index].generation) << kIndexBits) |
@@ -109,10 +110,12 @@ bool NewSlot(Kind kind, uint32_t* indexOut) {
     slot.generation = generation;
     slot.kind = kind;
     *indexOut = index;
+    ++g_liveObjects;
     return true;
 }
 
 void FreeSlot(uint32_t index) {
+    --g_liveObjects;
     Slot& slot = g_slots[index];
     uint32_t generation = (slot.generation + 1) & kGenerationMask;
     slot = Slot{};
@@ -255,6 +258,10 @@ bool IsDisplayDriver(LPCWSTR driver) {
 }
 
 }  // namespace
+
+long GdiLiveObjectCount() {
+    return g_liveObjects;
+}
 
 bool GdiFillRect(HDC hdc, int left, int top, int right, int bottom, COLORREF color) {
     Slot* bm = SelectedBitmap(hdc);

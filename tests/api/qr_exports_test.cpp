@@ -98,9 +98,11 @@ TEST_F(QrExports, WorkSpaceIsOnlyRead) {
     ws_.bTilde = 1;
     SetData("A~~B~e000026C");
     WorkSpace copy = ws_;
-    ASSERT_NE(QRCodeEncode2Bitmap(&ws_), nullptr);
+    HBITMAP first = QRCodeEncode2Bitmap(&ws_);
+    ASSERT_NE(first, nullptr);
     ASSERT_EQ(QRCodeEncode2File(&ws_, path_.c_str()), 1);
     EXPECT_EQ(std::memcmp(&copy, &ws_, sizeof ws_), 0);
+    DeleteObject(first);  // replaced by the file export: the host's
 }
 
 TEST_F(QrExports, DataBoundsAreChecked) {
