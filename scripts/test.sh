@@ -18,3 +18,5 @@ run_suite build -DCMAKE_BUILD_TYPE=Release -DQRSYM_SANITIZE=OFF
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRSYM_SANITIZE=ON
+echo "== Fuzzing: every libFuzzer target for about a minute"
+scripts/fuzz.sh "${QRSYM_FUZZ_SECONDS:-60}"
