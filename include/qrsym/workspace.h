@@ -8,10 +8,21 @@
  * The record layout is part of the binary interface: 7152 bytes,
  * little-endian, natural alignment, with the field offsets given below.
  *
- * Threads: the library is NOT re-entrant. It keeps process-wide state (the
- * held bitmap, work buffers), so calls into it must never overlap, from one
- * thread or several; a host that encodes from several threads serialises the
- * calls itself.
+ * Threads: the library is NOT re-entrant and takes no locks. It keeps
+ * process-wide state (the held bitmap, its work buffers and, on hosts without
+ * a platform GDI, the handle table of the GDI layer in qrsym/gdi.h), so:
+ *  - calls into it must never overlap, from one thread or several (a signal
+ *    handler included); on hosts without a platform GDI the functions of
+ *    qrsym/gdi.h (GetPixel, DeleteObject, ...) count as calls too;
+ *  - a host that encodes from several threads serialises the calls itself,
+ *    one lock around every call; any thread may make a call, as no state
+ *    belongs to a thread;
+ *  - the held bitmap is shared by all callers: the next Micro QR export or
+ *    FreeWorkSpace, from whichever thread, deletes it, so a thread that uses
+ *    the returned bitmap keeps the lock until it has drawn or copied it;
+ *  - separate WorkSpace records do not make overlapping calls safe.
+ * Overlapping calls may produce wrong symbols, delete a bitmap still in use
+ * or crash the host.
  *
  * Compiles as C99 and as C++.
  */

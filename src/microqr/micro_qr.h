@@ -6,12 +6,16 @@
 
 namespace qrsym {
 
-// Result codes of MicroQREncodeSymbol.
+// Result codes of MicroQREncodeSymbol; with every code but 0 the text beside
+// it is copied into the request's szError.
 enum : int {
     MICRO_OK = 0,
-    MICRO_TOO_LONG = 5,       // "Input data too long"
-    MICRO_LEVEL_H = 8,        // "Error correction level H not available for Micro QR symbols"
-    MICRO_OUT_OF_MEMORY = 9,  // "Not enough memory"
+    MICRO_TOO_LONG = 5,  // "Input data too long"
+    MICRO_LEVEL_H = 8,   // "Error correction level H not available for Micro QR symbols"
+    // "Not enough memory": an allocation of the encoder failed (its
+    // Reed-Solomon tables); the encoder holds nothing afterwards and the next
+    // request works as usual.
+    MICRO_OUT_OF_MEMORY = 9,
 };
 
 // Encodes the zero-terminated data into request (rows, size); returns a code.

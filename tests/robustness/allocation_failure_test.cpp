@@ -52,6 +52,11 @@ std::vector<Request> QrBitmapRequests() {
              WorkSpace ws = Settings(std::string(200, 'x').c_str(), 0, 1, 10, false);
              return QRCodeEncode2Bitmap(&ws) != nullptr;
          }},
+        {"QR bitmap, version search rebuilt for a second group", false,
+         [](const std::string&) {
+             WorkSpace ws = Settings(std::string(231, 'x').c_str(), 0, 1, -1, true);
+             return QRCodeEncode2Bitmap(&ws) != nullptr;
+         }},
         {"QR bitmap, Kanji mode, fixed version 3", false,
          [](const std::string&) {
              WorkSpace ws = Settings("\x93\x5F\xE4\xAA\x88\x9F", 3, 3, 3, false);
