@@ -1,12 +1,14 @@
 #include "support/symbol_images.h"
 
-#include <zbar.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#ifndef _WIN32
+#include <zbar.h>
+
 #include <ZXing/ReadBarcode.h>
+#endif
 
 namespace qrsym_test {
 
@@ -105,6 +107,7 @@ GrayImage ReadBmpFile(const std::string& path) {
     return img;
 }
 
+#ifndef _WIN32
 Decoded DecodeZxing(const GrayImage& image, bool micro) {
     Decoded d;
     if (image.width == 0) return d;
@@ -112,8 +115,7 @@ Decoded DecodeZxing(const GrayImage& image, bool micro) {
     hints.setFormats(micro ? ZXing::BarcodeFormat::MicroQRCode : ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
     hints.setTryRotate(false);
-    ZXing::ImageView view(image.pixels.data(), image.width, image.height,
-                          ZXing::ImageFormat::Lum);
+    ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
     ZXing::Result r = ZXing::ReadBarcode(view, hints);
     if (!r.isValid()) return d;
     d.ok = true;
@@ -149,5 +151,6 @@ Decoded DecodeZbar(const GrayImage& image) {
     zbar_image_scanner_destroy(scanner);
     return d;
 }
+#endif  // _WIN32
 
 }  // namespace qrsym_test

@@ -39,11 +39,14 @@ GrayImage ReadBmpFile(const std::string& path);
 // Reads a whole file (empty when missing).
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
+#ifndef _WIN32
+// The decoders are Linux libraries: Windows builds have no decoding.
+
 struct Decoded {
     bool ok = false;
-    std::string bytes;        // raw content bytes as the reader gives them
-    std::string ecLevel;      // "L", "M", "Q", "H" as the reader reports it
-    int sequenceIndex = -1;   // Structured Append, 0-based (zxing)
+    std::string bytes;       // raw content bytes as the reader gives them
+    std::string ecLevel;     // "L", "M", "Q", "H" as the reader reports it
+    int sequenceIndex = -1;  // Structured Append, 0-based (zxing)
     int sequenceSize = -1;
     std::string symbologyId;  // "]Q1" etc. (zxing)
     int modules = 0;          // modules per side found by the test (0 = unknown)
@@ -54,6 +57,8 @@ Decoded DecodeZxing(const GrayImage& image, bool micro = false);
 
 // zbar (QR Code only), in binary mode so that byte data comes back unchanged.
 Decoded DecodeZbar(const GrayImage& image);
+
+#endif  // _WIN32
 
 }  // namespace qrsym_test
 

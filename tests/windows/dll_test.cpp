@@ -1,0 +1,210 @@
+// qrsym.dll as a Windows host sees it: this program links the import library,
+// and also finds the exports by name and loads a second copy of the DLL.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "qrsym/workspace.h"
+
+namespace {
+
+struct ExportRow {
+    const char* name;
+    const char* decorated;  // the stdcall symbol on 32-bit x86
+    FARPROC imported;       // the function as the import library resolves it
+};
+
+template <typename F>
+FARPROC AsFarProc(F* function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+const std::vector<ExportRow>& Exports() {
+    static const std::vector<ExportRow> rows = {
+        {"InitWorkSpace", "InitWorkSpace@4", AsFarProc(&InitWorkSpace)},
+        {"FreeWorkSpace", "FreeWorkSpace@0", AsFarProc(&FreeWorkSpace)},
+        {"QRCodeEncode2Bitmap", "QRCodeEncode2Bitmap@4", AsFarProc(&QRCodeEncode2Bitmap)},
+        {"QRCodeEncode2File", "QRCodeEncode2File@8", AsFarProc(&QRCodeEncode2File)},
+        {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", AsFarProc(&MicroQREncode2Bitmap)},
+        {"MicroQREncode2File", "MicroQREncode2File@8", AsFarProc(&MicroQREncode2File)},
+        {"Encode2File", "Encode2File@20", AsFarProc(&Encode2File)},
+    };
+    return rows;
+}
+
+typedef void(WINAPI* InitWorkSpaceFn)(WorkSpace*);
+typedef int(WINAPI* FreeWorkSpaceFn)(void);
+typedef int(WINAPI* Encode2FileFn)(const char*, int, int, int, const char*);
+
+// An export found by name, as a function pointer of its own type.
+template <typename F>
+F Lookup(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+HMODULE LoadedLibrary() {
+    return GetModuleHandleA("qrsym.dll");
+}
+
+std::string TempDir() {
+    char buffer[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, buffer);
+    return std::string(buffer, n);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scratch directory of this test program, emptied on first use.
+std::string ScratchPath(const std::string& name) {
+    static const std::string dir = [] {
+        std::string d = TempDir() + "qrsym_dll_test_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(d.c_str(), nullptr);
+        return d;
+    }();
+    return dir + "\\" + name;
+}
+
+TEST(DllExports, EveryExportIsFoundByItsPlainName) {
+    HMODULE dll = LoadedLibrary();
+    ASSERT_NE(dll, nullptr) << "qrsym.dll is not loaded";
+    for (const ExportRow& row : Exports()) {
+        FARPROC found = GetProcAddress(dll, row.name);
+        EXPECT_NE(found, nullptr) << row.name;
+        EXPECT_EQ(found, row.imported) << row.name << ": import library and export differ";
+        EXPECT_EQ(GetProcAddress(dll, row.decorated), nullptr) << row.decorated;
+        EXPECT_EQ(GetProcAddress(dll, ("_" + std::string(row.decorated)).c_str()), nullptr)
+            << row.decorated;
+    }
+}
+
+TEST(DllExports, ExportsCalledThroughGetProcAddressKeepTheCallingConvention) {
+    HMODULE dll = LoadedLibrary();
+    ASSERT_NE(dll, nullptr);
+    auto init = Lookup<InitWorkSpaceFn>(dll, "InitWorkSpace");
+    auto release = Lookup<FreeWorkSpaceFn>(dll, "FreeWorkSpace");
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(release, nullptr);
+    // Calls in a loop: a caller-cleans / callee-cleans mismatch would move the
+    // stack pointer on every call.
+    static WorkSpace ws;
+    for (int i = 0; i < 1000; ++i) {
+        std::memset(&ws, 0x5A, sizeof ws);
+        init(&ws);
+        ASSERT_EQ(release(), 0);
+    }
+    EXPECT_EQ(ws.nVersion, -1);
+    EXPECT_EQ(ws.nMode, 4);
+    EXPECT_EQ(ws.nEci, -1);
+    EXPECT_EQ(ws.nMargin, 10);
+    EXPECT_EQ(ws.nModuleSize, 3);
+    EXPECT_EQ(ws.crBackground, 0x00FFFFFFu);
+    EXPECT_EQ(ws.szData[100], 0);
+}
+
+DWORD WINAPI ThreadReturningSeven(LPVOID) {
+    return 7;
+}
+
+TEST(DllLoading, ASecondCopyLoadsWorksAndUnloads) {
+    char dllPath[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(LoadedLibrary(), dllPath, MAX_PATH), 0u);
+    const std::string copy = ScratchPath("qrsym_copy.dll");
+    ASSERT_TRUE(CopyFileA(dllPath, copy.c_str(), FALSE)) << copy;
+
+    // The entry routine sees process attach here: LoadLibrary fails if it
+    // reports failure.
+    HMODULE second = LoadLibraryA(copy.c_str());
+    ASSERT_NE(second, nullptr) << "LoadLibrary failed: " << GetLastError();
+    ASSERT_NE(second, LoadedLibrary());
+
+    // Thread attach and detach notifications while the copy is loaded.
+    HANDLE thread = CreateThread(nullptr, 0, ThreadReturningSeven, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    EXPECT_EQ(code, 7u);
+
+    // The copy's tables were filled at load: it writes the same file as the
+    // DLL this program was linked with.
+    auto encode = Lookup<Encode2FileFn>(second, "Encode2File");
+    ASSERT_NE(encode, nullptr);
+    const std::string fromCopy = ScratchPath("from_copy.bmp");
+    const std::string fromLinked = ScratchPath("from_linked.bmp");
+    const char* text = "loaded twice";
+    EXPECT_EQ(encode(text, 2, 4, 2, fromCopy.c_str()), 1);
+    EXPECT_EQ(Encode2File(text, 2, 4, 2, fromLinked.c_str()), 1);
+    const std::vector<uint8_t> a = ReadFileBytes(fromCopy);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, ReadFileBytes(fromLinked));
+
+    EXPECT_TRUE(FreeLibrary(second));
+    DeleteFileA(copy.c_str());
+}
+
+TEST(DllFiles, WritingTwiceToOnePathLeavesTheSecondImage) {
+    const std::string path = ScratchPath("twice.bmp");
+    const std::string fresh = ScratchPath("fresh.bmp");
+    ASSERT_EQ(Encode2File("first image, a longer text than the second one", 0, 10, 3, path.c_str()),
+              1);
+    const std::vector<uint8_t> first = ReadFileBytes(path);
+    ASSERT_EQ(Encode2File("second", 0, 10, 3, path.c_str()), 1);
+    ASSERT_EQ(Encode2File("second", 0, 10, 3, fresh.c_str()), 1);
+    const std::vector<uint8_t> second = ReadFileBytes(path);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, ReadFileBytes(fresh));
+
+    // The same through the WorkSpace exports, QR Code over Micro QR.
+    static WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "12345");
+    ws.nVersion = 2;
+    ASSERT_EQ(MicroQREncode2File(&ws, path.c_str()), 1);
+    const std::vector<uint8_t> micro = ReadFileBytes(path);
+    ws.bAutoVersion = 1;
+    ASSERT_EQ(QRCodeEncode2File(&ws, path.c_str()), 1);
+    EXPECT_NE(ReadFileBytes(path), micro);
+    ASSERT_EQ(QRCodeEncode2File(&ws, fresh.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(fresh));
+    FreeWorkSpace();
+}
+
+TEST(DllBitmaps, BitmapsAreRealGdiObjectsWithExactColours) {
+    static WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "GDI");
+    ws.bAutoVersion = 1;
+    ws.nMargin = 2;
+    ws.nModuleSize = 1;
+    ws.crBackground = RGB(250, 240, 200);
+    ws.crForeground = RGB(10, 20, 90);
+    HBITMAP bitmap = QRCodeEncode2Bitmap(&ws);
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 2 * 2 + 21);  // version 1: 21 modules
+    EXPECT_EQ(info.bmHeight, 2 * 2 + 21);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_EQ(GetPixel(dc, 0, 0), ws.crBackground);          // margin
+    EXPECT_EQ(GetPixel(dc, 2, 2), ws.crForeground);          // finder pattern corner
+    EXPECT_EQ(GetPixel(dc, 2 + 1, 2 + 1), ws.crBackground);  // its light ring
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(FreeWorkSpace(), 0);
+    EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), 0) << "FreeWorkSpace keeps the bitmap";
+}
+
+}  // namespace
