@@ -45,8 +45,13 @@ for arch in "${arches[@]}"; do
   dir=build-windows-$arch
   echo "== Windows $arch build (mingw-w64), tests under wine"
   rm -rf "$dir/symbols"
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-$arch.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TOOLS=OFF -DQRSYM_WERROR=ON >/dev/null
+  if ! configured=$(cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-$arch.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TOOLS=OFF -DQRSYM_WERROR=ON 2>&1); then
+    echo "$configured"
+    exit 1
+  fi
+  # What cannot run on Windows (own GDI layer, decoders, POSIX interfaces).
+  grep -E '^-- Windows: ' <<<"$configured" || true
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
   symbol_dirs+=("$PWD/$dir/symbols")

@@ -5,7 +5,9 @@
 #include <exception>
 #include <iterator>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <gtest/gtest.h>
+#else
 #include <zbar.h>
 
 #include <ZXing/ReadBarcode.h>
@@ -108,7 +110,17 @@ GrayImage ReadBmpFile(const std::string& path) {
     return img;
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+Decoded DecodeZxing(const GrayImage&, bool) {
+    ADD_FAILURE() << "zxing-cpp is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+
+Decoded DecodeZbar(const GrayImage&) {
+    ADD_FAILURE() << "zbar is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+#else
 Decoded DecodeZxing(const GrayImage& image, bool micro) {
     Decoded d;
     if (image.width == 0) return d;

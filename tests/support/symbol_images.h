@@ -39,9 +39,8 @@ GrayImage ReadBmpFile(const std::string& path);
 // Reads a whole file (empty when missing).
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
-#ifndef _WIN32
-// The decoders are Linux libraries: Windows builds have no decoding.
-
+// Decoding. The readers are Linux libraries: in Windows builds these calls
+// fail the running test, and the tests that decode are left out there.
 struct Decoded {
     bool ok = false;
     std::string bytes;       // raw content bytes as the reader gives them
@@ -57,8 +56,6 @@ Decoded DecodeZxing(const GrayImage& image, bool micro = false);
 
 // zbar (QR Code only), in binary mode so that byte data comes back unchanged.
 Decoded DecodeZbar(const GrayImage& image);
-
-#endif  // _WIN32
 
 }  // namespace qrsym_test
 

@@ -32,8 +32,8 @@ std::vector<std::string> WindowsDirs() {
 class SameSymbols : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        const char* base = std::getenv("QRSYM_TEST_BINARY_DIR");
-        linuxDir_ = std::string(base != nullptr ? base : ".") + "/symbols-linux";
+        // In the test's working directory (the build tree).
+        linuxDir_ = "symbols-linux";
         std::filesystem::create_directories(linuxDir_);
         linuxResults_.clear();
         for (std::size_t i = 0; i < kSymbolRequestCount; ++i)
