@@ -13,6 +13,7 @@ shift
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export HOME=${HOME:-$prefix}
 unset DISPLAY WAYLAND_DISPLAY
 
 if [[ ! -f $prefix/.qrsym-ready ]]; then
