@@ -30,8 +30,11 @@ const std::vector<ExportRow>& Exports() {
     static const std::vector<ExportRow> rows = {
         {"InitWorkSpace", "InitWorkSpace@4", AsFarProc(&InitWorkSpace)},
         {"FreeWorkSpace", "FreeWorkSpace@0", AsFarProc(&FreeWorkSpace)},
+        {"QRCodeEncode2Bitmap", "QRCodeEncode2Bitmap@4", AsFarProc(&QRCodeEncode2Bitmap)},
+        {"QRCodeEncode2File", "QRCodeEncode2File@8", AsFarProc(&QRCodeEncode2File)},
         {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", AsFarProc(&MicroQREncode2Bitmap)},
         {"MicroQREncode2File", "MicroQREncode2File@8", AsFarProc(&MicroQREncode2File)},
+        {"Encode2File", "Encode2File@20", AsFarProc(&Encode2File)},
     };
     return rows;
 }
@@ -39,6 +42,7 @@ const std::vector<ExportRow>& Exports() {
 typedef void(WINAPI* InitWorkSpaceFn)(WorkSpace*);
 typedef int(WINAPI* FreeWorkSpaceFn)(void);
 typedef int(WINAPI* MicroQREncode2FileFn)(const WorkSpace*, const char*);
+typedef int(WINAPI* Encode2FileFn)(const char*, int, int, int, const char*);
 
 // An export found by name, as a function pointer of its own type.
 template <typename F>
@@ -133,19 +137,27 @@ TEST(DllLoading, ASecondCopyLoadsWorksAndUnloads) {
     CloseHandle(thread);
     EXPECT_EQ(code, 7u);
 
-    // The copy works on its own: it writes the same file as the DLL this
-    // program was linked with.
-    auto encode = Lookup<MicroQREncode2FileFn>(second, "MicroQREncode2File");
+    // The copy works on its own, its tables filled at load: it writes the
+    // same files as the DLL this program was linked with.
+    auto encode = Lookup<Encode2FileFn>(second, "Encode2File");
+    auto encodeMicro = Lookup<MicroQREncode2FileFn>(second, "MicroQREncode2File");
     ASSERT_NE(encode, nullptr);
+    ASSERT_NE(encodeMicro, nullptr);
     const std::string fromCopy = ScratchPath("from_copy.bmp");
     const std::string fromLinked = ScratchPath("from_linked.bmp");
+    EXPECT_EQ(encode("loaded twice", 2, 4, 2, fromCopy.c_str()), 1);
+    EXPECT_EQ(Encode2File("loaded twice", 2, 4, 2, fromLinked.c_str()), 1);
+    std::vector<uint8_t> a = ReadFileBytes(fromCopy);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, ReadFileBytes(fromLinked));
+
     static WorkSpace ws;
     InitWorkSpace(&ws);
     std::strcpy(ws.szData, "LOADED TWICE");
-    EXPECT_EQ(encode(&ws, fromCopy.c_str()), 1);
+    EXPECT_EQ(encodeMicro(&ws, fromCopy.c_str()), 1);
     EXPECT_EQ(MicroQREncode2File(&ws, fromLinked.c_str()), 1);
     FreeWorkSpace();
-    const std::vector<uint8_t> a = ReadFileBytes(fromCopy);
+    a = ReadFileBytes(fromCopy);
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, ReadFileBytes(fromLinked));
     EXPECT_EQ(Lookup<FreeWorkSpaceFn>(second, "FreeWorkSpace")(), 0);
@@ -159,47 +171,72 @@ TEST(DllLoading, ASecondCopyLoadsWorksAndUnloads) {
 TEST(DllFiles, WritingTwiceToOnePathLeavesTheSecondImage) {
     const std::string path = ScratchPath("twice.bmp");
     const std::string fresh = ScratchPath("fresh.bmp");
-    static WorkSpace ws;
-    InitWorkSpace(&ws);
-    std::strcpy(ws.szData, "FIRST IMAGE LONGER");
-    ASSERT_EQ(MicroQREncode2File(&ws, path.c_str()), 1);
+    ASSERT_EQ(Encode2File("first image, a longer text than the second one", 0, 10, 3, path.c_str()),
+              1);
     const std::vector<uint8_t> first = ReadFileBytes(path);
-    std::strcpy(ws.szData, "2ND");
-    ASSERT_EQ(MicroQREncode2File(&ws, path.c_str()), 1);
-    ASSERT_EQ(MicroQREncode2File(&ws, fresh.c_str()), 1);
-    FreeWorkSpace();
+    ASSERT_EQ(Encode2File("second", 0, 10, 3, path.c_str()), 1);
+    ASSERT_EQ(Encode2File("second", 0, 10, 3, fresh.c_str()), 1);
     const std::vector<uint8_t> second = ReadFileBytes(path);
     EXPECT_NE(second, first);
     EXPECT_EQ(second, ReadFileBytes(fresh));
+
+    // The WorkSpace exports: Micro QR over QR Code, then QR Code over Micro QR.
+    static WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "12345");
+    ws.nVersion = 2;
+    ASSERT_EQ(MicroQREncode2File(&ws, path.c_str()), 1);
+    ASSERT_EQ(MicroQREncode2File(&ws, fresh.c_str()), 1);
+    const std::vector<uint8_t> micro = ReadFileBytes(path);
+    EXPECT_NE(micro, second);
+    EXPECT_EQ(micro, ReadFileBytes(fresh));
+    ASSERT_EQ(QRCodeEncode2File(&ws, path.c_str()), 1);
+    ASSERT_EQ(QRCodeEncode2File(&ws, fresh.c_str()), 1);
+    EXPECT_NE(ReadFileBytes(path), micro);
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(fresh));
+    FreeWorkSpace();
     DeleteFileA(path.c_str());
     DeleteFileA(fresh.c_str());
 }
 
 TEST(DllBitmaps, BitmapsAreRealGdiObjectsWithExactColours) {
-    static WorkSpace ws;
-    InitWorkSpace(&ws);
-    std::strcpy(ws.szData, "12345");
-    ws.nVersion = 2;  // M2: 13 modules
-    ws.nMargin = 2;
-    ws.nModuleSize = 1;
-    ws.crBackground = RGB(250, 240, 200);
-    ws.crForeground = RGB(10, 20, 90);
-    HBITMAP bitmap = MicroQREncode2Bitmap(&ws);
-    ASSERT_NE(bitmap, nullptr);
-    BITMAP info{};
-    ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
-    EXPECT_EQ(info.bmWidth, 2 * 2 + 13);
-    EXPECT_EQ(info.bmHeight, 2 * 2 + 13);
+    struct Case {
+        const char* name;
+        HBITMAP (*encode)(const WorkSpace*);
+        int version;
+        int modules;
+    };
+    const Case cases[] = {
+        {"QR Code version 2", [](const WorkSpace* ws) { return QRCodeEncode2Bitmap(ws); }, 2, 25},
+        {"Micro QR M2", [](const WorkSpace* ws) { return MicroQREncode2Bitmap(ws); }, 2, 13},
+    };
+    for (const Case& c : cases) {
+        static WorkSpace ws;
+        InitWorkSpace(&ws);
+        std::strcpy(ws.szData, "12345");
+        ws.nVersion = c.version;
+        ws.nMargin = 2;
+        ws.nModuleSize = 1;
+        ws.crBackground = RGB(250, 240, 200);
+        ws.crForeground = RGB(10, 20, 90);
+        HBITMAP bitmap = c.encode(&ws);
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        BITMAP info{};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info)) << c.name;
+        EXPECT_EQ(info.bmWidth, 2 * 2 + c.modules) << c.name;
+        EXPECT_EQ(info.bmHeight, 2 * 2 + c.modules) << c.name;
 
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    EXPECT_EQ(GetPixel(dc, 0, 0), ws.crBackground);          // margin
-    EXPECT_EQ(GetPixel(dc, 2, 2), ws.crForeground);          // finder pattern corner
-    EXPECT_EQ(GetPixel(dc, 2 + 1, 2 + 1), ws.crBackground);  // its light ring
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    EXPECT_EQ(FreeWorkSpace(), 0);
-    EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), 0) << "FreeWorkSpace keeps the bitmap";
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        EXPECT_EQ(GetPixel(dc, 0, 0), ws.crBackground) << c.name;  // margin
+        EXPECT_EQ(GetPixel(dc, 2, 2), ws.crForeground) << c.name;  // finder pattern corner
+        EXPECT_EQ(GetPixel(dc, 3, 3), ws.crBackground) << c.name;  // its light ring
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_EQ(FreeWorkSpace(), 0);
+        EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), 0)
+            << c.name << ": FreeWorkSpace keeps the bitmap";
+    }
 }
 
 }  // namespace
