@@ -28,10 +28,16 @@ void* AllocateZeroed(std::size_t count, std::size_t size) {
     return block;
 }
 
-void ReleaseBlock(void* block) { std::free(block); }
+void ReleaseBlock(void* block) {
+    std::free(block);
+}
 
-void SetAllocationFailureCountdown(long n) { g_failureCountdown = n > 0 ? n : 0; }
+void SetAllocationFailureCountdown(long n) {
+    g_failureCountdown = n > 0 ? n : 0;
+}
 
-long AllocationCount() { return g_allocationCount; }
+long AllocationCount() {
+    return g_allocationCount;
+}
 
 }  // namespace qrsym

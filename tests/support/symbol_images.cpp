@@ -112,8 +112,7 @@ Decoded DecodeZxing(const GrayImage& image, bool micro) {
     hints.setFormats(micro ? ZXing::BarcodeFormat::MicroQRCode : ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
     hints.setTryRotate(false);
-    ZXing::ImageView view(image.pixels.data(), image.width, image.height,
-                          ZXing::ImageFormat::Lum);
+    ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
     ZXing::Result r = ZXing::ReadBarcode(view, hints);
     if (!r.isValid()) return d;
     d.ok = true;

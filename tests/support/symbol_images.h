@@ -41,9 +41,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 struct Decoded {
     bool ok = false;
-    std::string bytes;        // raw content bytes as the reader gives them
-    std::string ecLevel;      // "L", "M", "Q", "H" as the reader reports it
-    int sequenceIndex = -1;   // Structured Append, 0-based (zxing)
+    std::string bytes;       // raw content bytes as the reader gives them
+    std::string ecLevel;     // "L", "M", "Q", "H" as the reader reports it
+    int sequenceIndex = -1;  // Structured Append, 0-based (zxing)
     int sequenceSize = -1;
     std::string symbologyId;  // "]Q1" etc. (zxing)
     int modules = 0;          // modules per side found by the test (0 = unknown)

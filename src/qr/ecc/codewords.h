@@ -12,9 +12,14 @@ namespace qrsym {
 // Length of the array the last successful QRCodeCreateCodewords returned.
 extern int32_t g_nCodewordCount;
 
-// Consumes the bit stream and returns the final codeword sequence (caller
-// releases it with ReleaseBlock), or nullptr: "Too many codewords" when the
-// stream is longer than the data bits, or no memory.
+// Completes the data bit stream of (version 1..40, level 0..3) with
+// terminator, fill and pad codewords, adds the EC codewords of every block and
+// returns the interleaved sequence of all the version's codewords (caller
+// releases it with ReleaseBlock); g_nCodewordCount receives its length and the
+// stream is left empty. On failure returns nullptr and changes neither
+// g_nCodewordCount nor the stream: "Too many codewords" is printed when the
+// stream is longer than the data bits (by any amount) or overflowed its
+// buffer; no memory, or a version or level out of range, prints nothing.
 int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel);
 
 }  // namespace qrsym

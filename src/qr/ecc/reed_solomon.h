@@ -6,6 +6,8 @@
 
 namespace qrsym {
 
+// gfExp[i] = a^i in GF(256) reduced by x^8 + x^4 + x^3 + x^2 + 1, a = 2
+// (gfExp[255] = 1); gfLog[v] = i with a^i = v for v = 1..255 (gfLog[0] = 0).
 extern const int32_t gfExp[256];
 extern const int32_t gfLog[256];
 
@@ -19,11 +21,17 @@ struct RsEncoder {
     const int32_t* pGenerator;
 };
 
+// nModulus = 255, no generator selected.
 void RsInit(RsEncoder* e);
+// Product of two field elements (0..255): 0 when either is 0, otherwise
+// gfExp[(gfLog[a] + gfLog[b]) mod nModulus].
 int GfMultiply(const RsEncoder* e, int a, int b);
 // Selects the generator for n; a count not in the list selects the one for 68.
 void RsSelectGenerator(RsEncoder* e, int n);
-// codewords[0..k-1] data in; codewords[k..k+n-1] EC codewords out.
+// codewords[0..k-1] data in (0..255, unchanged); codewords[k..k+n-1] receive
+// the n EC codewords, the remainder of d(x) x^n divided by g_n(x), highest
+// degree first. Selects the generator itself. n is 1..68 (nothing is written
+// otherwise); the array must hold k + n entries. No allocation.
 void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n);
 
 }  // namespace qrsym

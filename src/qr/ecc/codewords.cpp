@@ -1,0 +1,161 @@
+#include "qr/ecc/codewords.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "api/allocation.h"
+#include "qr/ecc/reed_solomon.h"
+#include "qr/ecc/version_tables.h"
+
+namespace qrsym {
+
+int32_t g_nCodewordCount = 0;
+
+namespace {
+
+constexpr int kMaxCodewords = 3706;   // total codewords of version 40
+constexpr int kMaxBlockLength = 255;  // longest Reed-Solomon block over GF(256)
+constexpr int kMaxBlocks = 1000;
+
+// Printed when the block lists are full: "QRCodeCreateCodewords 中 bDNum[1000]
+// 变量空间不足!" (the bDNum[1000] variable has run out of room), the Chinese
+// words as GBK (code page 936) bytes.
+constexpr char kBlockListFull[] =
+    "QRCodeCreateCodewords \xD6\xD0 bDNum[1000] \xB1\xE4\xC1\xBF\xBF\xD5\xBC\xE4\xB2\xBB\xD7\xE3!";
+
+constexpr int kPadCodewords[2] = {236, 17};
+
+// Eight '0'/'1' characters as one codeword, first character most significant.
+inline uint8_t PackCodeword(const char* p) {
+    unsigned v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 1) | (p[i] == '1' ? 1u : 0u);
+    return static_cast<uint8_t>(v);
+}
+
+// Where one block's codewords sit in the data and EC stores.
+struct BlockList {
+    int32_t count;
+    int32_t dataStart[kMaxBlocks];
+    int32_t dataLength[kMaxBlocks];  // bDNum
+    int32_t ecStart[kMaxBlocks];
+    int32_t ecLength[kMaxBlocks];
+};
+
+// Appends codeword p of every block whose part is longer than p, for
+// p = 0, 1, ... until a pass appends nothing; returns the new write position.
+int Interleave(int* out, int w, const uint8_t* store, const int32_t* start, const int32_t* length,
+               int count) {
+    if (count == 0) return w;
+    // Up to the shortest length every block takes part in every pass.
+    int shortest = length[0];
+    for (int i = 1; i < count; ++i) shortest = length[i] < shortest ? length[i] : shortest;
+    for (int p = 0; p < shortest; ++p)
+        for (int i = 0; i < count; ++i) out[w++] = store[start[i] + p];
+    for (int p = shortest;; ++p) {
+        bool appended = false;
+        for (int i = 0; i < count; ++i) {
+            if (length[i] > p) {
+                out[w++] = store[start[i] + p];
+                appended = true;
+            }
+        }
+        if (!appended) return w;
+    }
+}
+
+}  // namespace
+
+int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel) {
+    if (bits == nullptr || version < 1 || version > 40 || ecLevel < LEVEL_L || ecLevel > LEVEL_H)
+        return nullptr;
+    const int32_t* capacity = capacityTable[(version - 1) * 4 + ecLevel];
+    const int dataCodewords = capacity[2];
+    const int dataBits = capacity[3];
+    const int length = bits->nLength;
+
+    // A stream longer than the data bits cannot be encoded, even by a few
+    // bits: they would be dropped silently. A stream that overflowed its
+    // buffer was longer still.
+    if (bits->bOverflow || length > dataBits) {
+        std::printf("Too many codewords");
+        return nullptr;
+    }
+
+    // Data codewords: the stream, then the terminator (up to 4 zero bits,
+    // fewer when the capacity is nearer) and zero fill to a codeword boundary,
+    // then the pad codewords 236, 17, 236, ...
+    uint8_t data[kMaxCodewords];
+    const char* in = bits->szBits + bits->nFront;
+    int n = 0;
+    for (; n < length / 8; ++n) data[n] = PackCodeword(in + 8 * n);
+    if (int rest = length % 8) {
+        unsigned v = 0;
+        for (int i = 0; i < rest; ++i) v = (v << 1) | (in[8 * n + i] == '1' ? 1u : 0u);
+        data[n++] = static_cast<uint8_t>(v << (8 - rest));
+    }
+    int room = dataBits - length;
+    int terminated = (length + (room < 4 ? room : 4) + 7) / 8;
+    while (n < terminated) data[n++] = 0;
+    for (int i = n; i < dataCodewords; ++i)
+        data[i] = static_cast<uint8_t>(kPadCodewords[(i - n) & 1]);
+
+    // Blocks in table order: consecutive runs of the data codewords, each
+    // followed by its EC codewords in the work array.
+    BlockList blocks;
+    blocks.count = 0;
+    uint8_t ec[kMaxCodewords];
+    int work[kMaxBlockLength];
+    int dataAt = 0;
+    int ecAt = 0;
+    const int32_t(*rows)[8] = ecBlockTable + (version - 1) * 8;
+    const int rowCount = EcBlockRowCount(version);
+    for (int r = 0; r < rowCount; ++r) {
+        if (rows[r][2] != ecLevel) continue;
+        const int blockCount = rows[r][4];
+        const int k = rows[r][6];
+        const int m = rows[r][5] - k;
+        for (int b = 0; b < blockCount; ++b) {
+            bool full = false;
+            if (blocks.count >= kMaxBlocks) {
+                std::printf("%s", kBlockListFull);
+                full = true;
+            }
+            if (blocks.count >= kMaxBlocks) {
+                std::printf("%s", kBlockListFull);
+                full = true;
+            }
+            if (full) return nullptr;
+            if (k < 0 || m < 0 || k + m > kMaxBlockLength || dataAt + k > dataCodewords ||
+                ecAt + m > kMaxCodewords)
+                return nullptr;
+
+            for (int i = 0; i < k; ++i) work[i] = data[dataAt + i];
+            RsEncoder encoder;
+            RsInit(&encoder);
+            RsComputeRemainder(&encoder, work, k, m);
+            for (int i = 0; i < m; ++i) ec[ecAt + i] = static_cast<uint8_t>(work[k + i]);
+
+            int i = blocks.count++;
+            blocks.dataStart[i] = dataAt;
+            blocks.dataLength[i] = k;
+            blocks.ecStart[i] = ecAt;
+            blocks.ecLength[i] = m;
+            dataAt += k;
+            ecAt += m;
+        }
+    }
+
+    const int total = dataAt + ecAt;
+    int* out = static_cast<int*>(AllocateBlock(static_cast<size_t>(total) * sizeof(int)));
+    if (out == nullptr) return nullptr;
+    int w = Interleave(out, 0, data, blocks.dataStart, blocks.dataLength, blocks.count);
+    w = Interleave(out, w, ec, blocks.ecStart, blocks.ecLength, blocks.count);
+
+    // The stream has been consumed.
+    bits->nLength = 0;
+    bits->nFront = 0;
+    g_nCodewordCount = w;
+    return out;
+}
+
+}  // namespace qrsym

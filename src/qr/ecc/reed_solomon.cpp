@@ -1,0 +1,273 @@
+#include "qr/ecc/reed_solomon.h"
+
+#include <cstring>
+
+namespace qrsym {
+
+namespace {
+
+constexpr int kFieldPolynomial = 0x11D;  // x^8 + x^4 + x^3 + x^2 + 1
+constexpr int kGroupOrder = 255;
+
+struct FieldTables {
+    int32_t exp[256];
+    int32_t log[256];
+    // exp twice over, so that a sum of two logarithms (at most 508) indexes it
+    // without a reduction modulo 255.
+    uint8_t exp2[512];
+};
+
+constexpr FieldTables BuildFieldTables() {
+    FieldTables t{};
+    int x = 1;
+    for (int i = 0; i < kGroupOrder; ++i) {
+        t.exp[i] = x;
+        t.log[x] = i;
+        x <<= 1;
+        if (x & 0x100) x ^= kFieldPolynomial;
+    }
+    t.exp[255] = 1;
+    t.log[0] = 0;
+    for (int i = 0; i < 512; ++i) t.exp2[i] = static_cast<uint8_t>(t.exp[i % kGroupOrder]);
+    return t;
+}
+
+constexpr FieldTables kField = BuildFieldTables();
+
+// EC codeword counts that have a generator polynomial (no 38).
+constexpr int kGeneratorCounts[] = {7,  10, 13, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36,
+                                    40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+constexpr int kGeneratorCount = sizeof(kGeneratorCounts) / sizeof(kGeneratorCounts[0]);
+constexpr int kMaxGenerator = 68;
+
+constexpr int GeneratorStorage() {
+    int total = 0;
+    for (int n : kGeneratorCounts) total += n;
+    return total;
+}
+
+// All generator polynomials g_n(x) = (x - a^0)(x - a^1)...(x - a^(n-1)) in one
+// block: the coefficients after the leading 1, highest degree first, as field
+// elements and as their logarithms (every coefficient is non-zero).
+struct Generators {
+    int32_t offset[kGeneratorCount];
+    int32_t element[GeneratorStorage()];
+    uint8_t log[GeneratorStorage()];
+};
+
+constexpr int FieldMultiply(int a, int b) {
+    if (a == 0 || b == 0) return 0;
+    return kField.exp[(kField.log[a] + kField.log[b]) % kGroupOrder];
+}
+
+constexpr Generators BuildGenerators() {
+    Generators g{};
+    int at = 0;
+    for (int i = 0; i < kGeneratorCount; ++i) {
+        int n = kGeneratorCounts[i];
+        // poly[0..d] with poly[0] the leading coefficient.
+        int poly[kMaxGenerator + 1] = {1};
+        for (int d = 0; d < n; ++d) {
+            // Multiply by (x + a^d): each coefficient gains the one before it
+            // times a^d (subtraction is addition in GF(2^8)).
+            int root = kField.exp[d];
+            for (int j = d + 1; j >= 1; --j) poly[j] ^= FieldMultiply(poly[j - 1], root);
+        }
+        g.offset[i] = at;
+        for (int j = 0; j < n; ++j) {
+            g.element[at + j] = poly[j + 1];
+            g.log[at + j] = static_cast<uint8_t>(kField.log[poly[j + 1]]);
+        }
+        at += n;
+    }
+    return g;
+}
+
+constexpr Generators kGenerators = BuildGenerators();
+
+constexpr bool NoZeroCoefficient() {
+    for (int v : kGenerators.element)
+        if (v == 0) return false;
+    return true;
+}
+static_assert(NoZeroCoefficient(), "the log-domain division needs non-zero coefficients");
+
+// Index into kGeneratorCounts by count, -1 for a count without a generator.
+struct CountIndex {
+    int8_t index[kMaxGenerator + 1];
+};
+
+constexpr CountIndex BuildCountIndex() {
+    CountIndex t{};
+    for (int n = 0; n <= kMaxGenerator; ++n) t.index[n] = -1;
+    for (int i = 0; i < kGeneratorCount; ++i) t.index[kGeneratorCounts[i]] = static_cast<int8_t>(i);
+    return t;
+}
+
+constexpr CountIndex kCountIndex = BuildCountIndex();
+
+constexpr int GeneratorIndex(int n) {
+    return n < 0 || n > kMaxGenerator ? -1 : kCountIndex.index[n];
+}
+
+// Word-parallel division for the counts QR Code blocks use (up to 30). The
+// register is packed into 64-bit words, byte j of the register in bits
+// 8 * (j % 8) of word j / 8, so that the shift of the whole register is a few
+// word shifts. The products f * g of a feedback value f with every
+// coefficient come from two tables per generator, one for the low and one for
+// the high nibble of f (f * g = f_lo * g ^ f_hi * g), each 16 rows of packed
+// words: 9 KiB for all these counts, instead of 256 rows.
+constexpr int kMaxPacked = 30;
+constexpr int kMaxWords = (kMaxPacked + 7) / 8;
+
+constexpr bool CountsAscend() {
+    for (int i = 1; i < kGeneratorCount; ++i)
+        if (kGeneratorCounts[i] <= kGeneratorCounts[i - 1]) return false;
+    return true;
+}
+static_assert(CountsAscend(), "the packed generators are the first ones of the list");
+
+constexpr int PackedCount() {
+    int count = 0;
+    for (int n : kGeneratorCounts) count += n <= kMaxPacked ? 1 : 0;
+    return count;
+}
+
+constexpr int PackedWords() {
+    int words = 0;
+    for (int n : kGeneratorCounts)
+        if (n <= kMaxPacked) words += (n + 7) / 8;
+    return words;
+}
+
+struct PackedProducts {
+    // Per packed generator, by its index in kGeneratorCounts: the first of its
+    // 2 x 16 rows of (n + 7) / 8 words.
+    int32_t offset[PackedCount()];
+    uint64_t word[2 * 16 * PackedWords()];
+};
+
+constexpr PackedProducts BuildPackedProducts() {
+    PackedProducts t{};
+    int at = 0;
+    for (int i = 0; i < PackedCount(); ++i) {
+        int n = kGeneratorCounts[i];
+        int words = (n + 7) / 8;
+        const int32_t* g = kGenerators.element + kGenerators.offset[i];
+        t.offset[i] = at;
+        for (int half = 0; half < 2; ++half) {
+            for (int nibble = 0; nibble < 16; ++nibble) {
+                int f = half == 0 ? nibble : nibble << 4;
+                uint64_t* row = t.word + at + (half * 16 + nibble) * words;
+                for (int j = 0; j < n; ++j)
+                    row[j / 8] |= static_cast<uint64_t>(FieldMultiply(f, g[j])) << (8 * (j % 8));
+            }
+        }
+        at += 2 * 16 * words;
+    }
+    return t;
+}
+
+constexpr PackedProducts kPackedProducts = BuildPackedProducts();
+
+template <int W>
+void DividePacked(const uint64_t* rows, const int* data, int k, int n, int* out) {
+    const uint64_t* low = rows;
+    const uint64_t* high = rows + 16 * W;
+    uint64_t reg[W] = {};
+    for (int i = 0; i < k; ++i) {
+        unsigned f = (static_cast<unsigned>(data[i]) ^ static_cast<unsigned>(reg[0])) & 0xFFu;
+        const uint64_t* a = low + (f & 0xFu) * W;
+        const uint64_t* b = high + (f >> 4) * W;
+        for (int q = 0; q + 1 < W; ++q) reg[q] = ((reg[q] >> 8) | (reg[q + 1] << 56)) ^ a[q] ^ b[q];
+        reg[W - 1] = (reg[W - 1] >> 8) ^ a[W - 1] ^ b[W - 1];
+    }
+    for (int j = 0; j < n; ++j) out[j] = static_cast<int>((reg[j / 8] >> (8 * (j % 8))) & 0xFFu);
+}
+
+// Byte-serial division in the log domain, for any count up to 68: one table
+// look-up per product, and no reduction modulo 255 thanks to exp2.
+void DivideLog(const uint8_t* glog, const int* data, int k, int n, int* out) {
+    const uint8_t* exp2 = kField.exp2;
+    // One spare cell so that the shift can read reg[n] (always 0).
+    uint8_t reg[kMaxGenerator + 1];
+    std::memset(reg, 0, sizeof(reg));
+    for (int i = 0; i < k; ++i) {
+        int f = (data[i] & 0xFF) ^ reg[0];
+        if (f == 0) {
+            std::memmove(reg, reg + 1, static_cast<size_t>(n));
+            continue;
+        }
+        int lf = kField.log[f];
+        for (int j = 0; j < n; ++j) reg[j] = static_cast<uint8_t>(reg[j + 1] ^ exp2[lf + glog[j]]);
+    }
+    for (int j = 0; j < n; ++j) out[j] = reg[j];
+}
+
+}  // namespace
+
+#define QRSYM_CELLS16(t, i)                                                               \
+    t[i], t[i + 1], t[i + 2], t[i + 3], t[i + 4], t[i + 5], t[i + 6], t[i + 7], t[i + 8], \
+        t[i + 9], t[i + 10], t[i + 11], t[i + 12], t[i + 13], t[i + 14], t[i + 15]
+#define QRSYM_CELLS256(t)                                                                        \
+    QRSYM_CELLS16(t, 0), QRSYM_CELLS16(t, 16), QRSYM_CELLS16(t, 32), QRSYM_CELLS16(t, 48),       \
+        QRSYM_CELLS16(t, 64), QRSYM_CELLS16(t, 80), QRSYM_CELLS16(t, 96), QRSYM_CELLS16(t, 112), \
+        QRSYM_CELLS16(t, 128), QRSYM_CELLS16(t, 144), QRSYM_CELLS16(t, 160),                     \
+        QRSYM_CELLS16(t, 176), QRSYM_CELLS16(t, 192), QRSYM_CELLS16(t, 208),                     \
+        QRSYM_CELLS16(t, 224), QRSYM_CELLS16(t, 240)
+
+// Powers and logarithms of a = 2 in GF(256) reduced by 0x11D.
+constexpr int32_t gfExp[256] = {QRSYM_CELLS256(kField.exp)};
+constexpr int32_t gfLog[256] = {QRSYM_CELLS256(kField.log)};
+
+#undef QRSYM_CELLS256
+#undef QRSYM_CELLS16
+
+const int32_t* GeneratorTable(int n) {
+    int i = GeneratorIndex(n);
+    return i < 0 ? nullptr : kGenerators.element + kGenerators.offset[i];
+}
+
+void RsInit(RsEncoder* e) {
+    e->nModulus = kGroupOrder;
+    e->pGenerator = nullptr;
+}
+
+int GfMultiply(const RsEncoder* e, int a, int b) {
+    if (a == 0 || b == 0) return 0;
+    return gfExp[(gfLog[a] + gfLog[b]) % e->nModulus];
+}
+
+void RsSelectGenerator(RsEncoder* e, int n) {
+    const int32_t* g = GeneratorTable(n);
+    e->pGenerator = g != nullptr ? g : GeneratorTable(kMaxGenerator);
+}
+
+void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
+    RsSelectGenerator(e, n);
+    if (n <= 0 || n > kMaxGenerator) return;
+    int* out = codewords + k;
+    int index = GeneratorIndex(n);
+    if (index >= 0 && n <= kMaxPacked) {
+        const uint64_t* rows = kPackedProducts.word + kPackedProducts.offset[index];
+        switch ((n + 7) / 8) {
+            case 1:
+                DividePacked<1>(rows, codewords, k, n, out);
+                return;
+            case 2:
+                DividePacked<2>(rows, codewords, k, n, out);
+                return;
+            case 3:
+                DividePacked<3>(rows, codewords, k, n, out);
+                return;
+            default:
+                DividePacked<kMaxWords>(rows, codewords, k, n, out);
+                return;
+        }
+    }
+    // The logarithms of the selected generator sit at the same offset as its
+    // field elements (a count without a generator uses the first n of 68).
+    DivideLog(kGenerators.log + (e->pGenerator - kGenerators.element), codewords, k, n, out);
+}
+
+}  // namespace qrsym

@@ -1,0 +1,309 @@
+#include "qr/ecc/version_tables.h"
+
+namespace qrsym {
+
+namespace {
+
+constexpr int kVersions = 40;
+constexpr int kLevels = 4;
+constexpr int kSlotsPerVersion = 8;
+
+// Error correction block structure of one version and level (ISO/IEC 18004
+// Table 9): EC codewords per block, then the blocks of the first group and
+// their data codewords, then the blocks of the second group, whose blocks hold
+// one data codeword more (0, 0 when the level has one block size).
+struct EcLevelSpec {
+    int32_t ecPerBlock;
+    int32_t blocks1;
+    int32_t data1;
+    int32_t blocks2;
+    int32_t data2;
+};
+
+// Rows per version in level order L, M, Q, H.
+// clang-format off
+constexpr EcLevelSpec kEcSpec[kVersions][kLevels] = {
+    {{7, 1, 19, 0, 0}, {10, 1, 16, 0, 0}, {13, 1, 13, 0, 0}, {17, 1, 9, 0, 0}},  // 1
+    {{10, 1, 34, 0, 0}, {16, 1, 28, 0, 0}, {22, 1, 22, 0, 0}, {28, 1, 16, 0, 0}},  // 2
+    {{15, 1, 55, 0, 0}, {26, 1, 44, 0, 0}, {18, 2, 17, 0, 0}, {22, 2, 13, 0, 0}},  // 3
+    {{20, 1, 80, 0, 0}, {18, 2, 32, 0, 0}, {26, 2, 24, 0, 0}, {16, 4, 9, 0, 0}},  // 4
+    {{26, 1, 108, 0, 0}, {24, 2, 43, 0, 0}, {18, 2, 15, 2, 16}, {22, 2, 11, 2, 12}},  // 5
+    {{18, 2, 68, 0, 0}, {16, 4, 27, 0, 0}, {24, 4, 19, 0, 0}, {28, 4, 15, 0, 0}},  // 6
+    {{20, 2, 78, 0, 0}, {18, 4, 31, 0, 0}, {18, 2, 14, 4, 15}, {26, 4, 13, 1, 14}},  // 7
+    {{24, 2, 97, 0, 0}, {22, 2, 38, 2, 39}, {22, 4, 18, 2, 19}, {26, 4, 14, 2, 15}},  // 8
+    {{30, 2, 116, 0, 0}, {22, 3, 36, 2, 37}, {20, 4, 16, 4, 17}, {24, 4, 12, 4, 13}},  // 9
+    {{18, 2, 68, 2, 69}, {26, 4, 43, 1, 44}, {24, 6, 19, 2, 20}, {28, 6, 15, 2, 16}},  // 10
+    {{20, 4, 81, 0, 0}, {30, 1, 50, 4, 51}, {28, 4, 22, 4, 23}, {24, 3, 12, 8, 13}},  // 11
+    {{24, 2, 92, 2, 93}, {22, 6, 36, 2, 37}, {26, 4, 20, 6, 21}, {28, 7, 14, 4, 15}},  // 12
+    {{26, 4, 107, 0, 0}, {22, 8, 37, 1, 38}, {24, 8, 20, 4, 21}, {22, 12, 11, 4, 12}},  // 13
+    {{30, 3, 115, 1, 116}, {24, 4, 40, 5, 41}, {20, 11, 16, 5, 17}, {24, 11, 12, 5, 13}},  // 14
+    {{22, 5, 87, 1, 88}, {24, 5, 41, 5, 42}, {30, 5, 24, 7, 25}, {24, 11, 12, 7, 13}},  // 15
+    {{24, 5, 98, 1, 99}, {28, 7, 45, 3, 46}, {24, 15, 19, 2, 20}, {30, 3, 15, 13, 16}},  // 16
+    {{28, 1, 107, 5, 108}, {28, 10, 46, 1, 47}, {28, 1, 22, 15, 23}, {28, 2, 14, 17, 15}},  // 17
+    {{30, 5, 120, 1, 121}, {26, 9, 43, 4, 44}, {28, 17, 22, 1, 23}, {28, 2, 14, 19, 15}},  // 18
+    {{28, 3, 113, 4, 114}, {26, 3, 44, 11, 45}, {26, 17, 21, 4, 22}, {26, 9, 13, 16, 14}},  // 19
+    {{28, 3, 107, 5, 108}, {26, 3, 41, 13, 42}, {30, 15, 24, 5, 25}, {28, 15, 15, 10, 16}},  // 20
+    {{28, 4, 116, 4, 117}, {26, 17, 42, 0, 0}, {28, 17, 22, 6, 23}, {30, 19, 16, 6, 17}},  // 21
+    {{28, 2, 111, 7, 112}, {28, 17, 46, 0, 0}, {30, 7, 24, 16, 25}, {24, 34, 13, 0, 0}},  // 22
+    {{30, 4, 121, 5, 122}, {28, 4, 47, 14, 48}, {30, 11, 24, 14, 25}, {30, 16, 15, 14, 16}},  // 23
+    {{30, 6, 117, 4, 118}, {28, 6, 45, 14, 46}, {30, 11, 24, 16, 25}, {30, 30, 16, 2, 17}},  // 24
+    {{26, 8, 106, 4, 107}, {28, 8, 47, 13, 48}, {30, 7, 24, 22, 25}, {30, 22, 15, 13, 16}},  // 25
+    {{28, 10, 114, 2, 115}, {28, 19, 46, 4, 47}, {28, 28, 22, 6, 23}, {30, 33, 16, 4, 17}},  // 26
+    {{30, 8, 122, 4, 123}, {28, 22, 45, 3, 46}, {30, 8, 23, 26, 24}, {30, 12, 15, 28, 16}},  // 27
+    {{30, 3, 117, 10, 118}, {28, 3, 45, 23, 46}, {30, 4, 24, 31, 25}, {30, 11, 15, 31, 16}},  // 28
+    {{30, 7, 116, 7, 117}, {28, 21, 45, 7, 46}, {30, 1, 23, 37, 24}, {30, 19, 15, 26, 16}},  // 29
+    {{30, 5, 115, 10, 116}, {28, 19, 47, 10, 48}, {30, 15, 24, 25, 25}, {30, 23, 15, 25, 16}},  // 30
+    {{30, 13, 115, 3, 116}, {28, 2, 46, 29, 47}, {30, 42, 24, 1, 25}, {30, 23, 15, 28, 16}},  // 31
+    {{30, 17, 115, 0, 0}, {28, 10, 46, 23, 47}, {30, 10, 24, 35, 25}, {30, 19, 15, 35, 16}},  // 32
+    {{30, 17, 115, 1, 116}, {28, 14, 46, 21, 47}, {30, 29, 24, 19, 25}, {30, 11, 15, 46, 16}},  // 33
+    {{30, 13, 115, 6, 116}, {28, 14, 46, 23, 47}, {30, 44, 24, 7, 25}, {30, 59, 16, 1, 17}},  // 34
+    {{30, 12, 121, 7, 122}, {28, 12, 47, 26, 48}, {30, 39, 24, 14, 25}, {30, 22, 15, 41, 16}},  // 35
+    {{30, 6, 121, 14, 122}, {28, 6, 47, 34, 48}, {30, 46, 24, 10, 25}, {30, 2, 15, 64, 16}},  // 36
+    {{30, 17, 122, 4, 123}, {28, 29, 46, 14, 47}, {30, 49, 24, 10, 25}, {30, 24, 15, 46, 16}},  // 37
+    {{30, 4, 122, 18, 123}, {28, 13, 46, 32, 47}, {30, 48, 24, 14, 25}, {30, 42, 15, 32, 16}},  // 38
+    {{30, 20, 117, 4, 118}, {28, 40, 47, 7, 48}, {30, 43, 24, 22, 25}, {30, 10, 15, 67, 16}},  // 39
+    {{30, 19, 118, 6, 119}, {28, 18, 47, 31, 48}, {30, 34, 24, 34, 25}, {30, 20, 15, 61, 16}},  // 40
+};
+// clang-format on
+
+constexpr int SymbolSize(int v) {
+    return 17 + 4 * v;
+}
+
+// Alignment patterns per side of the grid they sit on (0 for version 1).
+constexpr int AlignmentPerSide(int v) {
+    return v == 1 ? 0 : v / 7 + 2;
+}
+
+// Finder patterns with their separators (3 x 8 x 8), both timing patterns
+// between the separators, and the 5x5 alignment patterns; the patterns whose
+// centres lie on a timing line share 5 modules with it, and the three
+// positions under the finder patterns hold none.
+constexpr int FunctionModules(int v) {
+    int size = SymbolSize(v);
+    int n = AlignmentPerSide(v);
+    int alignment = n == 0 ? 0 : (n * n - 3) * 25 - 2 * (n - 2) * 5;
+    return 3 * 64 + 2 * (size - 16) + alignment;
+}
+
+// Two copies of the 15 format bits and the dark module; from version 7 on
+// also two 6 x 3 version information blocks.
+constexpr int FormatVersionModules(int v) {
+    return v < 7 ? 31 : 67;
+}
+
+constexpr int DataModules(int v) {
+    return SymbolSize(v) * SymbolSize(v) - FunctionModules(v) - FormatVersionModules(v);
+}
+
+constexpr int TotalCodewords(int v) {
+    return DataModules(v) / 8;
+}
+
+constexpr int DataCodewords(int v, int level) {
+    const EcLevelSpec& s = kEcSpec[v - 1][level];
+    return s.blocks1 * s.data1 + s.blocks2 * s.data2;
+}
+
+constexpr int EcCodewords(int v, int level) {
+    const EcLevelSpec& s = kEcSpec[v - 1][level];
+    return (s.blocks1 + s.blocks2) * s.ecPerBlock;
+}
+
+// Errors one block corrects: half its EC codewords, less where misdecode
+// protection reserves some of them (versions 1-L, 1-M and 2-L).
+constexpr int EcCapacity(int v, int level, int ecPerBlock) {
+    if (v == 1 && level == LEVEL_L) return 2;
+    if (v == 1 && level == LEVEL_M) return 4;
+    if (v == 2 && level == LEVEL_L) return 4;
+    return ecPerBlock / 2;
+}
+
+// Capacity columns in table order.
+enum CapacityMode : int { kNumeric = 0, kAlnum = 1, kByte = 2, kKanji = 3 };
+
+// Character count indicator widths of the version groups 1-9, 10-26, 27-40,
+// in the order of CapacityMode.
+constexpr int CountWidth(int v, int mode) {
+    constexpr int widths[3][4] = {{10, 9, 8, 8}, {12, 11, 16, 10}, {14, 13, 16, 12}};
+    return widths[v <= 9 ? 0 : v <= 26 ? 1 : 2][mode];
+}
+
+constexpr int MaxCount(int v, int mode) {
+    return (1 << CountWidth(v, mode)) - 1;
+}
+
+constexpr int Min(int a, int b) {
+    return a < b ? a : b;
+}
+
+// Characters of one segment that fit in `bits` after its mode indicator and
+// count: numeric 10 bits per 3 digits (4 or 7 for a last 1 or 2), alphanumeric
+// 11 bits per 2 characters (6 for a last one), byte 8 and Kanji 13 bits.
+constexpr int NumericCapacity(int bits) {
+    int n = bits / 10 * 3;
+    int rest = bits % 10;
+    return n + (rest >= 7 ? 2 : rest >= 4 ? 1 : 0);
+}
+constexpr int AlnumCapacity(int bits) {
+    return bits / 11 * 2 + (bits % 11 >= 6 ? 1 : 0);
+}
+
+constexpr int SegmentCapacity(int v, int level, int mode) {
+    int bits = 8 * DataCodewords(v, level) - 4 - CountWidth(v, mode);
+    int n = 0;
+    switch (mode) {
+        case kNumeric:
+            n = NumericCapacity(bits);
+            break;
+        case kAlnum:
+            n = AlnumCapacity(bits);
+            break;
+        case kByte:
+            n = bits / 8;
+            break;
+        default:
+            n = bits / 13;
+            break;
+    }
+    return Min(n, MaxCount(v, mode));
+}
+
+struct VersionRows {
+    int32_t cell[kVersions][7];
+};
+
+constexpr VersionRows BuildVersionRows() {
+    VersionRows t{};
+    for (int v = 1; v <= kVersions; ++v) {
+        int32_t* r = t.cell[v - 1];
+        r[0] = v;
+        r[1] = SymbolSize(v);
+        r[2] = FunctionModules(v);
+        r[3] = FormatVersionModules(v);
+        r[4] = DataModules(v);
+        r[5] = DataModules(v) / 8;
+        r[6] = DataModules(v) % 8;
+    }
+    return t;
+}
+
+struct CapacityRows {
+    int32_t cell[kVersions * kLevels][8];
+};
+
+constexpr CapacityRows BuildCapacityRows() {
+    CapacityRows t{};
+    for (int v = 1; v <= kVersions; ++v) {
+        for (int level = 0; level < kLevels; ++level) {
+            int32_t* r = t.cell[(v - 1) * kLevels + level];
+            r[0] = v;
+            r[1] = level;
+            r[2] = DataCodewords(v, level);
+            r[3] = 8 * DataCodewords(v, level);
+            r[4] = SegmentCapacity(v, level, kNumeric);
+            r[5] = SegmentCapacity(v, level, kAlnum);
+            r[6] = SegmentCapacity(v, level, kByte);
+            r[7] = SegmentCapacity(v, level, kKanji);
+        }
+    }
+    return t;
+}
+
+struct EcBlockRows {
+    int32_t cell[kVersions * kSlotsPerVersion][8];
+};
+
+constexpr EcBlockRows BuildEcBlockRows() {
+    EcBlockRows t{};
+    for (int v = 1; v <= kVersions; ++v) {
+        int slot = (v - 1) * kSlotsPerVersion;
+        for (int level = 0; level < kLevels; ++level) {
+            const EcLevelSpec& s = kEcSpec[v - 1][level];
+            const int32_t groups[2][2] = {{s.blocks1, s.data1}, {s.blocks2, s.data2}};
+            for (const auto& g : groups) {
+                if (g[0] == 0) continue;
+                int32_t* r = t.cell[slot++];
+                r[0] = v;
+                r[1] = TotalCodewords(v);
+                r[2] = level;
+                r[3] = EcCodewords(v, level);
+                r[4] = g[0];
+                r[5] = g[1] + s.ecPerBlock;
+                r[6] = g[1];
+                r[7] = EcCapacity(v, level, s.ecPerBlock);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr VersionRows kVersionRows = BuildVersionRows();
+constexpr CapacityRows kCapacityRows = BuildCapacityRows();
+constexpr EcBlockRows kEcBlockRows = BuildEcBlockRows();
+
+constexpr bool EveryGroupFitsItsVersion() {
+    for (int v = 1; v <= kVersions; ++v)
+        for (int level = 0; level < kLevels; ++level)
+            if (DataCodewords(v, level) + EcCodewords(v, level) != TotalCodewords(v)) return false;
+    return true;
+}
+static_assert(EveryGroupFitsItsVersion(), "block structure disagrees with the symbol geometry");
+
+}  // namespace
+
+// The exported tables keep plain array types; these macros spell out the rows
+// of the compile-time tables above as their initialisers.
+#define QRSYM_ROW7(t, r) \
+    { t[r][0], t[r][1], t[r][2], t[r][3], t[r][4], t[r][5], t[r][6] }
+#define QRSYM_ROW8(t, r) \
+    { t[r][0], t[r][1], t[r][2], t[r][3], t[r][4], t[r][5], t[r][6], t[r][7] }
+#define QRSYM_ROWS8(M, t, r)                                                               \
+    M(t, r), M(t, r + 1), M(t, r + 2), M(t, r + 3), M(t, r + 4), M(t, r + 5), M(t, r + 6), \
+        M(t, r + 7)
+#define QRSYM_ROWS40(M, t, r)                                                  \
+    QRSYM_ROWS8(M, t, r), QRSYM_ROWS8(M, t, r + 8), QRSYM_ROWS8(M, t, r + 16), \
+        QRSYM_ROWS8(M, t, r + 24), QRSYM_ROWS8(M, t, r + 32)
+
+// ISO/IEC 18004 Table 1: codeword capacity of every version.
+constexpr int32_t versionTable[40][7] = {QRSYM_ROWS40(QRSYM_ROW7, kVersionRows.cell, 0)};
+
+// ISO/IEC 18004 Table 7: data codewords, data bits and the character
+// capacities of one segment for every version and level.
+constexpr int32_t capacityTable[160][8] = {
+    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 0),
+    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 40),
+    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 80),
+    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 120),
+};
+
+// ISO/IEC 18004 Table 9: error correction characteristics, 8 slots per
+// version, levels L, M, Q, H in order, smaller blocks first, unused slots 0.
+constexpr int32_t ecBlockTable[320][8] = {
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 0),
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 40),
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 80),
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 120),
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 160),
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 200),
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 240),
+    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 280),
+};
+
+#undef QRSYM_ROWS40
+#undef QRSYM_ROWS8
+#undef QRSYM_ROW8
+#undef QRSYM_ROW7
+
+int EcBlockRowCount(int version) {
+    if (version < 1 || version > kVersions) return 0;
+    // Filled rows, except version 11: its zero eighth slot is scanned too and
+    // adds no blocks (it reads as level L with b = 0).
+    if (version == 11) return 8;
+    int count = 0;
+    const int32_t(*slots)[8] = ecBlockTable + (version - 1) * kSlotsPerVersion;
+    while (count < kSlotsPerVersion && slots[count][0] != 0) ++count;
+    return count;
+}
+
+}  // namespace qrsym

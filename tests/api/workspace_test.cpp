@@ -1,0 +1,149 @@
+// WorkSpace defaults, FreeWorkSpace and the library's exported names.
+#include "qrsym/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "api/library_state.h"
+
+namespace {
+
+using qrsym::g_hBitmap;
+using qrsym::g_hMemDC;
+
+bool IsLiveBitmap(HBITMAP bitmap) {
+    BITMAP info;
+    return GetObjectW(bitmap, sizeof(info), &info) != 0;
+}
+
+TEST(InitWorkSpace, LeavesTheDefaultByteImage) {
+    WorkSpace ws;
+    std::memset(&ws, 0xAB, sizeof(ws));
+    InitWorkSpace(&ws);
+
+    unsigned char expected[sizeof(WorkSpace)] = {};
+    const unsigned char minusOne[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    std::memcpy(expected + 0, minusOne, 4);                   // nVersion -1
+    expected[8] = 4;                                          // nMode automatic
+    std::memcpy(expected + 12, minusOne, 4);                  // nEci -1
+    expected[7140] = 10;                                      // nMargin
+    expected[7141] = 3;                                       // nModuleSize
+    expected[7144] = expected[7145] = expected[7146] = 0xFF;  // crBackground white
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&ws);
+    int wrong = 0;
+    for (size_t i = 0; i < sizeof(ws); ++i)
+        if (bytes[i] != expected[i] && ++wrong <= 10)
+            ADD_FAILURE() << "byte " << i << " is " << int(bytes[i]) << ", expected "
+                          << int(expected[i]);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ws.nVersion, -1);
+    EXPECT_EQ(ws.nEci, -1);
+    EXPECT_EQ(ws.crBackground, RGB(255, 255, 255));
+}
+
+TEST(InitWorkSpace, LeavesTheHeldBitmapAlone) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP held = CreateCompatibleBitmap(screen, 4, 4);
+    ReleaseDC(nullptr, screen);
+    g_hBitmap = held;
+    WorkSpace ws;
+    InitWorkSpace(&ws);
+    EXPECT_EQ(g_hBitmap, held);
+    EXPECT_TRUE(IsLiveBitmap(held));
+    EXPECT_EQ(FreeWorkSpace(), 0);
+}
+
+TEST(FreeWorkSpace, ReturnsZeroWithNothingHeldAndWhenCalledTwice) {
+    ASSERT_EQ(g_hBitmap, nullptr);
+    ASSERT_EQ(g_hMemDC, nullptr);
+    EXPECT_EQ(FreeWorkSpace(), 0);
+    EXPECT_EQ(FreeWorkSpace(), 0);
+    EXPECT_EQ(g_hBitmap, nullptr);
+    EXPECT_EQ(g_hMemDC, nullptr);
+}
+
+TEST(FreeWorkSpace, DeletesTheHeldBitmapAndContext) {
+    // The worst state the library could be left in: a context that still
+    // holds the bitmap.
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(SelectObject(dc, bitmap), nullptr);
+    g_hBitmap = bitmap;
+    g_hMemDC = dc;
+
+    EXPECT_EQ(FreeWorkSpace(), 0);
+    EXPECT_EQ(g_hBitmap, nullptr);
+    EXPECT_EQ(g_hMemDC, nullptr);
+    EXPECT_FALSE(IsLiveBitmap(bitmap));
+    EXPECT_EQ(DeleteDC(dc), 0) << "the context must be gone";
+    EXPECT_EQ(FreeWorkSpace(), 0);
+}
+
+TEST(FreeWorkSpace, ToleratesABitmapTheHostAlreadyDeleted) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 2);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(DeleteObject(bitmap));
+    g_hBitmap = bitmap;
+    EXPECT_EQ(FreeWorkSpace(), 0);
+    EXPECT_EQ(g_hBitmap, nullptr);
+}
+
+// The shared library exports the library interface and the GDI layer, and
+// nothing else: an internal name must never collide with a host's.
+TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
+    const char* dir = std::getenv("QRSYM_TEST_BINARY_DIR");
+    ASSERT_NE(dir, nullptr) << "QRSYM_TEST_BINARY_DIR is not set";
+    std::string command =
+        "nm -D --defined-only --format=posix '" + std::string(dir) + "/lib/libqrsym.so' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> names;
+    char line[1024];
+    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+        std::string text(line);
+        names.insert(text.substr(0, text.find(' ')));
+    }
+    ASSERT_EQ(pclose(pipe), 0) << "nm failed on " << dir << "/lib/libqrsym.so";
+
+    const std::set<std::string> interface = {"InitWorkSpace",
+                                             "FreeWorkSpace",
+                                             "QRCodeEncode2Bitmap",
+                                             "QRCodeEncode2File",
+                                             "MicroQREncode2Bitmap",
+                                             "MicroQREncode2File",
+                                             "Encode2File",
+                                             "GetDC",
+                                             "ReleaseDC",
+                                             "CreateCompatibleDC",
+                                             "CreateCompatibleBitmap",
+                                             "CreateDCW",
+                                             "CreateDIBSection",
+                                             "SelectObject",
+                                             "SetPixel",
+                                             "GetPixel",
+                                             "GetObjectW",
+                                             "BitBlt",
+                                             "DeleteDC",
+                                             "DeleteObject"};
+    // Names every shared object carries.
+    const std::set<std::string> linker = {"_init", "_fini", "_edata", "_end", "__bss_start"};
+    for (const std::string& name : names)
+        EXPECT_TRUE(interface.count(name) != 0 || linker.count(name) != 0)
+            << "unexpected export " << name;
+    for (const char* name :
+         {"InitWorkSpace", "FreeWorkSpace", "GetDC", "ReleaseDC", "CreateCompatibleDC",
+          "CreateCompatibleBitmap", "CreateDCW", "CreateDIBSection", "SelectObject", "SetPixel",
+          "GetPixel", "GetObjectW", "BitBlt", "DeleteDC", "DeleteObject"})
+        EXPECT_EQ(names.count(name), 1u) << name << " is not exported";
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "qr/encode/bit_string.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using qrsym::BitString;
+
+std::string Held(const BitString& b) {
+    return std::string(b.szBits + b.nFront, static_cast<size_t>(b.nLength));
+}
+
+std::unique_ptr<BitString> FromText(const std::string& text) {
+    auto b = std::make_unique<BitString>();
+    qrsym::BitStringClear(b.get());
+    for (char c : text) qrsym::BitStringAppend(b.get(), c == '1', 1);
+    return b;
+}
+
+TEST(BitStringAppend, WritesLowBitsMostSignificantFirst) {
+    struct Case {
+        int value, n;
+        const char* expected;
+    } cases[] = {{5, 4, "0101"},
+                 {0x1E1, 8, "11100001"},
+                 {3, 0, ""},
+                 {0x7FFFFFFF, 31, "1111111111111111111111111111111"}};
+    for (const Case& c : cases) {
+        auto b = FromText("");
+        qrsym::BitStringAppend(b.get(), c.value, c.n);
+        EXPECT_EQ(Held(*b), c.expected) << "value " << c.value << " n " << c.n;
+    }
+}
+
+TEST(BitStringTakeFront, TakesCodewordsAndPadsShortTails) {
+    auto b = FromText("0100000000011000");
+    EXPECT_EQ(qrsym::BitStringTakeFront(b.get(), 8), 64);
+    EXPECT_EQ(Held(*b), "00011000");
+    EXPECT_EQ(qrsym::BitStringTakeFront(b.get(), 8), 24);
+    EXPECT_EQ(b->nLength, 0);
+
+    auto shortTail = FromText("101");
+    EXPECT_EQ(qrsym::BitStringTakeFront(shortTail.get(), 8), 191);  // 10111111
+    EXPECT_EQ(shortTail->nLength, 0);
+
+    auto half = FromText("10101111");
+    EXPECT_EQ(qrsym::BitStringTakeFront(half.get(), 4), 160);
+    EXPECT_EQ(Held(*half), "1111");
+}
+
+TEST(BitStringTakeBack, WeighsTheLastBitAsTheHighBitOfAByte) {
+    auto b = FromText("0110");
+    EXPECT_EQ(qrsym::BitStringTakeBack(b.get()), 0);
+    EXPECT_EQ(Held(*b), "011");
+    EXPECT_EQ(qrsym::BitStringTakeBack(b.get()), 128);
+    EXPECT_EQ(Held(*b), "01");
+
+    auto empty = FromText("");
+    EXPECT_EQ(qrsym::BitStringTakeBack(empty.get()), 0);
+    EXPECT_EQ(empty->nLength, 0);
+}
+
+TEST(BitStringClear, StartsAfreshAfterTakesAndAppends) {
+    auto b = FromText("110011001");
+    qrsym::BitStringTakeFront(b.get(), 3);
+    qrsym::BitStringClear(b.get());
+    qrsym::BitStringAppend(b.get(), 0xA5, 8);
+    EXPECT_EQ(b->nLength, 8);
+    EXPECT_EQ(Held(*b), "10100101");
+}
+
+TEST(BitStringCapacity, AppendPastTheEndLeavesTheStringAndMarksOverflow) {
+    auto b = FromText("");
+    for (int i = 0; i < qrsym::kBitStringCapacity / 20; ++i) qrsym::BitStringAppend(b.get(), 0, 20);
+    ASSERT_EQ(b->nLength, qrsym::kBitStringCapacity);
+    EXPECT_FALSE(b->bOverflow);
+    qrsym::BitStringAppend(b.get(), 1, 1);
+    EXPECT_EQ(b->nLength, qrsym::kBitStringCapacity);
+    EXPECT_TRUE(b->bOverflow);
+    qrsym::BitStringAppendZeros(b.get(), 1);
+    EXPECT_EQ(b->nLength, qrsym::kBitStringCapacity);
+
+    // Bits taken from the front do not free room at the end: the capacity is
+    // one stream of 60000 bits.
+    qrsym::BitStringClear(b.get());
+    EXPECT_FALSE(b->bOverflow);
+    qrsym::BitStringAppendZeros(b.get(), qrsym::kBitStringCapacity - 3);
+    qrsym::BitStringAppend(b.get(), 5, 4);
+    EXPECT_TRUE(b->bOverflow);
+    EXPECT_EQ(b->nLength, qrsym::kBitStringCapacity - 3);
+}
+
+TEST(BitsToNumberAndByte, ReadBinaryText) {
+    EXPECT_EQ(qrsym::BitsToNumber("101"), 5);
+    EXPECT_EQ(qrsym::BitsToNumber("1101"), 13);
+    EXPECT_EQ(qrsym::BitsToNumber(""), 0);
+    EXPECT_EQ(qrsym::BitsToByte("1010", 4), 160);
+    EXPECT_EQ(qrsym::BitsToByte("1x1\0", 4), 160);  // anything but '1' counts 0
+}
+
+}  // namespace
