@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <exception>
 #include <iterator>
 
 #include <ZXing/ReadBarcode.h>
@@ -113,7 +114,12 @@ Decoded DecodeZxing(const GrayImage& image, bool micro) {
     hints.setTryHarder(true);
     hints.setTryRotate(false);
     ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
-    ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    ZXing::Result r;
+    try {
+        r = ZXing::ReadBarcode(view, hints);
+    } catch (const std::exception&) {
+        return d;  // the reader gives up on some malformed symbols by throwing
+    }
     if (!r.isValid()) return d;
     d.ok = true;
     d.bytes.assign(r.bytes().begin(), r.bytes().end());

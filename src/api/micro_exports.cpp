@@ -1,0 +1,46 @@
+// The Micro QR exports: fill a request from the host's WorkSpace, run the
+// Micro QR encoder and draw its rows into the library-held bitmap.
+#include <cstdint>
+#include <cstring>
+
+#include "api/library_state.h"
+#include "microqr/micro_qr.h"
+#include "render/render.h"
+#include "qrsym/workspace.h"
+
+namespace {
+
+// The request holds level and mode one-based; the wrap of the largest int is
+// harmless, as the encoder treats any value out of range as the default.
+int32_t OneBased(int32_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
+}
+
+}  // namespace
+
+extern "C" {
+
+QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
+    qrsym::MicroQrRequest request;
+    std::memset(&request, 0, sizeof(request));
+    request.nLevel = OneBased(ws->nEcLevel);
+    request.nMargin = ws->nMargin;
+    request.crForeground = ws->crForeground;
+    request.crBackground = ws->crBackground;
+    request.nModeReq = OneBased(ws->nMode);
+    request.nVersion = ws->nVersion;
+    const int code = qrsym::MicroQREncodeSymbol(&request, ws->szData);
+    // Every Micro QR encode ends the life of the bitmap held before, whatever
+    // its outcome.
+    qrsym::ReleaseLibraryHandles();
+    if (code != qrsym::MICRO_OK) return nullptr;
+    return qrsym::RenderMicroQRBitmap(&request, ws->nModuleSize);
+}
+
+QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* path) {
+    HBITMAP bitmap = MicroQREncode2Bitmap(ws);
+    if (bitmap == nullptr) return 0;
+    return qrsym::WriteBitmapFile(bitmap, path);
+}
+
+}  // extern "C"

@@ -1,0 +1,141 @@
+#include "microqr/micro_codewords.h"
+
+#include <cstdint>
+
+#include "microqr/micro_qr.h"
+#include "microqr/micro_rs.h"
+#include "microqr/micro_segments.h"
+#include "microqr/micro_versions.h"
+
+namespace qrsym {
+
+namespace {
+
+// ISO/IEC 18004 field polynomial x^8 + x^4 + x^3 + x^2 + 1.
+constexpr int kFieldPolynomial = 285;
+
+bool SuitsMode(const char* data, int length, int mode) {
+    for (int i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        switch (mode) {
+            case MICRO_MODE_NUMERIC:
+                if (c < '0' || c > '9') return false;
+                break;
+            case MICRO_MODE_ALPHANUMERIC:
+                if (MicroAlphanumericValue(c) < 0) return false;
+                break;
+            case MICRO_MODE_KANJI:
+                if (i % 2 == 1 && !MicroIsKanjiPair(static_cast<unsigned char>(data[i - 1]), c))
+                    return false;
+                break;
+            default:
+                break;
+        }
+    }
+    return mode != MICRO_MODE_KANJI || length % 2 == 0;
+}
+
+int Fail(char* stream, int code) {
+    stream[0] = '\0';
+    return code;
+}
+
+}  // namespace
+
+int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level) {
+    MicroStream s;
+    MicroStreamStart(&s, stream);
+    int capacity = MicroCapacity(version, level, mode);
+    if (capacity < 0) return Fail(stream, MICRO_TOO_LONG);
+    int length = 0;
+    while (length <= capacity && data[length] != '\0') ++length;
+    if (length > capacity || !SuitsMode(data, length, mode)) return Fail(stream, MICRO_TOO_LONG);
+
+    const MicroVersionInfo& info = microVersionTable[version - 1];
+    const int dataBits = info.nDataBits[level - 1];
+    const int width = info.nCountBits[mode];
+
+    MicroStreamAppend(&s, static_cast<unsigned>(microModeIndicator[mode]), info.nModeBits);
+    if (mode == MICRO_MODE_KANJI) {
+        // The count is known only once the encoder has run: hold its place.
+        int countAt = s.nLength;
+        MicroStreamAppendText(&s, version == 4 ? "XXXX" : "XXX");
+        int count = MicroQRAppendKanji(&s, data, length);
+        if (!s.bOverflow)
+            for (int i = 0; i < width; ++i)
+                s.szBits[countAt + i] = static_cast<char>('0' + ((count >> (width - 1 - i)) & 1));
+    } else {
+        MicroStreamAppend(&s, static_cast<unsigned>(length), width);
+        if (mode == MICRO_MODE_NUMERIC)
+            MicroQRAppendNumeric(&s, data, length);
+        else if (mode == MICRO_MODE_ALPHANUMERIC)
+            MicroQRAppendAlphanumeric(&s, data, length);
+        else
+            MicroQRAppendBytes(&s, data, length);
+    }
+    if (s.bOverflow || s.nLength > dataBits) return Fail(stream, MICRO_TOO_LONG);
+
+    // Terminator, shortened when the room is smaller; then bit padding and
+    // pad codewords up to D. In M1 and M3 the last data codeword has only
+    // four bits, so four bits of room are left for it.
+    int room = dataBits - s.nLength;
+    if (room > info.nTerminatorBits) {
+        MicroStreamAppendZeros(&s, info.nTerminatorBits);
+        room = dataBits - s.nLength;
+        if (info.bHalfFinal && room <= 4) {
+            MicroStreamAppendZeros(&s, room);
+        } else {
+            MicroStreamAppendZeros(&s, (8 - s.nLength % 8) % 8);
+            room = dataBits - s.nLength;
+            int pads = info.bHalfFinal ? (room - 4) / 8 : room / 8;
+            for (int i = 0; i < pads; ++i)
+                MicroStreamAppendText(&s, i % 2 == 0 ? "11101100" : "00010001");
+            if (info.bHalfFinal) MicroStreamAppendText(&s, "0000");
+        }
+    } else {
+        MicroStreamAppendZeros(&s, room);
+    }
+    if (s.bOverflow || s.nLength != dataBits) return Fail(stream, MICRO_TOO_LONG);
+
+    // Data codewords, eight bits each; a final short codeword takes its bits
+    // as its high half, the rest zero.
+    uint8_t codewords[16];
+    const int dataCodewords = (dataBits + 7) / 8;
+    for (int c = 0; c < dataCodewords; ++c) {
+        int bits = dataBits - 8 * c < 8 ? dataBits - 8 * c : 8;
+        unsigned value = 0;
+        for (int b = 0; b < bits; ++b)
+            value = (value << 1) | (s.szBits[8 * c + b] == '1' ? 1u : 0u);
+        codewords[c] = static_cast<uint8_t>(value << (8 - bits));
+    }
+
+    const int ecCount = info.nEcCodewords[level - 1];
+    uint8_t ec[14];
+    if (!MicroRsInitField(kFieldPolynomial) || !MicroRsMakeGenerator(ecCount, 0)) {
+        MicroRsFree();
+        return Fail(stream, MICRO_OUT_OF_MEMORY);
+    }
+    MicroRsRemainder(dataCodewords, codewords, ec);
+    MicroRsFree();
+    for (int i = 0; i < ecCount; ++i) MicroStreamAppend(&s, ec[i], 8);
+    if (s.bOverflow || s.nLength != MicroDataModules(version)) return Fail(stream, MICRO_TOO_LONG);
+    return MICRO_OK;
+}
+
+int MicroQRCreateCodewordsM1(char* stream, const char* data) {
+    return MicroQRCreateCodewords(stream, data, 1, MICRO_MODE_NUMERIC, 1);
+}
+
+int MicroQRCreateCodewordsM2(char* stream, const char* data, int mode, int level) {
+    return MicroQRCreateCodewords(stream, data, 2, mode, level);
+}
+
+int MicroQRCreateCodewordsM3(char* stream, const char* data, int mode, int level) {
+    return MicroQRCreateCodewords(stream, data, 3, mode, level);
+}
+
+int MicroQRCreateCodewordsM4(char* stream, const char* data, int mode, int level) {
+    return MicroQRCreateCodewords(stream, data, 4, mode, level);
+}
+
+}  // namespace qrsym

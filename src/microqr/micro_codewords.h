@@ -1,0 +1,31 @@
+// Micro QR stream builders: the complete bit sequence of one symbol (mode
+// indicator, count, data, terminator, padding, then the error correction
+// codewords) as '0'/'1' characters.
+#ifndef QRSYM_MICROQR_MICRO_CODEWORDS_H
+#define QRSYM_MICROQR_MICRO_CODEWORDS_H
+
+namespace qrsym {
+
+// Builds the stream of a symbol of the version (1..4) holding the
+// zero-terminated data in one segment of the mode (mode id) at the level
+// (1 = L, 2 = M, 3 = Q; M1 takes only 1) into stream, a buffer of
+// kMicroStreamCapacity characters, which it empties first. On success the
+// stream holds exactly the version's data module count of bits (36, 80, 132
+// or 192) and the result is MICRO_OK. The data must suit the mode (digits for
+// numeric, the alphanumeric set, whole Kanji pairs) and fit the version's
+// capacity at the level; otherwise, and for a mode or level the version does
+// not offer, the result is MICRO_TOO_LONG. A failed allocation in the coder
+// gives MICRO_OUT_OF_MEMORY with nothing left allocated. On any failure the
+// stream is left empty. The data is read no further than one byte past the
+// version's capacity.
+int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level);
+
+// The builders of the four versions; M1 always encodes numeric data.
+int MicroQRCreateCodewordsM1(char* stream, const char* data);
+int MicroQRCreateCodewordsM2(char* stream, const char* data, int mode, int level);
+int MicroQRCreateCodewordsM3(char* stream, const char* data, int mode, int level);
+int MicroQRCreateCodewordsM4(char* stream, const char* data, int mode, int level);
+
+}  // namespace qrsym
+
+#endif

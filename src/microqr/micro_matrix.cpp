@@ -1,0 +1,112 @@
+#include "microqr/micro_matrix.h"
+
+#include <cstring>
+
+#include "microqr/micro_qr.h"
+
+namespace qrsym {
+
+namespace {
+
+bool MaskHolds(int mask, int i, int j) {
+    switch (mask) {
+        case 0:
+            return i % 2 == 0;
+        case 1:
+            return (i / 2 + j / 3) % 2 == 0;
+        case 2:
+            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+        default:
+            return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    }
+}
+
+}  // namespace
+
+void MicroQRPlaceStream(const char* stream, int version, char* dataGrid) {
+    const int n = microVersionTable[version - 1].nSize;
+    const MicroPlacementTable& table = microPlacementTables[version - 1];
+    std::memset(dataGrid, '0', kMicroGridCells);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (MicroIsDataModule(i, j, n)) {
+                int cell = i * kMicroGridSide + j;
+                dataGrid[cell] = stream[table.nBit[cell]];
+            }
+}
+
+void MicroQRApplyMask(const char* dataGrid, int n, int mask, char* symbolGrid) {
+    std::memset(symbolGrid, '0', kMicroGridCells);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (MicroIsDataModule(i, j, n)) {
+                int cell = i * kMicroGridSide + j;
+                bool dark = dataGrid[cell] == '1';
+                if (MaskHolds(mask, i, j)) dark = !dark;
+                symbolGrid[cell] = dark ? '1' : '0';
+            }
+}
+
+int MicroQRScoreMask(const char* symbolGrid, int n) {
+    int sum1 = 0;
+    int sum2 = 0;
+    for (int k = 1; k < n; ++k) {
+        sum1 += symbolGrid[k * kMicroGridSide + n - 1] == '1';
+        sum2 += symbolGrid[(n - 1) * kMicroGridSide + k] == '1';
+    }
+    return sum1 <= sum2 ? sum1 * 16 + sum2 : sum2 * 16 + sum1;
+}
+
+int MicroQRChooseMask(const char* dataGrid, int n, int scores[4]) {
+    char symbolGrid[kMicroGridCells];
+    int best = 0;
+    for (int mask = 0; mask < 4; ++mask) {
+        MicroQRApplyMask(dataGrid, n, mask, symbolGrid);
+        scores[mask] = MicroQRScoreMask(symbolGrid, n);
+        if (scores[mask] > scores[best]) best = mask;
+    }
+    return best;
+}
+
+int MicroQRBuildSymbol(MicroQrRequest* request, const char* stream, int version, int size) {
+    if (version < 1 || version > 4 || size != microVersionTable[version - 1].nSize)
+        return MICRO_TOO_LONG;
+    const int symbolNumber = MicroSymbolNumber(version, request->nLevel);
+    if (symbolNumber < 0) return MICRO_TOO_LONG;
+    const int bits = MicroDataModules(version);
+    for (int i = 0; i < bits; ++i)
+        if (stream[i] != '0' && stream[i] != '1') return MICRO_TOO_LONG;
+
+    const int n = size;
+    char dataGrid[kMicroGridCells];
+    char symbolGrid[kMicroGridCells];
+    MicroQRPlaceStream(stream, version, dataGrid);
+    int scores[4];
+    const int mask = MicroQRChooseMask(dataGrid, n, scores);
+    MicroQRApplyMask(dataGrid, n, mask, symbolGrid);
+
+    // Format bit 0 at row 1 of column 8, bits 1..7 down to row 8, bits 8..14
+    // leftward along row 8 from column 7 to column 1.
+    const int word = microFormatInfo[symbolNumber * 4 + mask];
+    for (int b = 0; b < 15; ++b) {
+        int cell = b < 8 ? (b + 1) * kMicroGridSide + 8 : 8 * kMicroGridSide + (15 - b);
+        symbolGrid[cell] = ((word >> b) & 1) ? '1' : '0';
+    }
+    for (int k = 0; k < n; k += 2) {
+        symbolGrid[k] = '1';
+        symbolGrid[k * kMicroGridSide] = '1';
+    }
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j)
+            if (microFinderPattern[i][j] == 1) symbolGrid[i * kMicroGridSide + j] = '1';
+
+    for (int r = 0; r < n; ++r) {
+        std::memcpy(request->szRows[r], symbolGrid + r * kMicroGridSide, static_cast<size_t>(n));
+        request->szRows[r][n] = '\0';
+    }
+    request->nRows = n;
+    request->nCols = n;
+    return MICRO_OK;
+}
+
+}  // namespace qrsym

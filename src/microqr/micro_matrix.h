@@ -1,0 +1,108 @@
+// Micro QR symbol matrix: placement of the stream, the four data masks and
+// their score, format information, timing and finder patterns.
+// Grids are 17 x 17 characters ('1' dark), addressed row * 17 + column, of
+// which the top-left n x n is used.
+#ifndef QRSYM_MICROQR_MICRO_MATRIX_H
+#define QRSYM_MICROQR_MICRO_MATRIX_H
+
+#include <array>
+#include <cstdint>
+
+#include "microqr/micro_request.h"
+#include "microqr/micro_versions.h"
+
+namespace qrsym {
+
+constexpr int kMicroGridSide = 17;
+constexpr int kMicroGridCells = kMicroGridSide * kMicroGridSide;
+
+// Data modules: rows and columns 1 to n - 1 outside the 9 x 9 corner of the
+// finder, separator and format information.
+constexpr bool MicroIsDataModule(int row, int col, int n) {
+    return row >= 1 && col >= 1 && row < n && col < n && !(row <= 8 && col <= 8);
+}
+
+// Stream bit shown by each module of one version, row * 17 + column; 0 on the
+// function patterns.
+struct MicroPlacementTable {
+    int16_t nBit[kMicroGridCells];
+};
+
+// The ISO/IEC 18004 Micro QR placement order: column pairs from the right
+// edge, (n-1, n-2) down to (2, 1), the first filled upward from the bottom,
+// the next downward, alternately; right module before left; non-data
+// modules skipped.
+constexpr MicroPlacementTable MicroMakePlacementTable(int version) {
+    MicroPlacementTable table{};
+    const int n = microVersionTable[version - 1].nSize;
+    int bit = 0;
+    bool upward = true;
+    for (int right = n - 1; right >= 2; right -= 2, upward = !upward) {
+        for (int k = 0; k < n; ++k) {
+            int row = upward ? n - 1 - k : k;
+            for (int col = right; col >= right - 1; --col)
+                if (MicroIsDataModule(row, col, n))
+                    table.nBit[row * kMicroGridSide + col] = static_cast<int16_t>(bit++);
+        }
+    }
+    return table;
+}
+
+constexpr MicroPlacementTable microPlacementTables[4] = {
+    MicroMakePlacementTable(1), MicroMakePlacementTable(2), MicroMakePlacementTable(3),
+    MicroMakePlacementTable(4)};
+
+// ISO/IEC 18004 finder pattern, 1 = dark.
+constexpr int microFinderPattern[7][7] = {
+    {1, 1, 1, 1, 1, 1, 1}, {1, 0, 0, 0, 0, 0, 1}, {1, 0, 1, 1, 1, 0, 1}, {1, 0, 1, 1, 1, 0, 1},
+    {1, 0, 1, 1, 1, 0, 1}, {1, 0, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1}};
+
+// Format information word of a symbol number (0..7) and mask (0..3): the
+// five bits extended by the (15,5) BCH code, generator x^10 + x^8 + x^5 +
+// x^4 + x^2 + x + 1, and XORed with the Micro QR mask pattern 0x4445.
+constexpr int MicroFormatWord(int symbolNumber, int mask) {
+    int data = (symbolNumber << 2) | mask;
+    int remainder = data << 10;
+    for (int bit = 14; bit >= 10; --bit)
+        if (remainder & (1 << bit)) remainder ^= 0x537 << (bit - 10);
+    return ((data << 10) | remainder) ^ 0x4445;
+}
+
+constexpr std::array<int, 32> MicroMakeFormatTable() {
+    std::array<int, 32> table{};
+    for (int i = 0; i < 32; ++i) table[i] = MicroFormatWord(i / 4, i % 4);
+    return table;
+}
+
+// ISO/IEC 18004 Micro QR format information, by symbolNumber * 4 + mask.
+constexpr std::array<int, 32> microFormatInfo = MicroMakeFormatTable();
+
+// Fills dataGrid with '0' and puts on every data module of the version the
+// stream character its placement entry names. The stream must hold the
+// version's data module count of characters.
+void MicroQRPlaceStream(const char* stream, int version, char* dataGrid);
+
+// symbolGrid: every cell '0', every data module its dataGrid value, inverted
+// where the mask condition of mask (0..3) holds.
+void MicroQRApplyMask(const char* dataGrid, int n, int mask, char* symbolGrid);
+
+// Edge score of a masked grid: SUM1 dark modules of the right column, SUM2
+// of the bottom row (rows / columns 1 to n - 1); 16 * min + max.
+int MicroQRScoreMask(const char* symbolGrid, int n);
+
+// Scores the four masks into scores and returns the best, the lower mask on
+// equal scores.
+int MicroQRChooseMask(const char* dataGrid, int n, int scores[4]);
+
+// Places the finished stream of the version (1..4) on a symbol of side size
+// (9 + 2 * version), applies the best mask, adds the format information for
+// the request's nLevel (1..3), timing and finder patterns, and writes the n
+// rows into the request's szRows (each n characters and a terminator), and
+// n into nRows and nCols. Returns MICRO_OK, or MICRO_TOO_LONG with the
+// request untouched when the version, size and level make no symbol or the
+// stream is shorter than the version's data module count.
+int MicroQRBuildSymbol(MicroQrRequest* request, const char* stream, int version, int size);
+
+}  // namespace qrsym
+
+#endif

@@ -1,0 +1,89 @@
+// Micro QR symbol parameters: mode ids, the version table and the data
+// capacities derived from it.
+#ifndef QRSYM_MICROQR_MICRO_VERSIONS_H
+#define QRSYM_MICROQR_MICRO_VERSIONS_H
+
+namespace qrsym {
+
+// Mode ids of the encoder (the requested mode of MicroQrRequest is one more).
+enum : int {
+    MICRO_MODE_ALPHANUMERIC = 0,
+    MICRO_MODE_BYTE = 1,
+    MICRO_MODE_NUMERIC = 2,
+    MICRO_MODE_KANJI = 3,
+};
+
+// Characters of the stream buffer the driver hands to a stream builder,
+// terminating zero included; the longest stream (M4) has 192 bits.
+constexpr int kMicroStreamCapacity = 200;
+
+struct MicroVersionInfo {
+    int nSize;            // modules per side
+    int nModeBits;        // width of the mode indicator
+    int nCountBits[4];    // character count width by mode id; 0: mode not carried
+    int nTerminatorBits;  // length of the terminator
+    int nDataBits[3];     // data capacity D in bits at L, M, Q; 0: level not offered
+    int nEcCodewords[3];  // error correction codewords at L, M, Q
+    bool bHalfFinal;      // the last data codeword has 4 bits (D = 8k + 4)
+};
+
+// ISO/IEC 18004 Micro QR parameters (mode indicators, character count
+// widths, data capacities, error correction codewords), by version - 1.
+constexpr MicroVersionInfo microVersionTable[4] = {
+    {11, 0, {0, 0, 3, 0}, 3, {20, 0, 0}, {2, 0, 0}, true},
+    {13, 1, {3, 0, 4, 0}, 5, {40, 32, 0}, {5, 6, 0}, false},
+    {15, 2, {4, 4, 5, 3}, 7, {84, 68, 0}, {6, 8, 0}, true},
+    {17, 3, {5, 5, 6, 4}, 9, {128, 112, 80}, {8, 10, 14}, false},
+};
+
+// Mode indicator values by mode id (numeric 0, alphanumeric 1, byte 2, Kanji 3).
+constexpr int microModeIndicator[4] = {1, 2, 0, 3};
+
+// Data modules of a version: everything but the finder, separator, format
+// and timing modules, which fill row 0, column 0 and the 9 x 9 corner.
+constexpr int MicroDataModules(int version) {
+    int n = microVersionTable[version - 1].nSize;
+    return (n - 1) * (n - 1) - 64;
+}
+
+// Bits of the segment body for count characters of the mode.
+constexpr int MicroSegmentBits(int mode, int count) {
+    switch (mode) {
+        case MICRO_MODE_NUMERIC:
+            return 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
+        case MICRO_MODE_ALPHANUMERIC:
+            return 11 * (count / 2) + 6 * (count % 2);
+        case MICRO_MODE_BYTE:
+            return 8 * count;
+        default:
+            return 13 * count;
+    }
+}
+
+// Largest data length in bytes (Kanji: twice the characters) that the
+// version (1..4) holds at the level (1..3) in the mode; -1 when the version
+// does not carry that level or mode. M1 has a single level, taken as L.
+constexpr int MicroCapacity(int version, int level, int mode) {
+    if (version < 1 || version > 4 || level < 1 || level > 3 || mode < 0 || mode > 3) return -1;
+    const MicroVersionInfo& v = microVersionTable[version - 1];
+    int width = v.nCountBits[mode];
+    int dataBits = v.nDataBits[level - 1];
+    if (width == 0 || dataBits == 0) return -1;
+    int room = dataBits - v.nModeBits - width;
+    int count = 0;
+    while (count < (1 << width) - 1 && MicroSegmentBits(mode, count + 1) <= room) ++count;
+    return mode == MICRO_MODE_KANJI ? 2 * count : count;
+}
+
+// Symbol number (0 M1, 1 M2-L, 2 M2-M, 3 M3-L, 4 M3-M, 5 M4-L, 6 M4-M,
+// 7 M4-Q) of the format information; -1 for a combination that has none.
+// M1 has no level and is symbol 0 whatever the level.
+constexpr int MicroSymbolNumber(int version, int level) {
+    constexpr int numbers[4][3] = {{0, 0, 0}, {1, 2, -1}, {3, 4, -1}, {5, 6, 7}};
+    if (version < 1 || version > 4 || level < 1 || level > 3) return -1;
+    return numbers[version - 1][level - 1];
+}
+
+}  // namespace qrsym
+
+#endif
