@@ -261,6 +261,17 @@ bool CheckCombination(Options* o) {
             }
         }
     }
+    const bool text = o->format == Format::kUtf8 || o->format == Format::kAscii;
+    if (o->invert && !text) {
+        ReportUsageError("--invert belongs to the text forms (-t utf8 or ascii)");
+        return false;
+    }
+    if (o->coloursGiven && text) {
+        ReportUsageError(
+            "--foreground and --background colour the images (bmp, png, svg); text takes the "
+            "terminal's colours");
+        return false;
+    }
     if (o->hasOutput && o->output.empty()) {
         ReportUsageError("-o/--output needs a file name, or - for standard output");
         return false;
@@ -392,6 +403,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                     ReportUsageError(BadValue(name, arg, "a colour RRGGBB in hexadecimal"));
                     return false;
                 }
+                o->coloursGiven = true;
                 break;
             case kOptInvert:
                 o->invert = true;
@@ -434,8 +446,9 @@ void PrintHelp(std::FILE* out) {
         "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"
         "  -m, --margin N          quiet margin in pixels, 0 to 255 (default 10); text forms\n"
         "                          draw margin/size modules, rounded up\n"
-        "      --foreground RRGGBB colour of dark modules (default 000000)\n"
-        "      --background RRGGBB colour of light modules and the margin (default FFFFFF)\n"
+        "      --foreground RRGGBB images: colour of dark modules (default 000000)\n"
+        "      --background RRGGBB images: colour of light modules and the margin (default\n"
+        "                          FFFFFF)\n"
         "      --invert            text forms: draw the light modules, for light-on-dark\n"
         "                          terminals\n"
         "\n"

@@ -43,6 +43,7 @@ struct Options {
     int margin = 10;
     COLORREF foreground = RGB(0, 0, 0);
     COLORREF background = RGB(255, 255, 255);
+    bool coloursGiven = false;
     bool invert = false;
     bool hasOutput = false;
     std::string output;  // "-": standard output
