@@ -35,6 +35,12 @@ long ReadDecimal(const char* p, int n) {
     return negative ? -v : v;
 }
 
+bool SixDigits(const char* p) {
+    for (int i = 0; i < 6; ++i)
+        if (!IsDigit(static_cast<unsigned char>(p[i]))) return false;
+    return true;
+}
+
 std::string DescribeByte(const std::string& data, size_t at) {
     unsigned char c = static_cast<unsigned char>(data[at]);
     char text[64];
@@ -102,9 +108,8 @@ std::string ExpandTilde(const std::string& data) {
             if (v > 255) v = 255;
             out += static_cast<char>(v & 0xFF);
             j += 5;
-        } else if ((next == 'e' || next == 'E') && j + 7 < len) {
-            out += '0';  // the ECI escape leaves a placeholder in the data
-            j += 8;
+        } else if ((next == 'e' || next == 'E') && j + 7 < len && SixDigits(&data[j + 2])) {
+            j += 8;  // an ECI designator: it carries no data byte
         } else {
             ++j;  // a lone "~" is dropped; the next byte is read afresh
         }

@@ -17,8 +17,8 @@ const char* ModeName(int mode);
 const char* ModeUnit(int mode);
 
 // The data after tilde escapes: "~~" is one "~", "~dNNN" the byte NNN (above
-// 255: 255), "~eNNNNNN" the placeholder "0"; a "~" before anything else, or
-// at the end, is dropped.
+// 255: 255), "~eNNNNNN" an ECI designator that adds no byte; a "~" before
+// anything else, or at the end, is dropped.
 std::string ExpandTilde(const std::string& data);
 
 // Checks that every byte of data belongs to the mode's character set (digits,
