@@ -25,7 +25,8 @@ int QRCodeLookAhead(const LookAheadLengths& lengths, const char* cls, int versio
 int QRCodeRunLength(int start, const int* labels, int kind);
 
 // Labels the count values and appends their segments to bits. Returns false
-// (writing nothing) when the label array cannot be allocated.
+// (writing nothing) when the label array cannot be allocated. Values that are
+// neither byte nor Kanji values are written as bytes (low 8 bits).
 bool QRCodeEncodeAuto(const int* values, int count, int version, BitString* bits);
 
 }  // namespace qrsym

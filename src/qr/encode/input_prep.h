@@ -6,14 +6,18 @@
 
 namespace qrsym {
 
-// Expands the tilde escapes of data[0 .. *length - 1] into the process-wide
-// expansion buffer and returns it; *length becomes the result length.
-// ECI escapes (~e / ~E and six digits) are recorded in request->pEciMarks
-// (see input_prep.cpp for the layout); the caller releases it with
-// QRCodeReleaseEciMarks. Returns nullptr when the mark list cannot be
-// allocated.
-const unsigned char* QRCodeExpandTilde(QrRequest* request, const unsigned char* data,
-                                       int* length);
+// Expands the tilde escapes of data[0 .. *length - 1] (at most 7100 bytes)
+// into the process-wide expansion buffer and returns it; *length becomes the
+// result length. The buffer is valid until the next call.
+// Escapes: ~~ is one "~"; ~d / ~D and three bytes is the byte their decimal
+// number gives (atoi rules, above 255 reads 255); ~e / ~E and six ASCII
+// digits opens an ECI segment and writes no byte; any other "~" is dropped.
+// The ECI escapes are recorded in request->pEciMarks: entries 0 .. result
+// length, entry i being -1 or the ECI number that starts before result byte
+// i (the last escape wins where several meet). The caller releases the list
+// with QRCodeReleaseEciMarks. Returns nullptr (no list held) when the length
+// is outside 0..7100 or the list cannot be allocated.
+const unsigned char* QRCodeExpandTilde(QrRequest* request, const unsigned char* data, int* length);
 
 // Releases request->pEciMarks and sets it to null.
 void QRCodeReleaseEciMarks(QrRequest* request);

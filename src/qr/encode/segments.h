@@ -37,8 +37,7 @@ int DigitsToNumber(const char* digits, int n);
 // and each passes the encoder's class (the byte encoder takes exactly count),
 // write mode indicator, count and data bits, and return start + taken.
 int QRCodeEncodeNumeric(const int* values, int start, int count, int version, BitString* bits);
-int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version,
-                             BitString* bits);
+int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits);
 int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits);
 int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitString* bits);
 

@@ -14,9 +14,12 @@ extern const char formatInfoStrings[32][16];
 extern const int32_t versionInfoWords[34];
 
 // index 0..31 writes that word, -1 the all-light reserving word; both copies
-// and the dark module are written.
+// (FORMAT_DARK / FORMAT_LIGHT) and the dark module at (8, nHeight - 8) are
+// written, the timing cells (8, 6) and (6, 8) are left alone.
 void QRCodeWriteFormatInfo(ModuleMatrix* m, int index);
-// Versions 7..40: reserve != 0 writes all light, else the version word.
+// Versions 7..40: reserve != 0 writes all light, else the version word, into
+// the 6 x 3 blocks beside the top-right and bottom-left finders. Versions
+// below 7: nothing.
 void QRCodeWriteVersionInfo(ModuleMatrix* m, int version, int reserve);
 
 }  // namespace qrsym

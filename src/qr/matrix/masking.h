@@ -9,29 +9,46 @@
 namespace qrsym {
 
 // Scores the eight masks (printing one line each), writes the final format
-// and version information and applies the chosen mask. Returns false when a
-// masked grid cannot be allocated (the matrix is then unusable).
+// information for (ecLevel 0..3 = L, M, Q, H; chosen mask) and the version
+// information, and applies the chosen mask. Returns false, printing nothing
+// and leaving the matrix as it was, when no memory is available or ecLevel
+// is out of range.
 bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel);
 
 // Applies one mask in place without scoring: format information for
-// (ecLevel, mask), version information, masked data cells. Used to force a
-// mask.
+// (ecLevel 0..3, mask 0..7), version information, masked data cells
+// (remainder cells as light). Used to force a mask; out-of-range arguments
+// change nothing.
 void QRCodeApplyChosenMask(ModuleMatrix* m, int ecLevel, int mask);
 
-// A new masked grid (x-major, index x * nHeight + y), or nullptr.
+// A new masked grid (x-major, index x * nHeight + y) owned by the caller
+// (ReleaseBlock): data cells become DATA_DARK / DATA_LIGHT, function cells keep
+// their values. nullptr when no memory or mask is not 0..7.
 int* QRCodeApplyMask(const ModuleMatrix* m, int mask);
 
-// The chosen mask 0..7 (prints the eight score lines), or -1 when no memory.
+// Prints "N1 N2 N3 N4\t\n" for masks 0..7 and returns the mask with the lowest
+// total (ties to the lower mask), or -1 (nothing printed) when no memory.
+// The scores are those of the cell tests below, counted on packed rows.
 int QRCodeSelectMask(const ModuleMatrix* m);
 
-// Writes the grid back into the cells and releases it.
+// Writes the grid back into the cells and releases it (nullptr is ignored).
 void CopyMaskedGrid(ModuleMatrix* m, int* grid);
 
+// Cell tests on a masked grid; colours by IsDarkModule.
+// Length of the run of one colour starting at (x, y), or 0 when (x, y) is not
+// the run's first cell.
 int RunLengthAlongX(int x, int y, const ModuleMatrix* m, const int* grid);
 int RunLengthAlongY(int x, int y, const ModuleMatrix* m, const int* grid);
+// Dark, light, dark, dark, dark, light, dark from (x, y), with a light module
+// or the symbol edge on both sides.
 bool FinderLikeAlongX(int x, int y, const ModuleMatrix* m, const int* grid);
 bool FinderLikeAlongY(int x, int y, const ModuleMatrix* m, const int* grid);
+// The 2 x 2 square with top-left (x, y) lies inside and has one colour.
 bool IsUniformBlock(int x, int y, const ModuleMatrix* m, const int* grid);
+
+// Test hook: true makes mask scoring count bits in software even where the
+// processor has a count instruction, so that both ways can be checked.
+void SetSoftwareBitCount(bool on);
 
 }  // namespace qrsym
 

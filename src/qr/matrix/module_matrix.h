@@ -32,7 +32,9 @@ struct ModuleMatrix {
     int32_t nHeight;
 };
 
-inline bool IsDarkModule(int32_t value) { return value != MODULE_EMPTY && (value & 0xF0) != 0; }
+inline bool IsDarkModule(int32_t value) {
+    return value != MODULE_EMPTY && (value & 0xF0) != 0;
+}
 
 // Row v: v, number of alignment patterns, centre coordinates ascending.
 extern const int32_t alignmentTable[41][9];
@@ -40,14 +42,23 @@ extern const int32_t alignmentTable[41][9];
 // Leading columns of a row of alignmentTable that belong to it.
 int AlignmentCoordinateCount(int version);
 
+// Writes value into x0..x1 by y0..y1 (inclusive); nothing for an empty range.
 void FillModuleRect(ModuleMatrix* m, int x0, int y0, int x1, int y1, int32_t value);
+// y0 == y1: the row run x0..x1; y0 < y1: the column run y0..y1 at x0 (x1 is
+// ignored); y0 > y1: nothing.
 void DrawModuleLine(ModuleMatrix* m, int x0, int y0, int x1, int y1, int32_t value);
+// The 7 x 7 finder pattern with its top-left module at (x, y).
 void DrawFinderPattern(ModuleMatrix* m, int x, int y);
+// The 5 x 5 alignment pattern with its top-left module at (x, y).
 void DrawAlignmentPattern(ModuleMatrix* m, int x, int y);
+// Every alignment pattern of the version whose centre is not on a finder
+// pattern (the finders must already be drawn).
 void PlaceAlignmentPatterns(ModuleMatrix* m, int version);
 
 // Lays down the function patterns of a fresh symbol and reserves the format
-// and version areas; the cells left MODULE_EMPTY are the data cells.
+// and version areas; the cells left MODULE_EMPTY are the data cells, 8 per
+// codeword plus the remainder bits. Needs version 1..40 and width = height =
+// 17 + 4 * version; cells outside the symbol are not touched.
 void QRCodeInitMatrix(ModuleMatrix* m, int width, int height, int version);
 
 }  // namespace qrsym

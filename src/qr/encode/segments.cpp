@@ -1,0 +1,153 @@
+#include "qr/encode/segments.h"
+
+namespace qrsym {
+
+namespace {
+
+// Character count indicator widths (ISO/IEC 18004 Table 3): each row starts
+// with the last version of its group, then numeric, alphanumeric, byte, Kanji.
+constexpr int countBitsTable[3][5] = {
+    {9, 10, 9, 8, 8},
+    {26, 12, 11, 16, 10},
+    {40, 14, 13, 16, 12},
+};
+
+// Alphanumeric values of ISO/IEC 18004 Table 5, -1 outside the set.
+struct AlnumTable {
+    int value[256];
+};
+
+constexpr AlnumTable MakeAlnumTable() {
+    AlnumTable t{};
+    for (int c = 0; c < 256; ++c) t.value[c] = -1;
+    for (int c = '0'; c <= '9'; ++c) t.value[c] = c - '0';
+    for (int c = 'A'; c <= 'Z'; ++c) t.value[c] = c - 'A' + 10;
+    const char specials[] = " $%*+-./:";
+    for (int i = 0; specials[i] != '\0'; ++i)
+        t.value[static_cast<unsigned char>(specials[i])] = 36 + i;
+    return t;
+}
+
+constexpr AlnumTable alnumTable = MakeAlnumTable();
+
+// Number of values from start (at most count) that pass the class test.
+template <typename Test>
+int GatherRun(const int* values, int start, int count, Test test) {
+    int n = 0;
+    while (n < count && test(values[start + n])) ++n;
+    return n;
+}
+
+void AppendHeader(BitString* bits, int indicator, int n, int version, int column) {
+    BitStringAppend(bits, indicator, 4);
+    BitStringAppend(bits, n, QRCodeCountBits(version, column));
+}
+
+}  // namespace
+
+int QRCodeCountBits(int version, int column) {
+    if (column < 0 || column > 4) return 0;
+    const int row = version <= 9 ? 0 : version <= 26 ? 1 : 2;
+    return countBitsTable[row][column];
+}
+
+bool IsNumeric(int value) {
+    return value >= '0' && value <= '9';
+}
+
+bool IsAlphanumeric(int value) {
+    return value >= 0 && value < 256 && alnumTable.value[value] >= 0;
+}
+
+bool IsKanji(int value) {
+    // A second byte below 0x40 would be read back as another character, so
+    // such pairs are not Kanji even inside the two Shift JIS ranges.
+    if ((value & 0xFF) < 0x40) return false;
+    return (value >= 0x8140 && value <= 0x9FFC) || (value >= 0xE040 && value <= 0xEBBF);
+}
+
+int QRCodeAlnumValue(int character) {
+    return character >= 0 && character < 256 ? alnumTable.value[character] : -1;
+}
+
+int DigitsToNumber(const char* digits, int n) {
+    if (n < 1 || n > 3) return 0;
+    int number = 0;
+    for (int i = 0; i < n; ++i) number = number * 10 + (digits[i] - '0');
+    return number;
+}
+
+int QRCodeEncodeNumeric(const int* values, int start, int count, int version, BitString* bits) {
+    const int n = GatherRun(values, start, count, IsNumeric);
+    AppendHeader(bits, 1, n, version, 1);
+    const int* v = values + start;
+    int i = 0;
+    for (; i + 3 <= n; i += 3)
+        BitStringAppend(bits, (v[i] - '0') * 100 + (v[i + 1] - '0') * 10 + (v[i + 2] - '0'), 10);
+    if (n - i == 2)
+        BitStringAppend(bits, (v[i] - '0') * 10 + (v[i + 1] - '0'), 7);
+    else if (n - i == 1)
+        BitStringAppend(bits, v[i] - '0', 4);
+    return start + n;
+}
+
+int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version,
+                             BitString* bits) {
+    const int n = GatherRun(values, start, count, IsAlphanumeric);
+    AppendHeader(bits, 2, n, version, 2);
+    const int* v = values + start;
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        BitStringAppend(bits, 45 * alnumTable.value[v[i]] + alnumTable.value[v[i + 1]], 11);
+    if (i < n) BitStringAppend(bits, alnumTable.value[v[i]], 6);
+    return start + n;
+}
+
+int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits) {
+    const int n = count > 0 ? count : 0;
+    AppendHeader(bits, 4, n, version, 3);
+    for (int i = 0; i < n; ++i) BitStringAppend(bits, values[start + i] & 0xFF, 8);
+    return start + n;
+}
+
+int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitString* bits) {
+    const int n = GatherRun(values, start, count, IsKanji);
+    AppendHeader(bits, 8, n, version, 4);
+    for (int i = 0; i < n; ++i) {
+        const int c = values[start + i];
+        const int t = c <= 0x9FFC ? c - 0x8140 : c - 0xC140;
+        BitStringAppend(bits, (t >> 8) * 192 + (t & 0xFF), 13);
+    }
+    return start + n;
+}
+
+void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, const int* values,
+                                  int count) {
+    if (request->bStructuredAppend == 0) return;
+    BitStringAppend(bits, 3, 4);
+    BitStringAppend(bits, request->nSaIndex - 1, 4);
+    BitStringAppend(bits, request->nSaTotal - 1, 4);
+    int parity = 0;
+    for (int i = 0; i < count; ++i) {
+        const int v = values[i];
+        parity ^= IsKanji(v) ? ((v >> 8) ^ v) & 0xFF : v & 0xFF;
+    }
+    BitStringAppend(bits, parity, 8);
+}
+
+void QRCodeEncodeEci(const QrRequest* request, BitString* bits) {
+    if (request->nEci < 0) return;
+    QRCodeEncodeEciNumber(request->nEci, bits);
+}
+
+void QRCodeEncodeEciNumber(int eci, BitString* bits) {
+    BitStringAppend(bits, 7, 4);
+    if (eci <= 127)
+        BitStringAppend(bits, eci, 8);
+    else if (eci <= 16383)
+        BitStringAppend(bits, 0x8000 | eci, 16);
+    else
+        BitStringAppend(bits, 0xC00000 | (eci & 0x1FFFFF), 24);
+}
+
+}  // namespace qrsym

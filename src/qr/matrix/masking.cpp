@@ -1,0 +1,544 @@
+#include "qr/matrix/masking.h"
+
+#include <cstdio>
+
+#include "api/allocation.h"
+#include "qr/matrix/format_info.h"
+
+namespace qrsym {
+
+namespace {
+
+// The eight data mask conditions of ISO/IEC 18004 with i = row (y), j = column
+// (x); a data module is inverted where the condition holds.
+constexpr bool MaskCondition(int mask, int i, int j) {
+    switch (mask) {
+        case 0:
+            return (i + j) % 2 == 0;
+        case 1:
+            return i % 2 == 0;
+        case 2:
+            return j % 3 == 0;
+        case 3:
+            return (i + j) % 3 == 0;
+        case 4:
+            return (i / 2 + j / 3) % 2 == 0;
+        case 5:
+            return (i * j) % 2 + (i * j) % 3 == 0;
+        case 6:
+            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+        default:
+            return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
+    }
+}
+
+// Every condition repeats after 12 rows and after 12 columns.
+constexpr int kMaskPeriod = 12;
+
+struct MaskTables {
+    // cell[mask][x % 12][y % 12]
+    bool cell[8][kMaskPeriod][kMaskPeriod];
+    // row[mask][y % 12][k % 3]: the condition along row y for the 64 columns
+    // 64k .. 64k + 63 (bit b is column 64k + b); 64k mod 12 is 4 (k mod 3).
+    uint64_t row[8][kMaskPeriod][3];
+};
+
+constexpr MaskTables BuildMaskTables() {
+    MaskTables t{};
+    for (int mask = 0; mask < 8; ++mask) {
+        for (int a = 0; a < kMaskPeriod; ++a) {
+            for (int b = 0; b < kMaskPeriod; ++b) t.cell[mask][a][b] = MaskCondition(mask, b, a);
+            for (int phase = 0; phase < 3; ++phase) {
+                uint64_t bits = 0;
+                for (int b = 0; b < 64; ++b) {
+                    if (MaskCondition(mask, a, (4 * phase + b) % kMaskPeriod))
+                        bits |= uint64_t{1} << b;
+                }
+                t.row[mask][a][phase] = bits;
+            }
+        }
+    }
+    return t;
+}
+
+constexpr MaskTables kMaskTables = BuildMaskTables();
+
+static_assert(kMaskTables.cell[4][3][2] == MaskCondition(4, 2, 3), "cell table is [x][y]");
+
+// Written without branches: the cells of a data area are as good as random,
+// so a branch on them would be mispredicted half the time.
+inline int32_t IsDataCell(int32_t value) {
+    return (value == MODULE_EMPTY) | (value == DATA_LIGHT) | (value == DATA_DARK);
+}
+
+inline int32_t IsDarkBit(int32_t value) {
+    return (value != MODULE_EMPTY) & ((value & 0xF0) != 0);
+}
+
+// The masked value of one cell: data cells (remainder cells as light) become
+// DATA_DARK or DATA_LIGHT, function cells keep their value.
+inline int32_t MaskedValue(int32_t value, bool invert) {
+    const int32_t masked = ((value == DATA_DARK) ^ static_cast<int32_t>(invert)) * DATA_DARK;
+    const int32_t select = -IsDataCell(value);
+    return (masked & select) | (value & ~select);
+}
+
+// Level id (L, M, Q, H = 0..3) to the format information level bits
+// (L = 1, M = 0, Q = 3, H = 2).
+constexpr int kLevelBits[4] = {1, 0, 3, 2};
+
+int BalanceScore(long dark, long total) {
+    int d = static_cast<int>(dark * 100 / total) - 50;
+    if (d < 0) d = -d;
+    // An exact multiple of 5 falls into the lower step.
+    if (d > 0 && d % 5 == 0) --d;
+    return (d / 5) * 10;
+}
+
+inline bool CellDark(const ModuleMatrix* m, const int* grid, int x, int y) {
+    return IsDarkModule(grid[x * m->nHeight + y]);
+}
+
+// ---- Packed scoring -------------------------------------------------------
+//
+// A masked symbol is held as one bit row per module row (bit x of row y set
+// when (x, y) is dark), NW 64-bit words per row. Patterns along a row are found
+// with shifts of the row, patterns along a column by combining neighbouring
+// rows word by word, so one mask costs a few word operations per 64 modules.
+
+// Population counts: with a count instruction known at build time it is used
+// directly; on x86-64 builds without it, the instruction is still used when
+// the processor has it (checked once at run time); otherwise words are counted
+// in software.
+#if (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__POPCNT__) || defined(__aarch64__) || defined(__ARM_NEON))
+#define QRSYM_POPCOUNT_BUILT_IN 1
+#else
+#define QRSYM_POPCOUNT_BUILT_IN 0
+#endif
+#if !QRSYM_POPCOUNT_BUILT_IN && (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define QRSYM_POPCOUNT_DISPATCH 1
+#define QRSYM_TARGET_POPCNT __attribute__((target("popcnt")))
+#else
+#define QRSYM_POPCOUNT_DISPATCH 0
+#endif
+#if defined(__GNUC__) || defined(__clang__)
+#define QRSYM_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QRSYM_ALWAYS_INLINE inline
+#endif
+
+// Sum of the set bits of many words. Counted in software, each word is
+// reduced to eight byte-wide partial counts, which are added up and folded
+// into the total only every 31 words (before a byte can overflow).
+struct BitTally {
+    long total = 0;
+    uint64_t bytes = 0;
+    int pending = 0;
+};
+
+inline void TallyFold(BitTally* t) {
+    const uint64_t lanes =
+        (t->bytes & 0x00FF00FF00FF00FFULL) + ((t->bytes >> 8) & 0x00FF00FF00FF00FFULL);
+    t->total += static_cast<long>((lanes * 0x0001000100010001ULL) >> 48);
+    t->bytes = 0;
+    t->pending = 0;
+}
+
+template <bool kInstruction>
+QRSYM_ALWAYS_INLINE void TallyAdd(BitTally* t, uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (kInstruction) {
+        t->total += __builtin_popcountll(v);
+        return;
+    }
+#endif
+    v = v - ((v >> 1) & 0x5555555555555555ULL);
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    t->bytes += (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    if (++t->pending == 31) TallyFold(t);
+}
+
+inline long TallyTotal(BitTally* t) {
+    TallyFold(t);
+    return t->total;
+}
+
+template <int NW>
+struct Bits {
+    uint64_t w[NW];
+};
+
+template <int NW>
+QRSYM_ALWAYS_INLINE Bits<NW> operator&(const Bits<NW>& a, const Bits<NW>& b) {
+    Bits<NW> r;
+    for (int k = 0; k < NW; ++k) r.w[k] = a.w[k] & b.w[k];
+    return r;
+}
+
+// a & ~b
+template <int NW>
+QRSYM_ALWAYS_INLINE Bits<NW> AndNot(const Bits<NW>& a, const Bits<NW>& b) {
+    Bits<NW> r;
+    for (int k = 0; k < NW; ++k) r.w[k] = a.w[k] & ~b.w[k];
+    return r;
+}
+
+// Bits where a and b agree, restricted to valid.
+template <int NW>
+QRSYM_ALWAYS_INLINE Bits<NW> Same(const Bits<NW>& a, const Bits<NW>& b, const Bits<NW>& valid) {
+    Bits<NW> r;
+    for (int k = 0; k < NW; ++k) r.w[k] = ~(a.w[k] ^ b.w[k]) & valid.w[k];
+    return r;
+}
+
+// Bit x of the result is bit x + s of a (0 past the end), 1 <= s <= 63.
+template <int NW>
+QRSYM_ALWAYS_INLINE Bits<NW> Next(const Bits<NW>& a, int s) {
+    Bits<NW> r;
+    for (int k = 0; k < NW; ++k) {
+        r.w[k] = a.w[k] >> s;
+        if (k + 1 < NW) r.w[k] |= a.w[k + 1] << (64 - s);
+    }
+    return r;
+}
+
+// Bit x of the result is bit x - 1 of a (0 at x = 0).
+template <int NW>
+QRSYM_ALWAYS_INLINE Bits<NW> Previous(const Bits<NW>& a) {
+    Bits<NW> r;
+    for (int k = 0; k < NW; ++k) {
+        r.w[k] = a.w[k] << 1;
+        if (k > 0) r.w[k] |= a.w[k - 1] >> 63;
+    }
+    return r;
+}
+
+template <bool kInstruction, int NW>
+QRSYM_ALWAYS_INLINE void Tally(BitTally* t, const Bits<NW>& a) {
+    for (int k = 0; k < NW; ++k) TallyAdd<kInstruction>(t, a.w[k]);
+}
+
+// Bits 0 .. n - 1 set.
+template <int NW>
+inline Bits<NW> LowBits(int n) {
+    Bits<NW> r;
+    for (int k = 0; k < NW; ++k) {
+        const int left = n - 64 * k;
+        r.w[k] = left >= 64 ? ~uint64_t{0} : left <= 0 ? 0 : (uint64_t{1} << left) - 1;
+    }
+    return r;
+}
+
+struct MaskScore {
+    int n1, n2, n3, n4;
+};
+
+// The packed symbol: bit x of dark[y] is the colour of (x, y), bit x of
+// data[y] says that (x, y) is a data cell (remainder cells included).
+// rows and vsame are work rows of the mask being scored: the masked rows
+// rows[-1 .. h + 7] (zero outside the symbol) and the vertical agreement of
+// rows y and y + 1 in vsame[0 .. h + 3] (zero from h - 1 on).
+template <int NW>
+struct PackedSymbol {
+    Bits<NW>* dark;
+    Bits<NW>* data;
+    Bits<NW>* rows;
+    Bits<NW>* vsame;
+};
+
+template <int NW>
+Bits<NW>* PackSymbol(const ModuleMatrix* m, PackedSymbol<NW>* p) {
+    const int w = m->nWidth;
+    const int h = m->nHeight;
+    const long count = 2L * h + (h + 9) + (h + 4);
+    Bits<NW>* block = static_cast<Bits<NW>*>(AllocateZeroed(count, sizeof(Bits<NW>)));
+    if (block == nullptr) return nullptr;
+    p->dark = block;
+    p->data = p->dark + h;
+    p->rows = p->data + h + 1;
+    p->vsame = p->rows + h + 8;
+
+    // Eight columns at a time, so that each row word is updated once per
+    // eight cells.
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const int shift = x & 63;
+        const int k = x >> 6;
+        for (int y = 0; y < h; ++y) {
+            uint64_t darkByte = 0, dataByte = 0;
+            for (int i = 0; i < 8; ++i) {
+                const int32_t v = m->cells[x + i][y];
+                darkByte |= static_cast<uint64_t>(IsDarkBit(v)) << i;
+                dataByte |= static_cast<uint64_t>(IsDataCell(v)) << i;
+            }
+            p->dark[y].w[k] |= darkByte << shift;
+            p->data[y].w[k] |= dataByte << shift;
+        }
+    }
+    for (; x < w; ++x) {
+        const int shift = x & 63;
+        const int k = x >> 6;
+        for (int y = 0; y < h; ++y) {
+            const int32_t v = m->cells[x][y];
+            p->dark[y].w[k] |= static_cast<uint64_t>(IsDarkBit(v)) << shift;
+            p->data[y].w[k] |= static_cast<uint64_t>(IsDataCell(v)) << shift;
+        }
+    }
+    return block;
+}
+
+// The four scores of one mask.
+template <bool kInstruction, int NW>
+QRSYM_ALWAYS_INLINE MaskScore ScoreMask(const PackedSymbol<NW>& p, int w, int h, int mask) {
+    Bits<NW>* rows = p.rows;
+    Bits<NW>* vsame = p.vsame;
+    const uint64_t(*pattern)[3] = kMaskTables.row[mask];
+    for (int y = 0, ym = 0; y < h; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
+        for (int k = 0; k < NW; ++k) {
+            rows[y].w[k] = p.dark[y].w[k] ^ (p.data[y].w[k] & pattern[ym][k % 3]);
+        }
+    }
+    const Bits<NW> inRow = LowBits<NW>(w);
+    const Bits<NW> pairInRow = LowBits<NW>(w - 1);
+    for (int y = 0; y + 1 < h; ++y) vsame[y] = Same(rows[y], rows[y + 1], inRow);
+
+    // A run of r >= 6 cells holds r - 5 windows of six equal cells and one
+    // window start: windows + 3 * starts gives its r - 2 points.
+    BitTally darkCells, windows, starts, finders, blocks;
+    Bits<NW> hsamePrev{};
+    Bits<NW> vrunPrev{};
+    for (int y = 0; y < h; ++y) {
+        const Bits<NW>& c = rows[y];
+        Tally<kInstruction>(&darkCells, c);
+
+        // Along the row.
+        const Bits<NW> c1 = Next(c, 1);
+        const Bits<NW> hsame = Same(c, c1, pairInRow);
+        const Bits<NW> same3 = hsame & Next(hsame, 1);
+        const Bits<NW> hrun = same3 & Next(same3, 2) & Next(hsame, 4);
+        Tally<kInstruction>(&windows, hrun);
+        Tally<kInstruction>(&starts, AndNot(hrun, Previous(hrun)));
+        // 1011101 with light or the edge on both sides, as "101" at x and at
+        // x + 4, dark at x + 3. The shifts bring in zeros (light) past the
+        // edges, and the dark ends keep the pattern inside the row.
+        const Bits<NW> darkLight = AndNot(c, c1);
+        const Bits<NW> lightDark = AndNot(c1, c);
+        const Bits<NW> tri = darkLight & Next(lightDark, 1);
+        Bits<NW> f = tri & Next(tri, 4) & Next(c, 3) & Next(darkLight, 6);
+        f = AndNot(f, Previous(c));
+        Tally<kInstruction>(&finders, f);
+
+        // Along the columns.
+        const Bits<NW> vrun = vsame[y] & vsame[y + 1] & vsame[y + 2] & vsame[y + 3] & vsame[y + 4];
+        Tally<kInstruction>(&windows, vrun);
+        Tally<kInstruction>(&starts, AndNot(vrun, vrunPrev));
+        vrunPrev = vrun;
+        Bits<NW> fv = AndNot(c, rows[y + 1]) & rows[y + 2] & rows[y + 3] & rows[y + 4];
+        fv = AndNot(fv, rows[y + 5]) & rows[y + 6];
+        fv = AndNot(AndNot(fv, rows[y + 7]), rows[y - 1]);
+        Tally<kInstruction>(&finders, fv);
+
+        // 2 x 2 squares with their top row on y - 1.
+        if (y > 0) Tally<kInstruction>(&blocks, hsamePrev & hsame & vsame[y - 1]);
+        hsamePrev = hsame;
+    }
+    return {static_cast<int>(TallyTotal(&windows) + 3 * TallyTotal(&starts)),
+            static_cast<int>(3 * TallyTotal(&blocks)), static_cast<int>(40 * TallyTotal(&finders)),
+            BalanceScore(TallyTotal(&darkCells), static_cast<long>(w) * h)};
+}
+
+template <bool kInstruction, int NW>
+QRSYM_ALWAYS_INLINE bool ScoreAllMasks(const ModuleMatrix* m, MaskScore scores[8]) {
+    PackedSymbol<NW> p;
+    Bits<NW>* block = PackSymbol<NW>(m, &p);
+    if (block == nullptr) return false;
+    for (int mask = 0; mask < 8; ++mask) {
+        scores[mask] = ScoreMask<kInstruction, NW>(p, m->nWidth, m->nHeight, mask);
+    }
+    ReleaseBlock(block);
+    return true;
+}
+
+// Rows of up to 64, 128, ... 320 modules (the matrix stride is 300).
+template <bool kInstruction>
+QRSYM_ALWAYS_INLINE bool ScoreMasksBySize(const ModuleMatrix* m, MaskScore scores[8]) {
+    switch ((m->nWidth + 63) / 64) {
+        case 1:
+            return ScoreAllMasks<kInstruction, 1>(m, scores);
+        case 2:
+            return ScoreAllMasks<kInstruction, 2>(m, scores);
+        case 3:
+            return ScoreAllMasks<kInstruction, 3>(m, scores);
+        case 4:
+            return ScoreAllMasks<kInstruction, 4>(m, scores);
+        default:
+            return ScoreAllMasks<kInstruction, (kMatrixStride + 63) / 64>(m, scores);
+    }
+}
+
+bool g_softwareBitCount = false;
+
+#if QRSYM_POPCOUNT_DISPATCH
+QRSYM_TARGET_POPCNT bool ScoreMasksWithInstruction(const ModuleMatrix* m, MaskScore scores[8]) {
+    return ScoreMasksBySize<true>(m, scores);
+}
+#endif
+
+bool ScoreMasksInSoftware(const ModuleMatrix* m, MaskScore scores[8]) {
+    return ScoreMasksBySize<false>(m, scores);
+}
+
+bool ScoreMasks(const ModuleMatrix* m, MaskScore scores[8]) {
+    if (!g_softwareBitCount) {
+#if QRSYM_POPCOUNT_BUILT_IN
+        return ScoreMasksBySize<true>(m, scores);
+#elif QRSYM_POPCOUNT_DISPATCH
+        static const bool hasInstruction = __builtin_cpu_supports("popcnt");
+        if (hasInstruction) return ScoreMasksWithInstruction(m, scores);
+#endif
+    }
+    return ScoreMasksInSoftware(m, scores);
+}
+
+}  // namespace
+
+void SetSoftwareBitCount(bool on) {
+    g_softwareBitCount = on;
+}
+
+namespace {
+
+// The mask's condition down a whole column, for each of the 12 column
+// classes x mod 12, so that masking a column is a plain loop over its cells.
+struct ColumnConditions {
+    uint8_t invert[kMaskPeriod][kMatrixStride];
+};
+
+void FillColumnConditions(ColumnConditions* c, int mask, int height) {
+    for (int xm = 0; xm < kMaskPeriod; ++xm) {
+        const bool* period = kMaskTables.cell[mask][xm];
+        for (int y = 0, ym = 0; y < height; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
+            c->invert[xm][y] = period[ym];
+        }
+    }
+}
+
+// out[y] = the masked value of in[y] for y < height (in and out may be equal).
+void MaskColumn(const int32_t* in, int32_t* out, const uint8_t* invert, int height) {
+    for (int y = 0; y < height; ++y) out[y] = MaskedValue(in[y], invert[y] != 0);
+}
+
+void ApplyMaskInPlace(ModuleMatrix* m, int mask) {
+    ColumnConditions conditions;
+    FillColumnConditions(&conditions, mask, m->nHeight);
+    for (int x = 0, xm = 0; x < m->nWidth; ++x, xm = (xm + 1 == kMaskPeriod) ? 0 : xm + 1) {
+        MaskColumn(m->cells[x], m->cells[x], conditions.invert[xm], m->nHeight);
+    }
+}
+
+}  // namespace
+
+int RunLengthAlongX(int x, int y, const ModuleMatrix* m, const int* grid) {
+    const bool dark = CellDark(m, grid, x, y);
+    if (x >= 1 && CellDark(m, grid, x - 1, y) == dark) return 0;
+    int n = 1;
+    while (x + n < m->nWidth && CellDark(m, grid, x + n, y) == dark) ++n;
+    return n;
+}
+
+int RunLengthAlongY(int x, int y, const ModuleMatrix* m, const int* grid) {
+    const bool dark = CellDark(m, grid, x, y);
+    if (y >= 1 && CellDark(m, grid, x, y - 1) == dark) return 0;
+    int n = 1;
+    while (y + n < m->nHeight && CellDark(m, grid, x, y + n) == dark) ++n;
+    return n;
+}
+
+namespace {
+constexpr bool kFinderLike[7] = {true, false, true, true, true, false, true};
+}  // namespace
+
+bool FinderLikeAlongX(int x, int y, const ModuleMatrix* m, const int* grid) {
+    if (x >= m->nWidth - 6) return false;
+    for (int i = 0; i < 7; ++i) {
+        if (CellDark(m, grid, x + i, y) != kFinderLike[i]) return false;
+    }
+    if (x > 0 && CellDark(m, grid, x - 1, y)) return false;
+    return x + 7 >= m->nWidth || !CellDark(m, grid, x + 7, y);
+}
+
+bool FinderLikeAlongY(int x, int y, const ModuleMatrix* m, const int* grid) {
+    if (y >= m->nHeight - 6) return false;
+    for (int i = 0; i < 7; ++i) {
+        if (CellDark(m, grid, x, y + i) != kFinderLike[i]) return false;
+    }
+    if (y > 0 && CellDark(m, grid, x, y - 1)) return false;
+    return y + 7 >= m->nHeight || !CellDark(m, grid, x, y + 7);
+}
+
+bool IsUniformBlock(int x, int y, const ModuleMatrix* m, const int* grid) {
+    if (x >= m->nWidth - 1 || y >= m->nHeight - 1) return false;
+    const bool dark = CellDark(m, grid, x, y);
+    return CellDark(m, grid, x + 1, y) == dark && CellDark(m, grid, x, y + 1) == dark &&
+           CellDark(m, grid, x + 1, y + 1) == dark;
+}
+
+int* QRCodeApplyMask(const ModuleMatrix* m, int mask) {
+    if (mask < 0 || mask > 7) return nullptr;
+    const int w = m->nWidth;
+    const int h = m->nHeight;
+    int* grid = static_cast<int*>(
+        AllocateBlock(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(int)));
+    if (grid == nullptr) return nullptr;
+    ColumnConditions conditions;
+    FillColumnConditions(&conditions, mask, h);
+    for (int x = 0, xm = 0; x < w; ++x, xm = (xm + 1 == kMaskPeriod) ? 0 : xm + 1) {
+        MaskColumn(m->cells[x], grid + static_cast<std::size_t>(x) * h, conditions.invert[xm], h);
+    }
+    return grid;
+}
+
+void CopyMaskedGrid(ModuleMatrix* m, int* grid) {
+    if (grid == nullptr) return;
+    const int h = m->nHeight;
+    for (int x = 0; x < m->nWidth; ++x) {
+        for (int y = 0; y < h; ++y) m->cells[x][y] = grid[x * h + y];
+    }
+    ReleaseBlock(grid);
+}
+
+int QRCodeSelectMask(const ModuleMatrix* m) {
+    MaskScore scores[8];
+    if (!ScoreMasks(m, scores)) return -1;
+    int best = 0;
+    int bestTotal = 0;
+    for (int mask = 0; mask < 8; ++mask) {
+        const MaskScore& s = scores[mask];
+        // The score fields end in a tab, then the line ends.
+        std::printf("%d %d %d %d\t\n", s.n1, s.n2, s.n3, s.n4);
+        const int total = s.n1 + s.n2 + s.n3 + s.n4;
+        if (mask == 0 || total < bestTotal) {
+            best = mask;
+            bestTotal = total;
+        }
+    }
+    return best;
+}
+
+void QRCodeApplyChosenMask(ModuleMatrix* m, int ecLevel, int mask) {
+    if (ecLevel < 0 || ecLevel > 3 || mask < 0 || mask > 7) return;
+    QRCodeWriteFormatInfo(m, mask | kLevelBits[ecLevel] << 3);
+    QRCodeWriteVersionInfo(m, m->nVersion, 0);
+    ApplyMaskInPlace(m, mask);
+}
+
+bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel) {
+    if (ecLevel < 0 || ecLevel > 3) return false;
+    const int mask = QRCodeSelectMask(m);
+    if (mask < 0) return false;
+    QRCodeApplyChosenMask(m, ecLevel, mask);
+    return true;
+}
+
+}  // namespace qrsym
