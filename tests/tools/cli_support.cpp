@@ -1,6 +1,7 @@
 #include "cli_support.h"
 
 #include <fcntl.h>
+#include <ZXing/ReadBarcode.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +162,16 @@ Decoded DecodeImage(const GrayImage& image, bool micro, int margin, int moduleSi
     if (moduleSize > 0 && image.width > 2 * margin)
         d.modules = (image.width - 2 * margin) / moduleSize;
     return d;
+}
+
+std::string DecodeZxingWithEci(const GrayImage& image) {
+    if (image.width == 0) return "";
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
+    ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    if (!r.isValid()) return "";
+    return std::string(r.bytesECI().begin(), r.bytesECI().end());
 }
 
 Decoded DecodeRows(const std::vector<std::string>& rows, bool micro) {

@@ -59,6 +59,10 @@ std::vector<std::string> TextToRows(const std::string& text, bool utf8);
 // given margin and module size, both in pixels).
 Decoded DecodeImage(const GrayImage& image, bool micro, int margin, int moduleSize);
 
+// zxing-cpp's content with its ECI designators written out ("]Q2\000026..."
+// for ECI 26); empty when the image does not decode.
+std::string DecodeZxingWithEci(const GrayImage& image);
+
 // The side in modules and the reader's result for text rows.
 Decoded DecodeRows(const std::vector<std::string>& rows, bool micro);
 

@@ -118,6 +118,7 @@ struct OptionCase {
     const char* symbologyId;  // "" = not checked
     int sequenceIndex;        // -2 = not checked
     int sequenceSize;
+    std::string eciPart = "";  // part of the content with ECI designators; "" = not checked
 };
 
 TEST(QrsymOutput, EveryOptionReachesTheSymbol) {
@@ -153,9 +154,21 @@ TEST(QrsymOutput, EveryOptionReachesTheSymbol) {
          "Gr\xC3\xBC\xC3\x9F",
          "",
          0,
-         "]Q2",
+         "",
          -2,
-         0},
+         0,
+         std::string("]Q2\\000026Gr\xC3\xBC\xC3\x9F")},
+        {"eci by tilde escape",
+         {"--tilde"},
+         "A~e000026Gr~d195~d188",
+         false,
+         "AGr\xC3\xBC",
+         "",
+         0,
+         "",
+         -2,
+         0,
+         std::string("A\\000026Gr\xC3\xBC")},
         {"fnc1 first",
          {"--fnc1", "first"},
          "0104912345123459",
@@ -171,6 +184,16 @@ TEST(QrsymOutput, EveryOptionReachesTheSymbol) {
          "abc",
          false,
          "37abc",
+         "",
+         0,
+         "]Q5",
+         -2,
+         0},
+        {"fnc1 second, letter",
+         {"--fnc1", "second", "--app-indicator", "a"},
+         "abc",
+         false,
+         "aabc",
          "",
          0,
          "]Q5",
@@ -209,6 +232,10 @@ TEST(QrsymOutput, EveryOptionReachesTheSymbol) {
         }
         if (c.symbologyId[0] != '\0') {
             EXPECT_EQ(d.symbologyId, c.symbologyId) << c.name;
+        }
+        if (!c.eciPart.empty()) {
+            std::string withEci = DecodeZxingWithEci(ReadPngFile(dir.File("s.png")));
+            EXPECT_NE(withEci.find(c.eciPart), std::string::npos) << c.name << ": " << withEci;
         }
         if (c.sequenceIndex != -2) {
             EXPECT_EQ(d.sequenceIndex, c.sequenceIndex) << c.name;
