@@ -16,6 +16,10 @@
 #include <random>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "api/allocation.h"
 #include "qr/ecc/codewords.h"
 #include "qr/matrix/masking.h"
@@ -87,6 +91,18 @@ void BM_SelectMask(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectMask)->Arg(1)->Arg(10)->Arg(25)->Arg(40);
 
+// Scoring with the bit counts done in software, as on processors without a
+// count instruction.
+void BM_SelectMaskSoftwareCount(benchmark::State& state) {
+    const int version = static_cast<int>(state.range(0));
+    Symbol s = PlacedSymbol(version);
+    SetSoftwareBitCount(true);
+    for (auto _ : state) benchmark::DoNotOptimize(QRCodeSelectMask(s.matrix.get()));
+    SetSoftwareBitCount(false);
+    SetModules(state, version);
+}
+BENCHMARK(BM_SelectMaskSoftwareCount)->Arg(1)->Arg(40);
+
 // For comparison: scoring the eight masks cell by cell with the scoring tests.
 void BM_SelectMaskCellByCell(benchmark::State& state) {
     const int version = static_cast<int>(state.range(0));
@@ -149,7 +165,13 @@ int main(int argc, char** argv) {
 #endif
     std::cout.flush();
     if (std::freopen(nullDevice, "w", stdout) == nullptr) return 1;
-    benchmark::ConsoleReporter reporter;
+#ifdef _WIN32
+    const bool colour = false;
+#else
+    const bool colour = isatty(fileno(stderr)) != 0;
+#endif
+    benchmark::ConsoleReporter reporter(colour ? benchmark::ConsoleReporter::OO_Defaults
+                                               : benchmark::ConsoleReporter::OO_Tabular);
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
