@@ -171,7 +171,8 @@ std::string DecodeZxingWithEci(const GrayImage& image) {
     ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
     ZXing::Result r = ZXing::ReadBarcode(view, hints);
     if (!r.isValid()) return "";
-    return std::string(r.bytesECI().begin(), r.bytesECI().end());
+    const ZXing::ByteArray bytes = r.bytesECI();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 Decoded DecodeRows(const std::vector<std::string>& rows, bool micro) {

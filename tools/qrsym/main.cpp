@@ -186,7 +186,9 @@ int WriteOutput(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, s
     }
     if (!ok) {
         DiscardTemporary(&temp);
-        ReportError("cannot write '" + o.output + "'");
+        ReportError(
+            "cannot write '" + o.output + "'" +
+            (o.format == Format::kBmp ? ": the library could not draw or save the bitmap" : ""));
         return kExitFailed;
     }
     if (!CommitTemporary(&temp, target, &error)) {

@@ -63,13 +63,17 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
     png_set_PLTE(png, info, palette, 2);
     png_write_info(png, info);
     const size_t rowBytes = (side + 7) / 8;
+    int packedRow = -2;  // the module row whose pixels row holds
     for (png_uint_32 py = 0; py < side; ++py) {
         const int moduleRow = map.ModuleRow(static_cast<int>(py));
-        for (size_t i = 0; i < rowBytes; ++i) row[i] = 0;
-        if (moduleRow >= 0)
-            for (png_uint_32 px = 0; px < side; ++px)
-                if (map.Dark(static_cast<int>(px), moduleRow))
-                    row[px / 8] |= static_cast<png_byte>(0x80 >> (px % 8));
+        if (moduleRow != packedRow) {  // the rows of one module row are alike
+            for (size_t i = 0; i < rowBytes; ++i) row[i] = 0;
+            if (moduleRow >= 0)
+                for (png_uint_32 px = 0; px < side; ++px)
+                    if (map.Dark(static_cast<int>(px), moduleRow))
+                        row[px / 8] |= static_cast<png_byte>(0x80 >> (px % 8));
+            packedRow = moduleRow;
+        }
         png_write_row(png, row);
     }
     png_write_end(png, info);
