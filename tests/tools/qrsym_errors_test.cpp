@@ -261,7 +261,7 @@ TEST(QrsymErrors, BadUsage) {
 
 // A failure leaves the file that was there; a success replaces it in place,
 // keeping its permissions, and writes through a symbolic link.
-TEST(QrsymErrors, ExistingFilesAreReplacedOnlyBySuccess) {
+TEST(QrsymOutputFiles, ExistingFilesAreReplacedOnlyBySuccess) {
     ScratchDir dir;
     const std::string out = dir.File("out.png");
     WriteFileBytes(out, "old");
@@ -300,7 +300,7 @@ TEST(QrsymErrors, ExistingFilesAreReplacedOnlyBySuccess) {
 
 // A device is written in place: the BMP bytes come from the program, not
 // from the library's file export.
-TEST(QrsymErrors, DevicesAreWrittenInPlace) {
+TEST(QrsymOutputFiles, DevicesAreWrittenInPlace) {
     ScratchDir dir;
     for (const char* type : {"bmp", "png", "svg", "utf8"}) {
         RunResult r = RunQrsym({"-t", type, "-o", "/dev/null", "device"}, dir.path());
