@@ -1,15 +1,20 @@
 #include "support/symbol_images.h"
 
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#include <zbar.h>
+#endif
+
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <exception>
 #include <iterator>
 
-#ifdef _WIN32
-#include <gtest/gtest.h>
-#else
-#include <zbar.h>
-
+#ifndef _WIN32
 #include <ZXing/ReadBarcode.h>
 #endif
 
@@ -77,6 +82,14 @@ GrayImage BitmapToImage(HBITMAP bitmap) {
     SelectObject(dc, old);
     DeleteDC(dc);
     return img;
+}
+
+std::string TestTempPath(const std::string& suffix) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return testing::TempDir() + "qrsym_" + name + "_" + std::to_string(getpid()) + suffix;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
