@@ -59,7 +59,7 @@ done
 
 echo "== Same symbol files on Windows and Linux"
 dirs=$(IFS=';'; echo "${symbol_dirs[*]}")
-cmake -S . -B build-windows-check -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TOOLS=OFF \
+cmake -S . -B build-windows-check -DCMAKE_BUILD_TYPE=Release \
   -DQRSYM_WERROR=ON "-DQRSYM_WINDOWS_SYMBOL_DIRS=$dirs" >/dev/null
 cmake --build build-windows-check -j "$jobs" --target test_windows_symbols
 ctest --test-dir build-windows-check --output-on-failure -R '^SameSymbols\.'
