@@ -41,7 +41,7 @@ class QrExports : public testing::Test {
         ws_.nDataLength = 0;
     }
     WorkSpace ws_;
-    std::string path_ = testing::TempDir() + "qrsym_exports_test.bmp";
+    std::string path_ = qrsym_test::TestTempPath(".bmp");
 };
 
 TEST_F(QrExports, SuccessReplacesTheHeldBitmapWithoutDeletingIt) {

@@ -86,7 +86,7 @@ Made Make(const Row& r) {
     std::memcpy(ws.szData, r.data.data(), r.data.size());
     ws.nDataLength = r.explicitLength ? static_cast<int32_t>(r.data.size()) : 0;
 
-    const std::string path = testing::TempDir() + "qrsym_roundtrip.bmp";
+    const std::string path = qrsym_test::TestTempPath(".bmp");
     Made made;
     testing::internal::CaptureStdout();
     switch (r.via) {

@@ -88,7 +88,7 @@ Request RandomRequest(std::mt19937& rng) {
 
 TEST(QrProperty, RandomRequestsReadBackExactly) {
     std::mt19937 rng(20240611u);
-    const std::string path = testing::TempDir() + "qrsym_property.bmp";
+    const std::string path = qrsym_test::TestTempPath(".bmp");
     int made = 0;
     for (int n = 0; n < 400; ++n) {
         Request r = RandomRequest(rng);

@@ -1,13 +1,22 @@
 #include "support/symbol_images.h"
 
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
 #include <zbar.h>
+#endif
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <exception>
 #include <iterator>
 
+#ifndef _WIN32
 #include <ZXing/ReadBarcode.h>
+#endif
 
 namespace qrsym_test {
 
@@ -75,6 +84,14 @@ GrayImage BitmapToImage(HBITMAP bitmap) {
     return img;
 }
 
+std::string TestTempPath(const std::string& suffix) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return testing::TempDir() + "qrsym_" + name + "_" + std::to_string(getpid()) + suffix;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -106,6 +123,17 @@ GrayImage ReadBmpFile(const std::string& path) {
     return img;
 }
 
+#ifdef _WIN32
+Decoded DecodeZxing(const GrayImage&, bool) {
+    ADD_FAILURE() << "zxing-cpp is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+
+Decoded DecodeZbar(const GrayImage&) {
+    ADD_FAILURE() << "zbar is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+#else
 Decoded DecodeZxing(const GrayImage& image, bool micro) {
     Decoded d;
     if (image.width == 0) return d;
@@ -154,5 +182,6 @@ Decoded DecodeZbar(const GrayImage& image) {
     zbar_image_scanner_destroy(scanner);
     return d;
 }
+#endif  // _WIN32
 
 }  // namespace qrsym_test

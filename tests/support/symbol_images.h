@@ -36,9 +36,15 @@ GrayImage BitmapToImage(HBITMAP bitmap);
 // Reads a 24-bit bottom-up BMP file; empty image when it is not one.
 GrayImage ReadBmpFile(const std::string& path);
 
+// A temporary file path of the running test alone: ctest runs every test in
+// its own process, in parallel, so a shared name would mix their files.
+std::string TestTempPath(const std::string& suffix);
+
 // Reads a whole file (empty when missing).
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
+// Decoding. The readers are Linux libraries: in Windows builds these calls
+// fail the running test, and the tests that decode are left out there.
 struct Decoded {
     bool ok = false;
     std::string bytes;       // raw content bytes as the reader gives them
