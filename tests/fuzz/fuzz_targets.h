@@ -128,42 +128,95 @@ inline bool IsBitmap(HBITMAP bitmap, BITMAP* info) {
     return bitmap != nullptr && GetObjectW(bitmap, sizeof(BITMAP), info) != 0;
 }
 
-inline COLORREF PixelAt(HBITMAP bitmap, int x, int y) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    COLORREF colour = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return colour;
+// Module (x, y) of a drawn symbol is dark when its top-left pixel holds the
+// foreground colour (the bitmap keeps a colour's red, green and blue bytes).
+class ModuleReader {
+   public:
+    ModuleReader(HBITMAP bitmap, const WorkSpace& ws)
+        : dc_(CreateCompatibleDC(nullptr)),
+          old_(SelectObject(dc_, bitmap)),
+          m_(ws.nMargin),
+          s_(ws.nModuleSize),
+          fg_(ws.crForeground & 0xFFFFFF) {}
+    ~ModuleReader() {
+        SelectObject(dc_, old_);
+        DeleteDC(dc_);
+    }
+    ModuleReader(const ModuleReader&) = delete;
+    ModuleReader& operator=(const ModuleReader&) = delete;
+    bool Dark(int x, int y) const { return GetPixel(dc_, m_ + x * s_, m_ + y * s_) == fg_; }
+    COLORREF Pixel(int x, int y) const { return GetPixel(dc_, x, y); }
+
+   private:
+    HDC dc_;
+    HGDIOBJ old_;
+    int m_, s_;
+    COLORREF fg_;
+};
+
+// The finder pattern with its top-left module at (fx, fy): rings dark, light,
+// dark, with a dark 3 x 3 centre.
+inline bool FinderAt(const ModuleReader& r, int fx, int fy) {
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 7; ++i) {
+            const int ring = std::max(std::abs(i - 3), std::abs(j - 3));
+            if (r.Dark(fx + i, fy + j) != (ring != 2)) return false;
+        }
+    return true;
+}
+
+// The function patterns every symbol of its kind has: finders, separators,
+// timing patterns and, for QR Code, the dark module.
+inline void CheckFunctionPatterns(const ModuleReader& r, int n, bool micro) {
+    Require(FinderAt(r, 0, 0), "no finder pattern at the top left");
+    if (micro) {
+        for (int k = 0; k <= 7; ++k)
+            Require(!r.Dark(7, k) && !r.Dark(k, 7), "Micro QR separator not light");
+        for (int k = 8; k < n; ++k)
+            Require(r.Dark(k, 0) == (k % 2 == 0) && r.Dark(0, k) == (k % 2 == 0),
+                    "Micro QR timing pattern broken");
+        return;
+    }
+    Require(FinderAt(r, n - 7, 0), "no finder pattern at the top right");
+    Require(FinderAt(r, 0, n - 7), "no finder pattern at the bottom left");
+    for (int k = 0; k <= 7; ++k)
+        Require(!r.Dark(7, k) && !r.Dark(k, 7) && !r.Dark(n - 8, k) && !r.Dark(n - 1 - k, 7) &&
+                    !r.Dark(k, n - 8) && !r.Dark(7, n - 1 - k),
+                "QR Code separator not light");
+    for (int k = 8; k <= n - 9; ++k)
+        Require(r.Dark(k, 6) == (k % 2 == 0) && r.Dark(6, k) == (k % 2 == 0),
+                "QR Code timing pattern broken");
+    Require(r.Dark(8, n - 8), "QR Code dark module not dark");
 }
 
 // A returned bitmap is square, of the side of a symbol with one of the
-// allowed widths, with the margin in the background and the top-left finder
-// corner in the foreground colour.
+// allowed widths, with the margin in the background colour and the function
+// patterns of its kind in place.
 inline void CheckSymbolBitmap(HBITMAP bitmap, const WorkSpace& ws, bool micro, int fixedModules) {
     BITMAP info{};
     Require(IsBitmap(bitmap, &info), "the returned handle is no bitmap");
     Require(info.bmWidth == info.bmHeight, "bitmap not square");
+    Require(qrsym::g_hMemDC == nullptr, "a drawing context is still held");
     const int side = info.bmWidth;
+    const COLORREF bg = ws.crBackground & 0xFFFFFF;
+    const COLORREF fg = ws.crForeground & 0xFFFFFF;
+    ModuleReader reader(bitmap, ws);
+    if (ws.nMargin > 0)
+        Require(reader.Pixel(0, 0) == bg && reader.Pixel(side - 1, side - 1) == bg,
+                "margin not in the background colour");
     if (ws.nModuleSize == 0) {
         Require(side == 2 * ws.nMargin, "module size 0: side is not twice the margin");
-    } else {
-        const int inner = side - 2 * ws.nMargin;
-        Require(inner > 0 && inner % ws.nModuleSize == 0, "side is no whole number of modules");
-        const int n = inner / ws.nModuleSize;
-        if (micro)
-            Require(n >= 11 && n <= 17 && n % 2 == 1, "no Micro QR width");
-        else
-            Require(n >= 21 && n <= 177 && (n - 17) % 4 == 0, "no QR Code width");
-        if (fixedModules > 0) Require(n == fixedModules, "not the version asked for");
-        // The bitmap keeps the colour's red, green and blue bytes.
-        Require(PixelAt(bitmap, ws.nMargin, ws.nMargin) == (ws.crForeground & 0xFFFFFF),
-                "finder corner not in the foreground colour");
+        return;
     }
-    if (ws.nMargin > 0)
-        Require(PixelAt(bitmap, 0, 0) == (ws.crBackground & 0xFFFFFF),
-                "margin not in the background colour");
-    Require(qrsym::g_hMemDC == nullptr, "a drawing context is still held");
+    const int inner = side - 2 * ws.nMargin;
+    Require(inner > 0 && inner % ws.nModuleSize == 0, "side is no whole number of modules");
+    const int n = inner / ws.nModuleSize;
+    if (micro)
+        Require(n >= 11 && n <= 17 && n % 2 == 1, "no Micro QR width");
+    else
+        Require(n >= 21 && n <= 177 && (n - 17) % 4 == 0, "no QR Code width");
+    if (fixedModules > 0) Require(n == fixedModules, "not the version asked for");
+    if (fg != bg) CheckFunctionPatterns(reader, n, micro);
 }
 
 // After a file export: 1 means a whole BMP file of the held bitmap's size;
