@@ -4,7 +4,7 @@
 // behind, the resident size must stay flat after the first thousand
 // requests, and a sampled subset of the symbols must decode to their data.
 //
-// QRSYM_SOAK_REQUESTS sets the number of requests: 100000 by default, 10000
+// QRSYM_SOAK_REQUESTS sets the number of requests: 100000 by default, 25000
 // in a sanitizer build (ten times slower, and its allocator's quarantine
 // makes the resident size meaningless, so the bound is not checked there;
 // LeakSanitizer and the live block count watch leaks instead).
@@ -39,7 +39,7 @@ using qrsym_test::GrayImage;
 using qrsym_test::ScratchDir;
 
 #ifdef QRSYM_SOAK_SANITIZED
-constexpr long kDefaultRequests = 10000;
+constexpr long kDefaultRequests = 25000;
 constexpr bool kCheckResidentSize = false;
 #else
 constexpr long kDefaultRequests = 100000;
