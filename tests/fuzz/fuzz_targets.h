@@ -246,26 +246,20 @@ inline void CheckFileResult(int result, const std::string& path, HBITMAP held) {
     Require(names.size() <= (exists ? 1u : 0u), "a temporary file stayed behind");
 }
 
-// Pixel-for-pixel comparison of two bitmaps of at most 250000 pixels (larger
-// ones are compared by size only, to keep the target fast).
-inline bool SamePicture(HBITMAP a, HBITMAP b) {
+// Whether two bitmaps show the same picture: every pixel of small ones, one
+// pixel of every module of larger ones (which keeps the target fast).
+inline bool SamePicture(HBITMAP a, HBITMAP b, const WorkSpace& ws) {
     BITMAP ia{}, ib{};
     if (!IsBitmap(a, &ia) || !IsBitmap(b, &ib)) return false;
     if (ia.bmWidth != ib.bmWidth || ia.bmHeight != ib.bmHeight) return false;
-    if (long(ia.bmWidth) * ia.bmHeight > 250000) return true;
-    HDC da = CreateCompatibleDC(nullptr);
-    HDC db = CreateCompatibleDC(nullptr);
-    HGDIOBJ oa = SelectObject(da, a);
-    HGDIOBJ ob = SelectObject(db, b);
-    bool same = true;
-    for (int y = 0; y < ia.bmHeight && same; ++y)
-        for (int x = 0; x < ia.bmWidth && same; ++x)
-            same = GetPixel(da, x, y) == GetPixel(db, x, y);
-    SelectObject(da, oa);
-    SelectObject(db, ob);
-    DeleteDC(da);
-    DeleteDC(db);
-    return same;
+    const bool every = long(ia.bmWidth) * ia.bmHeight <= 20000 || ws.nModuleSize == 0;
+    const int step = every ? 1 : ws.nModuleSize;
+    const int first = every ? 0 : ws.nMargin;
+    ModuleReader ra(a, ws), rb(b, ws);
+    for (int y = first; y < ia.bmHeight; y += step)
+        for (int x = first; x < ia.bmWidth; x += step)
+            if (ra.Pixel(x, y) != rb.Pixel(x, y)) return false;
+    return true;
 }
 
 // QR Code exports. Byte 0 picks the export, the rest is the WorkSpace:
@@ -311,7 +305,7 @@ inline int QrExportOne(const uint8_t* data, size_t size) {
             Require(second != nullptr, "the same request failed the second time");
             Require(first != second, "two encodes returned one handle");
             Require(qrsym::g_hBitmap == second, "the second bitmap is not the held one");
-            Require(SamePicture(first, second), "the same request drew another picture");
+            Require(SamePicture(first, second, ws), "the same request drew another picture");
             Require(DeleteObject(first) != 0, "the host cannot delete the bitmap it was left");
         } else {
             Require(second == nullptr, "the same request succeeded only the second time");
