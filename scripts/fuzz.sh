@@ -56,5 +56,6 @@ done
 echo "== fuzzing: $total_runs executions in all"
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "fuzz findings in: ${failed[*]}" >&2
+  echo "once fixed, keep each input in tests/fuzz/regressions/<target>/ so the test suite replays it" >&2
   exit 1
 fi

@@ -2,8 +2,9 @@
 // point of the library and checks what must hold whatever the input: a clean
 // result, a bitmap or file of a possible size, nothing leaked, nothing held
 // that should not be. A broken promise aborts with a message, which libFuzzer
-// reports as a finding. The same bodies replay the seed corpus and the saved
-// findings in the ordinary test suite.
+// reports as a finding. The same bodies replay the seed corpus (corpus/) and
+// the saved findings (regressions/<target>/, one file per input that once
+// failed) in the ordinary test suite.
 #ifndef QRSYM_TESTS_FUZZ_FUZZ_TARGETS_H
 #define QRSYM_TESTS_FUZZ_FUZZ_TARGETS_H
 
