@@ -256,23 +256,12 @@ bool IsDisplayDriver(LPCWSTR driver) {
 
 }  // namespace
 
-bool GdiFillRect(HDC hdc, int left, int top, int right, int bottom, COLORREF color) {
+uint32_t* GdiBitmapRows(HDC hdc, int* width, int* height) {
     Slot* bm = SelectedBitmap(hdc);
-    if (bm == nullptr) return false;
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, int(bm->width));
-    bottom = std::min(bottom, int(bm->height));
-    if (left >= right || top >= bottom) return true;
-    color &= 0x00FFFFFF;
-    if (bm->format == Format::Rgb32) {
-        for (int y = top; y < bottom; ++y)
-            std::fill(Rgb32Row(*bm, y) + left, Rgb32Row(*bm, y) + right, color);
-    } else {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) WritePixel(*bm, x, y, color);
-    }
-    return true;
+    if (bm == nullptr || bm->format != Format::Rgb32) return nullptr;
+    *width = bm->width;
+    *height = bm->height;
+    return reinterpret_cast<uint32_t*>(bm->pixels);
 }
 
 }  // namespace qrsym

@@ -1,6 +1,8 @@
 // Drawing a finished QR Code matrix or Micro QR rows into a new bitmap in the
 // display's pixel format: a light margin around squares of s x s pixels.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "api/allocation.h"
 #include "api/library_state.h"
@@ -13,20 +15,16 @@ namespace {
 // Sets the pixels of [left, right) x [top, bottom), already clipped to the
 // bitmap, to one colour.
 void PaintRect(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
-#ifdef _WIN32
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) SetPixel(dc, x, y, color);
-#else
-    GdiFillRect(dc, left, top, right, bottom, color);
-#endif
 }
 
 // Paints the whole picture of a symbol of cols x rows modules into a size x
-// size bitmap. The background band covers every pixel with x <= m, y <= m,
-// x >= size - m or y >= size - m; the modules are painted over it, so the
-// margin ends up exactly m pixels wide. Runs of modules of one colour in a
-// row are painted as one rectangle; the pixels are those of painting each
-// module on its own.
+// size bitmap through SetPixel. The background band covers every pixel with
+// x <= m, y <= m, x >= size - m or y >= size - m; the modules are painted over
+// it, so the margin ends up exactly m pixels wide. Runs of modules of one
+// colour in a row are painted as one rectangle; the pixels are those of
+// painting each module on its own.
 template <typename IsDark>
 void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
                  int rows, IsDark isDark) {
@@ -53,6 +51,67 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
             x = end;
         }
     }
+}
+
+#ifndef _WIN32
+// The same picture stored straight into the rows of one of the library's own
+// 32-bit bitmaps: each pixel row is written once, and the s pixel rows of a
+// module row are copies of the first. The size is 2m + s * cols, so in a
+// module row the modules fill the columns m .. size - m - 1 exactly. Rows
+// outside the modules but inside the band's inner edge (only when rows <
+// cols) keep the bitmap's initial black between the side bands, as drawing
+// the band and the modules pixel by pixel leaves them. Returns false when dc
+// holds no such bitmap of side size.
+template <typename IsDark>
+bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
+                 int rows, IsDark isDark) {
+    int width = 0, height = 0;
+    uint32_t* pixels = GdiBitmapRows(dc, &width, &height);
+    if (pixels == nullptr || width != size || height != size ||
+        int64_t(size) != 2 * int64_t(m) + int64_t(s) * cols)
+        return false;
+    const uint32_t bg = background & 0x00FFFFFF;
+    const uint32_t flip = (foreground & 0x00FFFFFF) ^ bg;  // bg ^ flip is the foreground
+    const size_t stride = size_t(size);
+    const int side = size - m;  // first column / row of the right / bottom band
+    const int moduleRows = s > 0 && cols > 0 ? rows : 0;
+    for (int y = 0; y < size;) {
+        uint32_t* row = pixels + size_t(y) * stride;
+        int copies = 1;  // pixel rows that take this row's pixels
+        int module = y >= m && moduleRows > 0 ? (y - m) / s : moduleRows;
+        if (module < moduleRows) {
+            std::fill(row, row + m, bg);
+            uint32_t* out = row + m;
+            for (int x = 0; x < cols; ++x) {
+                uint32_t colour = bg ^ (flip & (0u - uint32_t(isDark(x, module) ? 1 : 0)));
+                for (int k = 0; k < s; ++k) *out++ = colour;
+            }
+            std::fill(out, row + size, bg);
+            copies = m + (module + 1) * s - y;
+        } else if (y <= m || y >= side) {
+            std::fill(row, row + size, bg);
+        } else {
+            int band = m + 1 < size ? m + 1 : size;
+            std::fill(row, row + band, bg);
+            if (side > band) std::fill(row + band, row + side, 0u);
+            std::fill(row + (side > band ? side : band), row + size, bg);
+        }
+        if (copies > size - y) copies = size - y;
+        for (int k = 1; k < copies; ++k) std::memcpy(row + size_t(k) * stride, row, stride * 4);
+        y += copies;
+    }
+    return true;
+}
+#endif
+
+// Draws through the fastest way the platform offers.
+template <typename IsDark>
+void DrawSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
+                int rows, IsDark isDark) {
+#ifndef _WIN32
+    if (StoreSymbol(dc, size, m, s, background, foreground, cols, rows, isDark)) return;
+#endif
+    PaintSymbol(dc, size, m, s, background, foreground, cols, rows, isDark);
 }
 
 // Side of the bitmap, 2m + sN, or 0 when the figures are out of range.
@@ -102,8 +161,8 @@ HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix) {
         const ModuleMatrix& mx = *matrix;
         int size = BitmapSide(m, s, mx.nWidth);
         result = DrawBitmap(size, [&](HDC dc) {
-            PaintSymbol(dc, size, m, s, background, foreground, mx.nWidth, mx.nHeight,
-                        [&](int x, int y) { return (mx.cells[x][y] & 0xF0) != 0; });
+            DrawSymbol(dc, size, m, s, background, foreground, mx.nWidth, mx.nHeight,
+                       [&](int x, int y) { return (mx.cells[x][y] & 0xF0) != 0; });
         });
     } else {
         g_hBitmap = nullptr;
@@ -123,8 +182,8 @@ HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize) {
     int m = r.nMargin;
     int size = BitmapSide(m, moduleSize, r.nCols);
     return DrawBitmap(size, [&](HDC dc) {
-        PaintSymbol(dc, size, m, moduleSize, r.crBackground, r.crForeground, r.nCols, r.nRows,
-                    [&](int c, int row) { return r.szRows[row][c] == '1'; });
+        DrawSymbol(dc, size, m, moduleSize, r.crBackground, r.crForeground, r.nCols, r.nRows,
+                   [&](int c, int row) { return r.szRows[row][c] == '1'; });
     });
 }
 
