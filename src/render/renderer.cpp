@@ -82,11 +82,16 @@ bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
         if (module < moduleRows) {
             std::fill(row, row + m, bg);
             uint32_t* out = row + m;
-            for (int x = 0; x < cols; ++x) {
-                uint32_t colour = bg ^ (flip & (0u - uint32_t(isDark(x, module) ? 1 : 0)));
-                for (int k = 0; k < s; ++k) *out++ = colour;
+            if (s == 1) {
+                for (int x = 0; x < cols; ++x)
+                    out[x] = bg ^ (flip & (0u - uint32_t(isDark(x, module) ? 1 : 0)));
+            } else {
+                for (int x = 0; x < cols; ++x) {
+                    uint32_t colour = bg ^ (flip & (0u - uint32_t(isDark(x, module) ? 1 : 0)));
+                    std::fill(out + size_t(x) * s, out + size_t(x + 1) * s, colour);
+                }
             }
-            std::fill(out, row + size, bg);
+            std::fill(out + size_t(cols) * s, row + size, bg);
             copies = m + (module + 1) * s - y;
         } else if (y <= m || y >= side) {
             std::fill(row, row + size, bg);
