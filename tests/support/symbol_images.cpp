@@ -1,7 +1,10 @@
 #include "support/symbol_images.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <zbar.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <exception>
@@ -73,6 +76,14 @@ GrayImage BitmapToImage(HBITMAP bitmap) {
     SelectObject(dc, old);
     DeleteDC(dc);
     return img;
+}
+
+std::string TestTempPath(const std::string& suffix) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return testing::TempDir() + "qrsym_" + name + "_" + std::to_string(getpid()) + suffix;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

@@ -36,6 +36,10 @@ GrayImage BitmapToImage(HBITMAP bitmap);
 // Reads a 24-bit bottom-up BMP file; empty image when it is not one.
 GrayImage ReadBmpFile(const std::string& path);
 
+// A temporary file path of the running test alone: ctest runs every test in
+// its own process, in parallel, so a shared name would mix their files.
+std::string TestTempPath(const std::string& suffix);
+
 // Reads a whole file (empty when missing).
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 

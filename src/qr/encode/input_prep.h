@@ -15,8 +15,9 @@ namespace qrsym {
 // The ECI escapes are recorded in request->pEciMarks: entries 0 .. result
 // length, entry i being -1 or the ECI number that starts before result byte
 // i (the last escape wins where several meet). The caller releases the list
-// with QRCodeReleaseEciMarks. Returns nullptr (no list held) when the length
-// is outside 0..7100 or the list cannot be allocated.
+// with QRCodeReleaseEciMarks; a list still held on entry is released first,
+// so pEciMarks must be null or such a list. Returns nullptr (no list held)
+// when the length is outside 0..7100 or the list cannot be allocated.
 const unsigned char* QRCodeExpandTilde(QrRequest* request, const unsigned char* data, int* length);
 
 // Releases request->pEciMarks and sets it to null.

@@ -12,24 +12,6 @@ constexpr int countBitsTable[3][5] = {
     {40, 14, 13, 16, 12},
 };
 
-// Alphanumeric values of ISO/IEC 18004 Table 5, -1 outside the set.
-struct AlnumTable {
-    int value[256];
-};
-
-constexpr AlnumTable MakeAlnumTable() {
-    AlnumTable t{};
-    for (int c = 0; c < 256; ++c) t.value[c] = -1;
-    for (int c = '0'; c <= '9'; ++c) t.value[c] = c - '0';
-    for (int c = 'A'; c <= 'Z'; ++c) t.value[c] = c - 'A' + 10;
-    const char specials[] = " $%*+-./:";
-    for (int i = 0; specials[i] != '\0'; ++i)
-        t.value[static_cast<unsigned char>(specials[i])] = 36 + i;
-    return t;
-}
-
-constexpr AlnumTable alnumTable = MakeAlnumTable();
-
 // Number of values from start (at most count) that pass the class test.
 template <typename Test>
 int GatherRun(const int* values, int start, int count, Test test) {
@@ -49,25 +31,6 @@ int QRCodeCountBits(int version, int column) {
     if (column < 0 || column > 4) return 0;
     const int row = version <= 9 ? 0 : version <= 26 ? 1 : 2;
     return countBitsTable[row][column];
-}
-
-bool IsNumeric(int value) {
-    return value >= '0' && value <= '9';
-}
-
-bool IsAlphanumeric(int value) {
-    return value >= 0 && value < 256 && alnumTable.value[value] >= 0;
-}
-
-bool IsKanji(int value) {
-    // A second byte below 0x40 would be read back as another character, so
-    // such pairs are not Kanji even inside the two Shift JIS ranges.
-    if ((value & 0xFF) < 0x40) return false;
-    return (value >= 0x8140 && value <= 0x9FFC) || (value >= 0xE040 && value <= 0xEBBF);
-}
-
-int QRCodeAlnumValue(int character) {
-    return character >= 0 && character < 256 ? alnumTable.value[character] : -1;
 }
 
 int DigitsToNumber(const char* digits, int n) {
@@ -98,8 +61,9 @@ int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int versio
     const int* v = values + start;
     int i = 0;
     for (; i + 2 <= n; i += 2)
-        BitStringAppend(bits, 45 * alnumTable.value[v[i]] + alnumTable.value[v[i + 1]], 11);
-    if (i < n) BitStringAppend(bits, alnumTable.value[v[i]], 6);
+        BitStringAppend(bits, 45 * alnumValueTable.value[v[i]] + alnumValueTable.value[v[i + 1]],
+                        11);
+    if (i < n) BitStringAppend(bits, alnumValueTable.value[v[i]], 6);
     return start + n;
 }
 

@@ -21,14 +21,48 @@ enum : int {
 // (1 numeric, 2 alphanumeric, 3 byte, 4 Kanji; 0 gives the group's last version).
 int QRCodeCountBits(int version, int column);
 
-bool IsNumeric(int value);
-bool IsAlphanumeric(int value);
-// A double-byte value in one of the Kanji ranges whose second byte is 0x40 or
-// more, i.e. one that Kanji mode can represent.
-bool IsKanji(int value);
+// Alphanumeric values of ISO/IEC 18004 Table 5 by character, -1 outside the
+// set. The class tests below are inline: the segmentation asks them several
+// times per data byte.
+struct AlnumValueTable {
+    signed char value[256];
+};
 
-// Value 0..44 of a character of the alphanumeric set.
-int QRCodeAlnumValue(int character);
+constexpr AlnumValueTable MakeAlnumValueTable() {
+    AlnumValueTable t{};
+    for (int c = 0; c < 256; ++c) t.value[c] = -1;
+    for (int c = '0'; c <= '9'; ++c) t.value[c] = static_cast<signed char>(c - '0');
+    for (int c = 'A'; c <= 'Z'; ++c) t.value[c] = static_cast<signed char>(c - 'A' + 10);
+    const char specials[] = " $%*+-./:";
+    for (int i = 0; specials[i] != '\0'; ++i)
+        t.value[static_cast<unsigned char>(specials[i])] = static_cast<signed char>(36 + i);
+    return t;
+}
+
+inline constexpr AlnumValueTable alnumValueTable = MakeAlnumValueTable();
+
+// The digits "0" to "9".
+inline bool IsNumeric(int value) {
+    return value >= '0' && value <= '9';
+}
+
+// The 45 characters of the alphanumeric set (no lower case).
+inline bool IsAlphanumeric(int value) {
+    return static_cast<unsigned>(value) < 256u && alnumValueTable.value[value] >= 0;
+}
+
+// A double-byte value in one of the Kanji ranges 0x8140-0x9FFC and
+// 0xE040-0xEBBF whose second byte is 0x40 or more, i.e. one that Kanji mode
+// can represent (a pair such as 0x8200 would read back as another character).
+inline bool IsKanji(int value) {
+    if ((value & 0xFF) < 0x40) return false;
+    return (value >= 0x8140 && value <= 0x9FFC) || (value >= 0xE040 && value <= 0xEBBF);
+}
+
+// Value 0..44 of a character of the alphanumeric set; -1 for any other.
+inline int QRCodeAlnumValue(int character) {
+    return static_cast<unsigned>(character) < 256u ? alnumValueTable.value[character] : -1;
+}
 
 // Decimal number spelt by n (1..3) digit characters; 0 for any other n.
 int DigitsToNumber(const char* digits, int n);

@@ -15,12 +15,7 @@ using qrsym_test::BitText;
 using qrsym_test::Describe;
 using qrsym_test::NewBitString;
 using qrsym_test::ReadStream;
-
-std::vector<int> ValuesOf(const std::string& text) {
-    std::vector<int> v;
-    for (unsigned char c : text) v.push_back(c);
-    return v;
-}
+using qrsym_test::ValuesOf;
 
 struct Segmented {
     std::string layout;  // e.g. "B2 N7"

@@ -20,6 +20,13 @@ inline std::string BitText(const qrsym::BitString& bits) {
     return s;
 }
 
+// One value per byte of a text, as the byte value arrays hold them.
+inline std::vector<int> ValuesOf(const std::string& text) {
+    std::vector<int> v;
+    for (unsigned char c : text) v.push_back(c);
+    return v;
+}
+
 inline std::unique_ptr<qrsym::BitString> NewBitString() {
     auto bits = std::make_unique<qrsym::BitString>();
     qrsym::BitStringClear(bits.get());

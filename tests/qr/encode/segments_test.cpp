@@ -13,12 +13,7 @@ namespace {
 using namespace qrsym;
 using qrsym_test::BitText;
 using qrsym_test::NewBitString;
-
-std::vector<int> ValuesOf(const std::string& text) {
-    std::vector<int> v;
-    for (unsigned char c : text) v.push_back(c);
-    return v;
-}
+using qrsym_test::ValuesOf;
 
 std::string Strip(const std::string& spaced) {
     std::string s;

@@ -1,0 +1,88 @@
+// The QR Code exports: QRCodeEncode2Bitmap, QRCodeEncode2File, Encode2File.
+#include <cstring>
+
+#include "api/library_state.h"
+#include "qr/encode/driver.h"
+#include "qr/encode/request.h"
+#include "qrsym/workspace.h"
+#include "render/render.h"
+
+namespace {
+
+// Copies the encoding fields of the host's record; false when the data
+// cannot be delimited (no length and no zero byte) or is longer than
+// szData holds.
+bool FillRequest(const WorkSpace* ws, qrsym::QrRequest* request) {
+    if (ws->nDataLength < 0 || ws->nDataLength > QRSYM_MAX_DATA) return false;
+    if (ws->nDataLength == 0 && std::memchr(ws->szData, 0, sizeof ws->szData) == nullptr)
+        return false;
+    request->nVersion = ws->nVersion;
+    request->pEciMarks = nullptr;
+    request->nEcLevel = ws->nEcLevel;
+    request->nMode = ws->nMode;
+    request->nEci = ws->nEci;
+    request->nFnc1 = ws->nFnc1;
+    request->nSaIndex = ws->nSaIndex;
+    request->nSaTotal = ws->nSaTotal;
+    request->nAppIndicator = ws->nAppIndicator;
+    request->bStructuredAppend = ws->bStructuredAppend;
+    request->bTilde = ws->bTilde;
+    request->bAutoVersion = ws->bAutoVersion;
+    std::memcpy(request->szData, ws->szData, QRSYM_MAX_DATA);
+    request->szData[QRSYM_MAX_DATA] = '\0';
+    request->nDataLength = ws->nDataLength;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws) {
+    if (ws == nullptr) return nullptr;
+    qrsym::QrRequest request;
+    if (!FillRequest(ws, &request)) return nullptr;
+    qrsym::ModuleMatrix* matrix = qrsym::QRCodeEncodeSymbol(&request);
+    // A failed encode leaves the held bitmap alone; from drawing on, the
+    // bitmap held before belongs to the host.
+    if (matrix == nullptr) return nullptr;
+    HBITMAP bitmap = qrsym::RenderQRCodeBitmap(ws, matrix);
+    if (bitmap == nullptr) qrsym::g_hBitmap = nullptr;
+    return bitmap;
+}
+
+QRSYM_API int QRSYM_CALL QRCodeEncode2File(const WorkSpace* ws, const char* path) {
+    if (path == nullptr) return 0;
+    HBITMAP bitmap = QRCodeEncode2Bitmap(ws);
+    if (bitmap == nullptr) return 0;
+    return qrsym::WriteBitmapFile(bitmap, path);
+}
+
+QRSYM_API int QRSYM_CALL Encode2File(const char* data, int ecLevel, int margin, int moduleSize,
+                                     const char* path) {
+    int result = 0;
+    // szData holds at most QRSYM_MAX_DATA bytes: longer text is refused
+    // rather than cut.
+    const size_t length = data == nullptr ? 0 : strnlen(data, QRSYM_MAX_DATA + 1);
+    if (data != nullptr && length <= QRSYM_MAX_DATA) {
+        WorkSpace ws;
+        InitWorkSpace(&ws);
+        ws.crBackground = 0x00FFFFFF;
+        ws.bAutoVersion = 1;
+        ws.crForeground = 0;
+        ws.nEcLevel = ecLevel;
+        ws.nMode = 4;
+        ws.nMargin = static_cast<uint8_t>(margin & 0xFF);
+        ws.nModuleSize = static_cast<uint8_t>(moduleSize & 0xFF);
+        std::memcpy(ws.szData, data, length);
+        ws.szData[length] = '\0';
+        ws.nDataLength = static_cast<int32_t>(length);
+        result = QRCodeEncode2File(&ws, path);
+    }
+    // Encode2File keeps nothing: the bitmap is the library's only while the
+    // file is written.
+    FreeWorkSpace();
+    return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,129 @@
+// Installation, and the C host of examples/ built against what was
+// installed: as C99 with pkg-config, and through the CMake package.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli_support.h"
+
+namespace qrsym_test {
+namespace {
+
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+std::string Log(const std::string& path) {
+    std::vector<uint8_t> b = ReadFileBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+// Installs the build tree into dir/prefix; the prefix, or "" on failure.
+std::string Install(const ScratchDir& dir) {
+    const std::string prefix = dir.File("prefix");
+    const std::string log = dir.File("install.log");
+    int status = RunShell(Quote(QRSYM_CMAKE_COMMAND) + " --install " + Quote(QRSYM_BUILD_DIR) +
+                          " --prefix " + Quote(prefix) + " >" + Quote(log) + " 2>&1");
+    EXPECT_EQ(status, 0) << Log(log);
+    return status == 0 ? prefix : "";
+}
+
+// The BMP files the host wrote decode to what it encoded.
+void ExpectHostFiles(const std::string& dir) {
+    struct File {
+        const char* name;
+        bool micro;
+        std::string data;
+    };
+    const File files[] = {
+        {"host_qr.bmp", false, "Hello from a C host"},
+        {"host_binary.bmp", false, std::string("qr\0sym\0", 7)},
+        {"host_micro.bmp", true, "0123456789"},
+        {"host_encode2file.bmp", false, "Encode2File from C"},
+    };
+    for (const File& f : files) {
+        Decoded d = DecodeZxing(ReadBmpFile(dir + "/" + f.name), f.micro);
+        ASSERT_TRUE(d.ok) << f.name;
+        EXPECT_EQ(d.bytes, f.data) << f.name;
+    }
+}
+
+TEST(Installation, InstallsLibrariesHeadersProgramAndPackageFiles) {
+    ScratchDir dir;
+    const std::string prefix = Install(dir);
+    ASSERT_FALSE(prefix.empty());
+    const std::string lib = prefix + "/" + QRSYM_INSTALL_LIBDIR;
+    const std::string include = prefix + "/" + QRSYM_INSTALL_INCLUDEDIR;
+    for (const std::string& path :
+         {include + "/qrsym/workspace.h", include + "/qrsym/gdi.h", lib + "/libqrsym.so",
+          lib + "/libqrsym.a", lib + "/pkgconfig/qrsym.pc", lib + "/cmake/qrsym/qrsymConfig.cmake",
+          lib + "/cmake/qrsym/qrsymConfigVersion.cmake",
+          prefix + "/" + QRSYM_INSTALL_MANDIR + "/man1/qrsym.1",
+          prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym"})
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+
+    // The installed program runs on its own and still writes what it should.
+    RunResult r = RunProgram(prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym",
+                             {"-o", "installed.png", "installed"}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    Decoded d = DecodeZxing(ReadPngFile(dir.File("installed.png")));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.bytes, "installed");
+
+    // pkg-config finds the relocated prefix from the .pc file's own place.
+    const std::string flags = dir.File("flags");
+    ASSERT_EQ(RunShell("PKG_CONFIG_PATH=" + Quote(lib + "/pkgconfig") + " " +
+                       Quote(QRSYM_PKG_CONFIG) + " --cflags --libs qrsym >" + Quote(flags)),
+              0);
+    const std::string text = Log(flags);
+    const size_t at = text.find("-I");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string named = text.substr(at + 2, text.find_first_of(" \n", at) - at - 2);
+    std::error_code ignored;
+    EXPECT_EQ(std::filesystem::canonical(named, ignored), std::filesystem::canonical(include))
+        << text;
+    EXPECT_NE(text.find("-lqrsym"), std::string::npos) << text;
+}
+
+TEST(HostExample, BuildsAsC99WithPkgConfigAndRuns) {
+    ScratchDir dir;
+    const std::string prefix = Install(dir);
+    ASSERT_FALSE(prefix.empty());
+    const std::string lib = prefix + "/" + QRSYM_INSTALL_LIBDIR;
+    const std::string host = dir.File("host");
+    const std::string log = dir.File("compile.log");
+    const std::string command =
+        "PKG_CONFIG_PATH=" + Quote(lib + "/pkgconfig") + " && export PKG_CONFIG_PATH && " +
+        Quote(QRSYM_C_COMPILER) + " -std=c99 -pedantic-errors -Wall -Wextra -Werror " +
+        QRSYM_HOST_FLAGS + " " + Quote(std::string(QRSYM_SOURCE_DIR) + "/examples/host.c") + " $(" +
+        Quote(QRSYM_PKG_CONFIG) + " --cflags --libs qrsym) -Wl,-rpath," + Quote(lib) + " -o " +
+        Quote(host) + " >" + Quote(log) + " 2>&1";
+    ASSERT_EQ(RunShell(command), 0) << Log(log);
+    RunResult r = RunProgram(host, {dir.path()}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("all checks passed"), std::string::npos) << r.out;
+    ExpectHostFiles(dir.path());
+}
+
+TEST(HostExample, BuildsThroughTheCMakePackage) {
+    ScratchDir dir;
+    const std::string prefix = Install(dir);
+    ASSERT_FALSE(prefix.empty());
+    const std::string build = dir.File("host-build");
+    const std::string log = dir.File("cmake.log");
+    const std::string cmake = Quote(QRSYM_CMAKE_COMMAND);
+    const std::string command =
+        cmake + " -S " + Quote(std::string(QRSYM_SOURCE_DIR) + "/examples") + " -B " +
+        Quote(build) + " -DCMAKE_PREFIX_PATH=" + Quote(prefix) +
+        " -DCMAKE_C_COMPILER=" + Quote(QRSYM_C_COMPILER) +
+        " -DCMAKE_C_FLAGS=" + Quote(QRSYM_HOST_FLAGS) + " >" + Quote(log) + " 2>&1 && " + cmake +
+        " --build " + Quote(build) + " >>" + Quote(log) + " 2>&1";
+    ASSERT_EQ(RunShell(command), 0) << Log(log);
+    RunResult r = RunProgram(build + "/host", {dir.path()}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ExpectHostFiles(dir.path());
+}
+
+}  // namespace
+}  // namespace qrsym_test

@@ -1,0 +1,504 @@
+#include "options.h"
+
+#include <getopt.h>
+#include <strings.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace qrsym_cli {
+
+namespace {
+
+// Long options without a short letter get codes above the byte range.
+enum LongOnly {
+    kOptMode = 256,
+    kOptEci,
+    kOptFnc1,
+    kOptAppIndicator,
+    kOptStructuredAppend,
+    kOptTilde,
+    kOptFixedVersion,
+    kOptForeground,
+    kOptBackground,
+    kOptInvert,
+    kOptVerbose,
+};
+
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"type", required_argument, nullptr, 't'},
+    {"size", required_argument, nullptr, 's'},
+    {"margin", required_argument, nullptr, 'm'},
+    {"level", required_argument, nullptr, 'l'},
+    {"symversion", required_argument, nullptr, 'v'},
+    {"micro", no_argument, nullptr, 'M'},
+    {"8bit", no_argument, nullptr, '8'},
+    {"kanji", no_argument, nullptr, 'k'},
+    {"read-from", required_argument, nullptr, 'r'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"mode", required_argument, nullptr, kOptMode},
+    {"eci", required_argument, nullptr, kOptEci},
+    {"fnc1", required_argument, nullptr, kOptFnc1},
+    {"app-indicator", required_argument, nullptr, kOptAppIndicator},
+    {"structured-append", required_argument, nullptr, kOptStructuredAppend},
+    {"tilde", no_argument, nullptr, kOptTilde},
+    {"fixed-version", no_argument, nullptr, kOptFixedVersion},
+    {"foreground", required_argument, nullptr, kOptForeground},
+    {"background", required_argument, nullptr, kOptBackground},
+    {"invert", no_argument, nullptr, kOptInvert},
+    {"verbose", no_argument, nullptr, kOptVerbose},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hV";
+
+// A decimal number without sign, blanks or other trailing text, in [lo, hi].
+bool ParseNumber(const char* text, long lo, long hi, long* value) {
+    if (!std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    *value = v;
+    return true;
+}
+
+std::string BadValue(const std::string& option, const char* value, const char* expected) {
+    return "bad value '" + std::string(value) + "' for " + option + ": expected " + expected;
+}
+
+bool ParseLevel(const char* text, int* level) {
+    static const char kLevels[] = "LMQH";
+    if (std::strlen(text) != 1) return false;
+    const char* at = std::strchr(kLevels, std::toupper(static_cast<unsigned char>(text[0])));
+    if (at == nullptr || *at == '\0') return false;
+    *level = static_cast<int>(at - kLevels);
+    return true;
+}
+
+bool ParseMode(const char* text, int* mode) {
+    struct Name {
+        const char* name;
+        int mode;
+    };
+    static const Name kNames[] = {
+        {"auto", kModeAuto},
+        {"numeric", kModeNumeric},
+        {"alphanumeric", kModeAlphanumeric},
+        {"alnum", kModeAlphanumeric},
+        {"byte", kModeByte},
+        {"8bit", kModeByte},
+        {"kanji", kModeKanji},
+    };
+    for (const Name& n : kNames)
+        if (strcasecmp(text, n.name) == 0) {
+            *mode = n.mode;
+            return true;
+        }
+    return false;
+}
+
+bool ParseFormat(const char* text, Format* format) {
+    struct Name {
+        const char* name;
+        Format format;
+    };
+    static const Name kNames[] = {
+        {"bmp", Format::kBmp},   {"png", Format::kPng},     {"svg", Format::kSvg},
+        {"utf8", Format::kUtf8}, {"ascii", Format::kAscii},
+    };
+    for (const Name& n : kNames)
+        if (strcasecmp(text, n.name) == 0) {
+            *format = n.format;
+            return true;
+        }
+    return false;
+}
+
+// RRGGBB in hexadecimal, optionally behind a '#'.
+bool ParseColour(const char* text, COLORREF* colour) {
+    if (text[0] == '#') ++text;
+    if (std::strlen(text) != 6) return false;
+    for (int i = 0; i < 6; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    unsigned long rgb = std::strtoul(text, nullptr, 16);
+    *colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return true;
+}
+
+// The application indicator of FNC1 in second position: two digits 00..99
+// (written as their number) or one letter (written as its ASCII code + 100).
+bool ParseAppIndicator(const char* text, int* value) {
+    size_t n = std::strlen(text);
+    if (n == 2 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+        std::isdigit(static_cast<unsigned char>(text[1]))) {
+        *value = (text[0] - '0') * 10 + (text[1] - '0');
+        return true;
+    }
+    if (n == 1 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+        static_cast<unsigned char>(text[0]) < 0x80) {
+        *value = static_cast<unsigned char>(text[0]) + 100;
+        return true;
+    }
+    return false;
+}
+
+// I/T: position I of T symbols, 1 <= I <= T <= 16.
+bool ParseStructuredAppend(const char* text, int* index, int* total) {
+    const char* slash = std::strchr(text, '/');
+    if (slash == nullptr) return false;
+    std::string first(text, slash);
+    long i = 0, t = 0;
+    if (!ParseNumber(first.c_str(), 1, 16, &i) || !ParseNumber(slash + 1, 1, 16, &t) || i > t)
+        return false;
+    *index = static_cast<int>(i);
+    *total = static_cast<int>(t);
+    return true;
+}
+
+// The format named by the output file's extension; kNone when unknown.
+Format FormatFromName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return Format::kNone;
+    }
+    Format f = Format::kNone;
+    std::string ext = path.substr(dot + 1);
+    if (ext == "txt") return Format::kNone;  // text could be either form: ask for -t
+    if (!ParseFormat(ext.c_str(), &f) || f == Format::kUtf8 || f == Format::kAscii) {
+        return Format::kNone;
+    }
+    return f;
+}
+
+std::string OptionName(int code, const char* arg) {
+    for (const option& o : kLongOptions)
+        if (o.name != nullptr && o.val == code) {
+            std::string name = "--" + std::string(o.name);
+            if (code < 256) name = std::string("-") + static_cast<char>(code) + "/" + name;
+            return name;
+        }
+    return arg != nullptr ? arg : "?";
+}
+
+// The settings that the Micro QR encoder does not read are refused rather than
+// dropped, and the combinations that need each other are checked.
+bool CheckCombination(Options* o) {
+    if (o->micro) {
+        const char* refused = nullptr;
+        if (o->eci >= 0)
+            refused = "--eci";
+        else if (o->fnc1 != 0)
+            refused = "--fnc1";
+        else if (o->appIndicator >= 0)
+            refused = "--app-indicator";
+        else if (o->structuredAppend)
+            refused = "--structured-append";
+        else if (o->tilde)
+            refused = "--tilde";
+        if (refused != nullptr) {
+            ReportUsageError(std::string(refused) +
+                             " cannot be used with --micro: Micro QR symbols do not carry it");
+            return false;
+        }
+        if (o->mode != kModeAuto && o->mode != kModeKanji) {
+            ReportUsageError(o->modeOption +
+                             " cannot be used with --micro: a Micro QR symbol takes its mode from "
+                             "the data (only Kanji mode can be asked for)");
+            return false;
+        }
+    }
+    if (!o->versionText.empty()) {
+        long v = 0;
+        const char* text = o->versionText.c_str();
+        if (o->micro) {
+            if (text[0] == 'M' || text[0] == 'm') ++text;
+            if (!ParseNumber(text, 1, 4, &v)) {
+                ReportUsageError(BadValue("-v/--symversion", o->versionText.c_str(),
+                                          "a Micro QR version 1 to 4 (or M1 to M4)"));
+                return false;
+            }
+        } else if (!ParseNumber(text, 1, 40, &v)) {
+            ReportUsageError(
+                BadValue("-v/--symversion", o->versionText.c_str(), "a QR Code version 1 to 40"));
+            return false;
+        }
+        o->version = static_cast<int>(v);
+    } else if (o->fixedVersion) {
+        ReportUsageError("--fixed-version needs a version: give -v N");
+        return false;
+    }
+    if (o->fnc1 == 2 && o->appIndicator < 0) {
+        ReportUsageError("--fnc1 second needs --app-indicator (two digits or one letter)");
+        return false;
+    }
+    if (o->appIndicator >= 0 && o->fnc1 != 2) {
+        ReportUsageError("--app-indicator belongs to --fnc1 second");
+        return false;
+    }
+    if (o->arguments.size() > 1) {
+        ReportUsageError("give the data as one argument (quote it if it holds blanks)");
+        return false;
+    }
+    if (!o->arguments.empty() && o->hasReadFrom) {
+        ReportUsageError("give the data either as an argument or with -r/--read-from, not both");
+        return false;
+    }
+    if (o->format == Format::kNone) {
+        if (WritesToStandardOutput(*o)) {
+            o->format = Format::kUtf8;
+        } else {
+            o->format = FormatFromName(o->output);
+            if (o->format == Format::kNone) {
+                ReportUsageError("cannot tell the output format from the name '" + o->output +
+                                 "': end it in .bmp, .png or .svg, or give -t");
+                return false;
+            }
+        }
+    }
+    const bool text = o->format == Format::kUtf8 || o->format == Format::kAscii;
+    if (o->invert && !text) {
+        ReportUsageError("--invert belongs to the text forms (-t utf8 or ascii)");
+        return false;
+    }
+    if (o->coloursGiven && text) {
+        ReportUsageError(
+            "--foreground and --background colour the images (bmp, png, svg); text takes the "
+            "terminal's colours");
+        return false;
+    }
+    if (o->hasOutput && o->output.empty()) {
+        ReportUsageError("-o/--output needs a file name, or - for standard output");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ReportUsageError(const std::string& message) {
+    std::fprintf(stderr, "qrsym: %s\nTry 'qrsym --help' for more information.\n", message.c_str());
+}
+
+void ReportError(const std::string& message) {
+    std::fprintf(stderr, "qrsym: %s\n", message.c_str());
+}
+
+bool ParseCommandLine(int argc, char** argv, Options* o) {
+    opterr = 0;  // the messages below replace getopt's own
+    optind = 1;
+    int code = 0;
+    int index = -1;
+    while ((code = getopt_long(argc, argv, kShortOptions, kLongOptions, &index)) != -1) {
+        const char* arg = optarg;
+        std::string name = OptionName(code, arg);
+        long number = 0;
+        switch (code) {
+            case 'o':
+                o->hasOutput = true;
+                o->output = arg;
+                break;
+            case 't':
+                if (!ParseFormat(arg, &o->format)) {
+                    ReportUsageError(BadValue(name, arg, "bmp, png, svg, utf8 or ascii"));
+                    return false;
+                }
+                break;
+            case 's':
+                if (!ParseNumber(arg, 1, 255, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a module size of 1 to 255 pixels"));
+                    return false;
+                }
+                o->moduleSize = static_cast<int>(number);
+                break;
+            case 'm':
+                if (!ParseNumber(arg, 0, 255, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a margin of 0 to 255 pixels"));
+                    return false;
+                }
+                o->margin = static_cast<int>(number);
+                break;
+            case 'l':
+                if (!ParseLevel(arg, &o->level)) {
+                    ReportUsageError(BadValue(name, arg, "L, M, Q or H"));
+                    return false;
+                }
+                break;
+            case 'v':
+                o->versionText = arg;
+                break;
+            case 'M':
+                o->micro = true;
+                break;
+            case '8':
+                o->mode = kModeByte;
+                o->modeOption = "-8/--8bit";
+                break;
+            case 'k':
+                o->mode = kModeKanji;
+                o->modeOption = "-k/--kanji";
+                break;
+            case 'r':
+                o->hasReadFrom = true;
+                o->readFrom = arg;
+                break;
+            case 'h':
+                o->help = true;
+                break;
+            case 'V':
+                o->showVersion = true;
+                break;
+            case kOptMode:
+                if (!ParseMode(arg, &o->mode)) {
+                    ReportUsageError(
+                        BadValue(name, arg, "auto, numeric, alphanumeric, byte or kanji"));
+                    return false;
+                }
+                o->modeOption = "--mode " + std::string(arg);
+                break;
+            case kOptEci:
+                if (!ParseNumber(arg, 0, 999999, &number)) {
+                    ReportUsageError(BadValue(name, arg, "an ECI number 0 to 999999"));
+                    return false;
+                }
+                o->eci = number;
+                break;
+            case kOptFnc1:
+                if (strcasecmp(arg, "first") == 0) {
+                    o->fnc1 = 1;
+                } else if (strcasecmp(arg, "second") == 0) {
+                    o->fnc1 = 2;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "first or second"));
+                    return false;
+                }
+                break;
+            case kOptAppIndicator:
+                if (!ParseAppIndicator(arg, &o->appIndicator)) {
+                    ReportUsageError(BadValue(name, arg, "two digits 00 to 99 or one letter"));
+                    return false;
+                }
+                break;
+            case kOptStructuredAppend:
+                if (!ParseStructuredAppend(arg, &o->saIndex, &o->saTotal)) {
+                    ReportUsageError(BadValue(name, arg, "I/T with 1 <= I <= T <= 16"));
+                    return false;
+                }
+                o->structuredAppend = true;
+                break;
+            case kOptTilde:
+                o->tilde = true;
+                break;
+            case kOptFixedVersion:
+                o->fixedVersion = true;
+                break;
+            case kOptForeground:
+            case kOptBackground:
+                if (!ParseColour(arg, code == kOptForeground ? &o->foreground : &o->background)) {
+                    ReportUsageError(BadValue(name, arg, "a colour RRGGBB in hexadecimal"));
+                    return false;
+                }
+                o->coloursGiven = true;
+                break;
+            case kOptInvert:
+                o->invert = true;
+                break;
+            case kOptVerbose:
+                o->verbose = true;
+                break;
+            case ':':
+                ReportUsageError("option " + std::string(argv[optind - 1]) + " needs a value");
+                return false;
+            default:
+                if (optopt != 0 && optopt < 256) {
+                    ReportUsageError(std::string("unknown option -") + static_cast<char>(optopt));
+                } else {
+                    ReportUsageError("unknown option " + std::string(argv[optind - 1]));
+                }
+                return false;
+        }
+    }
+    for (int i = optind; i < argc; ++i) o->arguments.emplace_back(argv[i]);
+    if (o->help || o->showVersion) return true;
+    return CheckCombination(o);
+}
+
+void PrintVersion(std::FILE* out) {
+    std::fprintf(out, "qrsym %s\n", QRSYM_VERSION_TEXT);
+}
+
+void PrintHelp(std::FILE* out) {
+    std::fputs(
+        "Usage: qrsym [OPTION]... [DATA]\n"
+        "Encodes DATA (or standard input, or the file given with -r) as a QR Code\n"
+        "or Micro QR symbol. Without -o the symbol is drawn as UTF-8 text on\n"
+        "standard output.\n"
+        "\n"
+        "Output:\n"
+        "  -o, --output FILE       write to FILE (- for standard output); the format\n"
+        "                          follows the extension .bmp, .png or .svg unless\n"
+        "                          -t names it\n"
+        "  -t, --type TYPE         bmp (24-bit BMP), png, svg, utf8 (half-block\n"
+        "                          text) or ascii (## text)\n"
+        "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"
+        "  -m, --margin N          quiet margin in pixels, 0 to 255 (default 10);\n"
+        "                          text draws margin/size modules, rounded up\n"
+        "      --foreground RRGGBB images: colour of dark modules (default 000000)\n"
+        "      --background RRGGBB images: colour of light modules and the margin\n"
+        "                          (default FFFFFF)\n"
+        "      --invert            text: draw the light modules, for light-on-dark\n"
+        "                          terminals\n"
+        "\n"
+        "Symbol:\n"
+        "  -M, --micro             make a Micro QR symbol (M1 to M4)\n"
+        "  -l, --level L           error correction level L, M, Q or H (default L;\n"
+        "                          Micro QR: L, M or Q)\n"
+        "  -v, --symversion N      QR Code: the smallest version to use, 1 to 40\n"
+        "                          (default: the smallest that fits); Micro QR: the\n"
+        "                          version, 1 to 4 or M1 to M4\n"
+        "      --fixed-version     QR Code: use exactly the version given with -v\n"
+        "      --mode MODE         auto (default), numeric, alphanumeric, byte or\n"
+        "                          kanji\n"
+        "  -8, --8bit              byte mode (--mode byte)\n"
+        "  -k, --kanji             Kanji mode, for Shift JIS data (--mode kanji)\n"
+        "      --eci N             QR Code: ECI designator 0 to 999999 in front of\n"
+        "                          the data\n"
+        "      --fnc1 first|second QR Code: FNC1 in first position (GS1) or in\n"
+        "                          second position\n"
+        "      --app-indicator AI  QR Code: application indicator of --fnc1 second,\n"
+        "                          two digits or one letter\n"
+        "      --structured-append I/T\n"
+        "                          QR Code: symbol I of a sequence of T\n"
+        "                          (1 <= I <= T <= 16)\n"
+        "      --tilde             QR Code: read tilde escapes in the data: ~~ is a\n"
+        "                          tilde, ~dNNN the byte of decimal value NNN,\n"
+        "                          ~eNNNNNN an ECI designator (six digits)\n"
+        "\n"
+        "Data and program:\n"
+        "  -r, --read-from FILE    read the data from FILE (- for standard input);\n"
+        "                          data is taken byte for byte, zero bytes included\n"
+        "                          (QR Code)\n"
+        "      --verbose           print the encoder's diagnostics on standard error\n"
+        "  -h, --help              print this help and exit\n"
+        "  -V, --version           print the version and exit\n"
+        "\n"
+        "Micro QR takes its mode from the data and refuses --eci, --fnc1,\n"
+        "--app-indicator, --structured-append, --tilde and modes other than kanji.\n"
+        "BMP and PNG are not written to a terminal.\n"
+        "\n"
+        "Exit status: 0 success, 1 the symbol cannot be made or written, 2 bad usage.\n"
+        "\n"
+        "Examples:\n"
+        "  qrsym 'Hello, world'                   draw the symbol in the terminal\n"
+        "  qrsym -l Q -s 8 -o hello.png 'Hello'   an 8-pixel-module PNG at level Q\n"
+        "  qrsym -M -o small.svg 12345            a Micro QR symbol as SVG\n"
+        "  qrsym -r data.bin -o data.bmp          a file's bytes as a BMP\n",
+        out);
+}
+
+}  // namespace qrsym_cli

@@ -1,0 +1,46 @@
+// Where the output goes. A regular file is written under a temporary name
+// beside it and renamed into place only when it is complete, so a failure
+// never leaves a partial file and never destroys the file that was there.
+#ifndef QRSYM_TOOLS_OUTPUT_H
+#define QRSYM_TOOLS_OUTPUT_H
+
+#include <cstdio>
+#include <string>
+
+namespace qrsym_cli {
+
+enum class TargetKind {
+    kStandardOutput,
+    kRegularFile,  // new or existing regular file: temporary file and rename
+    kDevice,       // an existing device or pipe: written in place
+};
+
+struct OutputTarget {
+    TargetKind kind = TargetKind::kStandardOutput;
+    std::string path;  // the file finally written (symbolic links followed)
+};
+
+// Classifies the output path ("-": standard output) and checks that it can
+// be written. False with *error set when it cannot.
+bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error);
+
+// A temporary file in the target's directory.
+struct TemporaryFile {
+    std::string path;
+    std::FILE* stream = nullptr;  // open for writing
+};
+
+// Creates the temporary file for a regular-file target.
+bool CreateTemporary(const OutputTarget& target, TemporaryFile* temp, std::string* error);
+
+// Closes the temporary file (if still open), gives it the permissions a new
+// file gets and renames it to the target. On failure the temporary file is
+// removed and *error set.
+bool CommitTemporary(TemporaryFile* temp, const OutputTarget& target, std::string* error);
+
+// Closes and removes the temporary file.
+void DiscardTemporary(TemporaryFile* temp);
+
+}  // namespace qrsym_cli
+
+#endif

@@ -1,0 +1,52 @@
+// Making the symbol through the library's C interface.
+#ifndef QRSYM_TOOLS_SYMBOL_H
+#define QRSYM_TOOLS_SYMBOL_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "qrsym/workspace.h"
+
+namespace qrsym_cli {
+
+// The library prints diagnostics (mask scores and the like) on standard
+// output. This moves file descriptor 1 to standard error (verbose) or to
+// /dev/null for the rest of the run and returns a stream on the real standard
+// output for what the program itself writes; null when that fails.
+std::FILE* SeparateLibraryOutput(bool verbose);
+
+// A finished symbol, one byte per module, row by row; 1 = dark.
+struct ModuleGrid {
+    int side = 0;
+    std::vector<uint8_t> dark;
+    bool Dark(int x, int y) const { return dark[static_cast<size_t>(y) * side + x] != 0; }
+};
+
+// The WorkSpace for the options and the data (at most QRSYM_MAX_DATA bytes;
+// the QR Code path takes them through nDataLength, zero bytes included).
+WorkSpace MakeWorkSpace(const Options& o, const std::string& data);
+
+// Encodes ws and reads the module grid from a bitmap drawn with one pixel
+// per module and no margin, so that pixel (x, y) is module (x, y). Returns
+// false when the library makes no symbol. Leaves no bitmap held.
+bool EncodeModuleGrid(const WorkSpace& ws, bool micro, ModuleGrid* grid);
+
+// Encodes ws as drawn with its own module size, margin and colours, reads
+// the bitmap back and writes it to out as a 24-bit BMP. False when no symbol
+// or bitmap is made or the writing fails.
+bool EncodeBmpStream(const WorkSpace& ws, bool micro, std::FILE* out);
+
+// Encodes ws into a BMP file through the library's file export.
+bool EncodeBmpFile(const WorkSpace& ws, bool micro, const std::string& path);
+
+// QR Code: the largest number of leading data bytes (a multiple of unit)
+// that ws's settings can still encode, found by asking the library; -1 when
+// not even empty data fits.
+long LongestQrPrefix(const WorkSpace& ws, const std::string& data, int unit);
+
+}  // namespace qrsym_cli
+
+#endif

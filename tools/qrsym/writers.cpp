@@ -1,0 +1,189 @@
+#include "writers.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qrsym_cli {
+
+namespace {
+
+void PutLe16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+    PutLe16(p, v & 0xFFFF);
+    PutLe16(p + 2, v >> 16);
+}
+
+// Whether image pixel (px, py) shows a dark module.
+struct PixelMap {
+    const ModuleGrid& grid;
+    const Drawing& drawing;
+    int Side() const { return 2 * drawing.margin + drawing.moduleSize * grid.side; }
+    // The module row of image row py, or -1 inside the margin.
+    int ModuleRow(int py) const {
+        int inner = py - drawing.margin;
+        if (inner < 0 || inner >= drawing.moduleSize * grid.side) return -1;
+        return inner / drawing.moduleSize;
+    }
+    bool Dark(int px, int moduleRow) const {
+        int inner = px - drawing.margin;
+        if (moduleRow < 0 || inner < 0 || inner >= drawing.moduleSize * grid.side) return false;
+        return grid.Dark(inner / drawing.moduleSize, moduleRow);
+    }
+};
+
+// The libpng part; only plain data lives here because libpng reports
+// errors by longjmp.
+bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    const png_uint_32 side = static_cast<png_uint_32>(map.Side());
+    png_init_io(png, out);
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[2];
+    const COLORREF colours[2] = {map.drawing.background, map.drawing.foreground};
+    for (int i = 0; i < 2; ++i) {
+        palette[i].red = GetRValue(colours[i]);
+        palette[i].green = GetGValue(colours[i]);
+        palette[i].blue = GetBValue(colours[i]);
+    }
+    png_set_PLTE(png, info, palette, 2);
+    png_write_info(png, info);
+    const size_t rowBytes = (side + 7) / 8;
+    int packedRow = -2;  // the module row whose pixels row holds
+    for (png_uint_32 py = 0; py < side; ++py) {
+        const int moduleRow = map.ModuleRow(static_cast<int>(py));
+        if (moduleRow != packedRow) {  // the rows of one module row are alike
+            for (size_t i = 0; i < rowBytes; ++i) row[i] = 0;
+            if (moduleRow >= 0)
+                for (png_uint_32 px = 0; px < side; ++px)
+                    if (map.Dark(static_cast<int>(px), moduleRow))
+                        row[px / 8] |= static_cast<png_byte>(0x80 >> (px % 8));
+            packedRow = moduleRow;
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void HexColour(COLORREF c, char* text) {
+    std::snprintf(text, 8, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+}  // namespace
+
+bool WriteBmp(std::FILE* out, int width, int height,
+              const std::function<bool(int y, COLORREF* colours)>& row) {
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    uint8_t header[54] = {'B', 'M'};
+    PutLe32(header + 2, 54 + stride * static_cast<uint32_t>(height));
+    PutLe32(header + 10, 54);
+    PutLe32(header + 14, 40);
+    PutLe32(header + 18, static_cast<uint32_t>(width));
+    PutLe32(header + 22, static_cast<uint32_t>(height));
+    PutLe16(header + 26, 1);
+    PutLe16(header + 28, 24);
+    if (std::fwrite(header, sizeof header, 1, out) != 1) return false;
+    std::vector<COLORREF> colours(static_cast<size_t>(width));
+    std::vector<uint8_t> bytes(stride, 0);
+    for (int y = height - 1; y >= 0; --y) {  // bottom row first
+        if (!row(y, colours.data())) return false;
+        for (int x = 0; x < width; ++x) {
+            bytes[3 * x] = GetBValue(colours[x]);
+            bytes[3 * x + 1] = GetGValue(colours[x]);
+            bytes[3 * x + 2] = GetRValue(colours[x]);
+        }
+        if (std::fwrite(bytes.data(), stride, 1, out) != 1) return false;
+    }
+    return std::fflush(out) == 0;
+}
+
+bool WritePng(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
+    PixelMap map{grid, drawing};
+    std::vector<png_byte> row((static_cast<size_t>(map.Side()) + 7) / 8);
+    return EncodePng(out, map, row.data()) && std::fflush(out) == 0;
+}
+
+bool WriteSvg(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
+    const int side = 2 * drawing.margin + drawing.moduleSize * grid.side;
+    const int s = drawing.moduleSize;
+    char fg[8];
+    char bg[8];
+    HexColour(drawing.foreground, fg);
+    HexColour(drawing.background, bg);
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" "
+                 "height=\"%d\" viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n"
+                 "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n"
+                 "<path fill=\"%s\" d=\"",
+                 side, side, side, side, side, side, bg, fg);
+    // One closed rectangle per horizontal run of dark modules.
+    for (int y = 0; y < grid.side; ++y) {
+        int x = 0;
+        while (x < grid.side) {
+            if (!grid.Dark(x, y)) {
+                ++x;
+                continue;
+            }
+            int run = 1;
+            while (x + run < grid.side && grid.Dark(x + run, y)) ++run;
+            std::fprintf(out, "M%d %dh%dv%dh-%dz", drawing.margin + x * s, drawing.margin + y * s,
+                         run * s, s, run * s);
+            x += run;
+        }
+    }
+    std::fputs("\"/>\n</svg>\n", out);
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, bool invert) {
+    const int span = grid.side + 2 * quiet;
+    auto ink = [&](int x, int y) {
+        x -= quiet;
+        y -= quiet;
+        bool dark = x >= 0 && y >= 0 && x < grid.side && y < grid.side && grid.Dark(x, y);
+        return dark != invert;
+    };
+    std::string line;
+    for (int y = 0; y < span; y += utf8 ? 2 : 1) {
+        line.clear();
+        for (int x = 0; x < span; ++x) {
+            if (!utf8) {
+                line += ink(x, y) ? "##" : "  ";
+                continue;
+            }
+            bool top = ink(x, y);
+            bool bottom = y + 1 < span ? ink(x, y + 1) : invert;
+            if (top && bottom) {
+                line += "\xE2\x96\x88";  // U+2588 full block
+            } else if (top) {
+                line += "\xE2\x96\x80";  // U+2580 upper half block
+            } else if (bottom) {
+                line += "\xE2\x96\x84";  // U+2584 lower half block
+            } else {
+                line += ' ';
+            }
+        }
+        line += '\n';
+        if (std::fwrite(line.data(), line.size(), 1, out) != 1) return false;
+    }
+    return std::fflush(out) == 0;
+}
+
+}  // namespace qrsym_cli

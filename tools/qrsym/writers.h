@@ -1,0 +1,42 @@
+// The output forms the program writes itself: BMP bytes from a bitmap, and
+// PNG, SVG and text from the module grid.
+#ifndef QRSYM_TOOLS_WRITERS_H
+#define QRSYM_TOOLS_WRITERS_H
+
+#include <cstdio>
+#include <functional>
+
+#include "qrsym/gdi.h"
+#include "symbol.h"
+
+namespace qrsym_cli {
+
+// How a grid is drawn into pixels: 2 * margin + moduleSize * side a side.
+struct Drawing {
+    int moduleSize = 3;
+    int margin = 10;
+    COLORREF foreground = RGB(0, 0, 0);
+    COLORREF background = RGB(255, 255, 255);
+};
+
+// A 24-bit bottom-up BMP of width x height pixels; row(y, colours) fills the
+// width colours of image row y (0 = top) and returns false to give up.
+// False when a row gives up or writing fails.
+bool WriteBmp(std::FILE* out, int width, int height,
+              const std::function<bool(int y, COLORREF* colours)>& row);
+
+// A two-colour palette PNG of the grid.
+bool WritePng(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);
+
+// An SVG of the grid: the background as one rectangle, the dark modules as
+// one path of row runs, drawn with crisp edges.
+bool WriteSvg(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);
+
+// Text for a terminal with `quiet` light modules around the symbol: UTF-8
+// half blocks (two module rows per line) or ASCII ("##" per dark module).
+// invert draws the light modules instead of the dark ones.
+bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, bool invert);
+
+}  // namespace qrsym_cli
+
+#endif
