@@ -86,18 +86,24 @@ int MicroQRChooseMask(const char* dataGrid, int n, int scores[4]) {
     // The score reads only the right column and the bottom row, so only those
     // modules are masked here: a masked module is its data value inverted by
     // the mask on a data module, light anywhere else.
-    auto dark = [&](const uint8_t* flip, int row, int col) {
-        int cell = row * kMicroGridSide + col;
-        return MicroIsDataModule(row, col, n) && ((dataGrid[cell] == '1') ^ (flip[cell] != 0));
-    };
+    uint8_t rightData[kMicroGridSide] = {};
+    uint8_t bottomData[kMicroGridSide] = {};
+    uint8_t rightDark[kMicroGridSide] = {};
+    uint8_t bottomDark[kMicroGridSide] = {};
+    for (int k = 1; k < n; ++k) {
+        rightData[k] = MicroIsDataModule(k, n - 1, n) ? 1 : 0;
+        bottomData[k] = MicroIsDataModule(n - 1, k, n) ? 1 : 0;
+        rightDark[k] = dataGrid[k * kMicroGridSide + n - 1] == '1' ? 1 : 0;
+        bottomDark[k] = dataGrid[(n - 1) * kMicroGridSide + k] == '1' ? 1 : 0;
+    }
     int best = 0;
     for (int mask = 0; mask < 4; ++mask) {
         const uint8_t* flip = MaskFlips(mask);
         int sum1 = 0;
         int sum2 = 0;
         for (int k = 1; k < n; ++k) {
-            sum1 += dark(flip, k, n - 1);
-            sum2 += dark(flip, n - 1, k);
+            sum1 += rightData[k] & (rightDark[k] ^ flip[k * kMicroGridSide + n - 1]);
+            sum2 += bottomData[k] & (bottomDark[k] ^ flip[(n - 1) * kMicroGridSide + k]);
         }
         scores[mask] = sum1 <= sum2 ? sum1 * 16 + sum2 : sum2 * 16 + sum1;
         if (scores[mask] > scores[best]) best = mask;
@@ -111,8 +117,9 @@ int MicroQRBuildSymbol(MicroQrRequest* request, const char* stream, int version,
     const int symbolNumber = MicroSymbolNumber(version, request->nLevel);
     if (symbolNumber < 0) return MICRO_TOO_LONG;
     const int bits = MicroDataModules(version);
-    for (int i = 0; i < bits; ++i)
-        if (stream[i] != '0' && stream[i] != '1') return MICRO_TOO_LONG;
+    unsigned notBits = 0;  // non-zero once a character is neither '0' nor '1'
+    for (int i = 0; i < bits; ++i) notBits |= (static_cast<unsigned char>(stream[i]) | 1u) ^ '1';
+    if (notBits != 0) return MICRO_TOO_LONG;
 
     const int n = size;
     char dataGrid[kMicroGridCells];
