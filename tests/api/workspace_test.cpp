@@ -97,6 +97,8 @@ TEST(FreeWorkSpace, ToleratesABitmapTheHostAlreadyDeleted) {
     EXPECT_EQ(g_hBitmap, nullptr);
 }
 
+#ifndef _WIN32
+// libqrsym.so only; the Windows tests check the export table of qrsym.dll.
 // The shared library exports the library interface and the GDI layer, and
 // nothing else: an internal name must never collide with a host's.
 TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
@@ -145,5 +147,7 @@ TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
           "GetPixel", "GetObjectW", "BitBlt", "DeleteDC", "DeleteObject"})
         EXPECT_EQ(names.count(name), 1u) << name << " is not exported";
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "support/symbol_images.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
 #include <zbar.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -10,7 +14,9 @@
 #include <exception>
 #include <iterator>
 
+#ifndef _WIN32
 #include <ZXing/ReadBarcode.h>
+#endif
 
 namespace qrsym_test {
 
@@ -117,6 +123,17 @@ GrayImage ReadBmpFile(const std::string& path) {
     return img;
 }
 
+#ifdef _WIN32
+Decoded DecodeZxing(const GrayImage&, bool) {
+    ADD_FAILURE() << "zxing-cpp is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+
+Decoded DecodeZbar(const GrayImage&) {
+    ADD_FAILURE() << "zbar is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+#else
 Decoded DecodeZxing(const GrayImage& image, bool micro) {
     Decoded d;
     if (image.width == 0) return d;
@@ -165,5 +182,6 @@ Decoded DecodeZbar(const GrayImage& image) {
     zbar_image_scanner_destroy(scanner);
     return d;
 }
+#endif  // _WIN32
 
 }  // namespace qrsym_test

@@ -43,6 +43,8 @@ std::string TestTempPath(const std::string& suffix);
 // Reads a whole file (empty when missing).
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
+// Decoding. The readers are Linux libraries: in Windows builds these calls
+// fail the running test, and the tests that decode are left out there.
 struct Decoded {
     bool ok = false;
     std::string bytes;       // raw content bytes as the reader gives them

@@ -1,0 +1,242 @@
+// qrsym.dll as a Windows host sees it: this program links the import library,
+// and also finds the exports by name and loads a second copy of the DLL.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "qrsym/workspace.h"
+
+namespace {
+
+struct ExportRow {
+    const char* name;
+    const char* decorated;  // the stdcall symbol on 32-bit x86
+    FARPROC imported;       // the function as the import library resolves it
+};
+
+template <typename F>
+FARPROC AsFarProc(F* function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+const std::vector<ExportRow>& Exports() {
+    static const std::vector<ExportRow> rows = {
+        {"InitWorkSpace", "InitWorkSpace@4", AsFarProc(&InitWorkSpace)},
+        {"FreeWorkSpace", "FreeWorkSpace@0", AsFarProc(&FreeWorkSpace)},
+        {"QRCodeEncode2Bitmap", "QRCodeEncode2Bitmap@4", AsFarProc(&QRCodeEncode2Bitmap)},
+        {"QRCodeEncode2File", "QRCodeEncode2File@8", AsFarProc(&QRCodeEncode2File)},
+        {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", AsFarProc(&MicroQREncode2Bitmap)},
+        {"MicroQREncode2File", "MicroQREncode2File@8", AsFarProc(&MicroQREncode2File)},
+        {"Encode2File", "Encode2File@20", AsFarProc(&Encode2File)},
+    };
+    return rows;
+}
+
+typedef void(WINAPI* InitWorkSpaceFn)(WorkSpace*);
+typedef int(WINAPI* FreeWorkSpaceFn)(void);
+typedef int(WINAPI* MicroQREncode2FileFn)(const WorkSpace*, const char*);
+typedef int(WINAPI* Encode2FileFn)(const char*, int, int, int, const char*);
+
+// An export found by name, as a function pointer of its own type.
+template <typename F>
+F Lookup(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+HMODULE LoadedLibrary() {
+    return GetModuleHandleA("qrsym.dll");
+}
+
+std::string TempDir() {
+    char buffer[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, buffer);
+    return std::string(buffer, n);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scratch directory of this test program, emptied on first use.
+std::string ScratchPath(const std::string& name) {
+    static const std::string dir = [] {
+        std::string d = TempDir() + "qrsym_dll_test_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(d.c_str(), nullptr);
+        return d;
+    }();
+    return dir + "\\" + name;
+}
+
+TEST(DllExports, EveryExportIsFoundByItsPlainName) {
+    HMODULE dll = LoadedLibrary();
+    ASSERT_NE(dll, nullptr) << "qrsym.dll is not loaded";
+    for (const ExportRow& row : Exports()) {
+        FARPROC found = GetProcAddress(dll, row.name);
+        EXPECT_NE(found, nullptr) << row.name;
+        EXPECT_EQ(found, row.imported) << row.name << ": import library and export differ";
+        EXPECT_EQ(GetProcAddress(dll, row.decorated), nullptr) << row.decorated;
+        EXPECT_EQ(GetProcAddress(dll, ("_" + std::string(row.decorated)).c_str()), nullptr)
+            << row.decorated;
+    }
+}
+
+TEST(DllExports, ExportsCalledThroughGetProcAddressKeepTheCallingConvention) {
+    HMODULE dll = LoadedLibrary();
+    ASSERT_NE(dll, nullptr);
+    auto init = Lookup<InitWorkSpaceFn>(dll, "InitWorkSpace");
+    auto release = Lookup<FreeWorkSpaceFn>(dll, "FreeWorkSpace");
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(release, nullptr);
+    // Calls in a loop: a caller-cleans / callee-cleans mismatch would move the
+    // stack pointer on every call.
+    static WorkSpace ws;
+    for (int i = 0; i < 1000; ++i) {
+        std::memset(&ws, 0x5A, sizeof ws);
+        init(&ws);
+        ASSERT_EQ(release(), 0);
+    }
+    EXPECT_EQ(ws.nVersion, -1);
+    EXPECT_EQ(ws.nMode, 4);
+    EXPECT_EQ(ws.nEci, -1);
+    EXPECT_EQ(ws.nMargin, 10);
+    EXPECT_EQ(ws.nModuleSize, 3);
+    EXPECT_EQ(ws.crBackground, 0x00FFFFFFu);
+    EXPECT_EQ(ws.szData[100], 0);
+}
+
+DWORD WINAPI ThreadReturningSeven(LPVOID) {
+    return 7;
+}
+
+TEST(DllLoading, ASecondCopyLoadsWorksAndUnloads) {
+    char dllPath[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(LoadedLibrary(), dllPath, MAX_PATH), 0u);
+    const std::string copy = ScratchPath("qrsym_copy.dll");
+    ASSERT_TRUE(CopyFileA(dllPath, copy.c_str(), FALSE)) << copy;
+
+    // The entry routine sees process attach here: LoadLibrary fails if it
+    // reports failure.
+    HMODULE second = LoadLibraryA(copy.c_str());
+    ASSERT_NE(second, nullptr) << "LoadLibrary failed: " << GetLastError();
+    ASSERT_NE(second, LoadedLibrary());
+
+    // Thread attach and detach notifications while the copy is loaded.
+    HANDLE thread = CreateThread(nullptr, 0, ThreadReturningSeven, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    EXPECT_EQ(code, 7u);
+
+    // The copy works on its own, its tables filled at load: it writes the
+    // same files as the DLL this program was linked with.
+    auto encode = Lookup<Encode2FileFn>(second, "Encode2File");
+    auto encodeMicro = Lookup<MicroQREncode2FileFn>(second, "MicroQREncode2File");
+    ASSERT_NE(encode, nullptr);
+    ASSERT_NE(encodeMicro, nullptr);
+    const std::string fromCopy = ScratchPath("from_copy.bmp");
+    const std::string fromLinked = ScratchPath("from_linked.bmp");
+    EXPECT_EQ(encode("loaded twice", 2, 4, 2, fromCopy.c_str()), 1);
+    EXPECT_EQ(Encode2File("loaded twice", 2, 4, 2, fromLinked.c_str()), 1);
+    std::vector<uint8_t> a = ReadFileBytes(fromCopy);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, ReadFileBytes(fromLinked));
+
+    static WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "LOADED TWICE");
+    EXPECT_EQ(encodeMicro(&ws, fromCopy.c_str()), 1);
+    EXPECT_EQ(MicroQREncode2File(&ws, fromLinked.c_str()), 1);
+    FreeWorkSpace();
+    a = ReadFileBytes(fromCopy);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, ReadFileBytes(fromLinked));
+    EXPECT_EQ(Lookup<FreeWorkSpaceFn>(second, "FreeWorkSpace")(), 0);
+
+    EXPECT_TRUE(FreeLibrary(second));
+    DeleteFileA(copy.c_str());
+    DeleteFileA(fromCopy.c_str());
+    DeleteFileA(fromLinked.c_str());
+}
+
+TEST(DllFiles, WritingTwiceToOnePathLeavesTheSecondImage) {
+    const std::string path = ScratchPath("twice.bmp");
+    const std::string fresh = ScratchPath("fresh.bmp");
+    ASSERT_EQ(Encode2File("first image, a longer text than the second one", 0, 10, 3, path.c_str()),
+              1);
+    const std::vector<uint8_t> first = ReadFileBytes(path);
+    ASSERT_EQ(Encode2File("second", 0, 10, 3, path.c_str()), 1);
+    ASSERT_EQ(Encode2File("second", 0, 10, 3, fresh.c_str()), 1);
+    const std::vector<uint8_t> second = ReadFileBytes(path);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, ReadFileBytes(fresh));
+
+    // The WorkSpace exports: Micro QR over QR Code, then QR Code over Micro QR.
+    static WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "12345");
+    ws.nVersion = 2;
+    ASSERT_EQ(MicroQREncode2File(&ws, path.c_str()), 1);
+    ASSERT_EQ(MicroQREncode2File(&ws, fresh.c_str()), 1);
+    const std::vector<uint8_t> micro = ReadFileBytes(path);
+    EXPECT_NE(micro, second);
+    EXPECT_EQ(micro, ReadFileBytes(fresh));
+    ASSERT_EQ(QRCodeEncode2File(&ws, path.c_str()), 1);
+    ASSERT_EQ(QRCodeEncode2File(&ws, fresh.c_str()), 1);
+    EXPECT_NE(ReadFileBytes(path), micro);
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(fresh));
+    FreeWorkSpace();
+    DeleteFileA(path.c_str());
+    DeleteFileA(fresh.c_str());
+}
+
+TEST(DllBitmaps, BitmapsAreRealGdiObjectsWithExactColours) {
+    struct Case {
+        const char* name;
+        HBITMAP (*encode)(const WorkSpace*);
+        int version;
+        int modules;
+    };
+    const Case cases[] = {
+        {"QR Code version 2", [](const WorkSpace* ws) { return QRCodeEncode2Bitmap(ws); }, 2, 25},
+        {"Micro QR M2", [](const WorkSpace* ws) { return MicroQREncode2Bitmap(ws); }, 2, 13},
+    };
+    for (const Case& c : cases) {
+        static WorkSpace ws;
+        InitWorkSpace(&ws);
+        std::strcpy(ws.szData, "12345");
+        ws.nVersion = c.version;
+        ws.nMargin = 2;
+        ws.nModuleSize = 1;
+        ws.crBackground = RGB(250, 240, 200);
+        ws.crForeground = RGB(10, 20, 90);
+        HBITMAP bitmap = c.encode(&ws);
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        BITMAP info{};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info)) << c.name;
+        EXPECT_EQ(info.bmWidth, 2 * 2 + c.modules) << c.name;
+        EXPECT_EQ(info.bmHeight, 2 * 2 + c.modules) << c.name;
+
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        EXPECT_EQ(GetPixel(dc, 0, 0), ws.crBackground) << c.name;  // margin
+        EXPECT_EQ(GetPixel(dc, 2, 2), ws.crForeground) << c.name;  // finder pattern corner
+        EXPECT_EQ(GetPixel(dc, 3, 3), ws.crBackground) << c.name;  // its light ring
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_EQ(FreeWorkSpace(), 0);
+        EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), 0)
+            << c.name << ": FreeWorkSpace keeps the bitmap";
+    }
+}
+
+}  // namespace
