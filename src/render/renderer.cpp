@@ -53,6 +53,43 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
     }
 }
 
+// Module rows for the row-wise drawing below: Row (y) gives the cells of row
+// y in column order and Dark (cell) their colour. Rows are asked for in
+// order, top first.
+
+// A QR Code matrix is stored column by column: its rows are gathered eight
+// at a time, each column giving eight neighbouring cells, so the matrix is
+// read in its own order and every cache line once.
+class MatrixRows {
+   public:
+    explicit MatrixRows(const ModuleMatrix& m) : m_(m) {}
+    const uint8_t* Row(int y) {
+        if (y < top_ || y >= top_ + kTile) {
+            top_ = y - y % kTile;
+            const int count = m_.nHeight - top_ < kTile ? m_.nHeight - top_ : kTile;
+            for (int x = 0; x < m_.nWidth; ++x) {
+                const int32_t* column = &m_.cells[x][top_];
+                for (int k = 0; k < count; ++k) tile_[k][x] = (column[k] & 0xF0) != 0;
+            }
+        }
+        return tile_[y - top_];
+    }
+    static uint32_t Dark(uint8_t cell) { return cell; }
+
+   private:
+    static constexpr int kTile = 8;
+    const ModuleMatrix& m_;
+    int top_ = -kTile;
+    uint8_t tile_[kTile][kMatrixStride];
+};
+
+// Micro QR rows are text rows already: '1' is dark.
+struct MicroRows {
+    const MicroQrRequest& r;
+    const char* Row(int y) const { return r.szRows[y]; }
+    static uint32_t Dark(char cell) { return cell == '1' ? 1 : 0; }
+};
+
 #ifndef _WIN32
 // The same picture stored straight into the rows of one of the library's own
 // 32-bit bitmaps: each pixel row is written once, and the s pixel rows of a
@@ -62,9 +99,9 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
 // cols) keep the bitmap's initial black between the side bands, as drawing
 // the band and the modules pixel by pixel leaves them. Returns false when dc
 // holds no such bitmap of side size.
-template <typename IsDark>
+template <typename RowSource>
 bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
-                 int rows, IsDark isDark) {
+                 int rows, RowSource& rowSource) {
     int width = 0, height = 0;
     uint32_t* pixels = GdiBitmapRows(dc, &width, &height);
     if (pixels == nullptr || width != size || height != size ||
@@ -80,14 +117,15 @@ bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
         int copies = 1;  // pixel rows that take this row's pixels
         int module = y >= m && moduleRows > 0 ? (y - m) / s : moduleRows;
         if (module < moduleRows) {
+            const auto* cells = rowSource.Row(module);
             std::fill(row, row + m, bg);
             uint32_t* out = row + m;
             if (s == 1) {
                 for (int x = 0; x < cols; ++x)
-                    out[x] = bg ^ (flip & (0u - uint32_t(isDark(x, module) ? 1 : 0)));
+                    out[x] = bg ^ (flip & (0u - RowSource::Dark(cells[x])));
             } else {
                 for (int x = 0; x < cols; ++x) {
-                    uint32_t colour = bg ^ (flip & (0u - uint32_t(isDark(x, module) ? 1 : 0)));
+                    uint32_t colour = bg ^ (flip & (0u - RowSource::Dark(cells[x])));
                     std::fill(out + size_t(x) * s, out + size_t(x + 1) * s, colour);
                 }
             }
@@ -110,11 +148,13 @@ bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
 #endif
 
 // Draws through the fastest way the platform offers.
-template <typename IsDark>
+template <typename IsDark, typename RowSource>
 void DrawSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
-                int rows, IsDark isDark) {
+                int rows, IsDark isDark, RowSource& rowSource) {
 #ifndef _WIN32
-    if (StoreSymbol(dc, size, m, s, background, foreground, cols, rows, isDark)) return;
+    if (StoreSymbol(dc, size, m, s, background, foreground, cols, rows, rowSource)) return;
+#else
+    (void)rowSource;
 #endif
     PaintSymbol(dc, size, m, s, background, foreground, cols, rows, isDark);
 }
@@ -164,10 +204,12 @@ HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix) {
         COLORREF background = ws->crBackground;
         COLORREF foreground = ws->crForeground;
         const ModuleMatrix& mx = *matrix;
+        MatrixRows rowSource(mx);
         int size = BitmapSide(m, s, mx.nWidth);
         result = DrawBitmap(size, [&](HDC dc) {
-            DrawSymbol(dc, size, m, s, background, foreground, mx.nWidth, mx.nHeight,
-                       [&](int x, int y) { return (mx.cells[x][y] & 0xF0) != 0; });
+            DrawSymbol(
+                dc, size, m, s, background, foreground, mx.nWidth, mx.nHeight,
+                [&](int x, int y) { return (mx.cells[x][y] & 0xF0) != 0; }, rowSource);
         });
     } else {
         g_hBitmap = nullptr;
@@ -184,11 +226,13 @@ HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize) {
         request->nCols < 0 || request->nCols > kMaxCols)
         return nullptr;
     const MicroQrRequest& r = *request;
+    MicroRows rowSource{r};
     int m = r.nMargin;
     int size = BitmapSide(m, moduleSize, r.nCols);
     return DrawBitmap(size, [&](HDC dc) {
-        DrawSymbol(dc, size, m, moduleSize, r.crBackground, r.crForeground, r.nCols, r.nRows,
-                   [&](int c, int row) { return r.szRows[row][c] == '1'; });
+        DrawSymbol(
+            dc, size, m, moduleSize, r.crBackground, r.crForeground, r.nCols, r.nRows,
+            [&](int c, int row) { return r.szRows[row][c] == '1'; }, rowSource);
     });
 }
 
