@@ -149,7 +149,11 @@ TEST_F(MicroExports, FailedAllocationGivesNoBitmap) {
     const long before = qrsym::AllocationCount();
     ASSERT_NE(MicroQREncode2Bitmap(&ws), nullptr);
     const long allocations = qrsym::AllocationCount() - before;
-    ASSERT_GE(allocations, 1);
+#ifdef _WIN32
+    EXPECT_EQ(allocations, 0) << "the platform's GDI holds the pixels";
+#else
+    ASSERT_GE(allocations, 1) << "the bitmap's pixels";
+#endif
     for (long failing = 1; failing <= allocations; ++failing) {
         qrsym::SetAllocationFailureCountdown(failing);
         HBITMAP bitmap = MicroQREncode2Bitmap(&ws);

@@ -124,7 +124,11 @@ const Settings kSettings[] = {
     {"margin 1, module 1", 1, 1, RGB(255, 255, 255), RGB(0, 0, 0)},
     {"margin 0, module 1", 0, 1, RGB(200, 100, 50), RGB(1, 2, 3)},
     {"wide margin", 255, 5, RGB(255, 255, 255), RGB(0, 0, 0)},
+#ifndef _WIN32
+    // The library's own layer ignores a colour's top byte, like its SetPixel
+    // (a real GDI reads it as a palette flag).
     {"colours with a top byte", 3, 2, 0xFF00FFFF, 0x7F102030},
+#endif
 };
 
 class RendererTest : public testing::Test {
