@@ -57,30 +57,57 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
 // y in column order and Dark (cell) their colour. Rows are asked for in
 // order, top first.
 
-// A QR Code matrix is stored column by column: its rows are gathered eight
-// at a time, each column giving eight neighbouring cells, so the matrix is
-// read in its own order and every cache line once.
+// Byte i of entry v is bit i of v.
+struct BitBytes {
+    uint8_t bytes[256][8];
+};
+
+constexpr BitBytes MakeBitBytes() {
+    BitBytes t{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0; i < 8; ++i) t.bytes[v][i] = uint8_t((v >> i) & 1);
+    return t;
+}
+
+constexpr BitBytes kBitBytes = MakeBitBytes();
+
+// The colours of a QR Code matrix, one bit per module, row by row, taken in
+// the matrix's own column order eight columns at a time. Holding them lets
+// the renderer release the matrix before it makes the bitmap, so the two
+// large blocks are never alive together.
 class MatrixRows {
    public:
-    explicit MatrixRows(const ModuleMatrix& m) : m_(m) {}
-    const uint8_t* Row(int y) {
-        if (y < top_ || y >= top_ + kTile) {
-            top_ = y - y % kTile;
-            const int count = m_.nHeight - top_ < kTile ? m_.nHeight - top_ : kTile;
-            for (int x = 0; x < m_.nWidth; ++x) {
-                const int32_t* column = &m_.cells[x][top_];
-                for (int k = 0; k < count; ++k) tile_[k][x] = (column[k] & 0xF0) != 0;
+    bool IsDark(int x, int y) const { return (bits_[y][x >> 6] >> (x & 63)) & 1; }
+    void Pack(const ModuleMatrix& m) {
+        width_ = m.nWidth;
+        std::memset(bits_, 0, sizeof(bits_[0]) * size_t(m.nHeight));
+        int x = 0;
+        for (; x + 8 <= m.nWidth; x += 8)
+            for (int y = 0; y < m.nHeight; ++y) {
+                uint64_t byte = 0;
+                for (int i = 0; i < 8; ++i) byte |= uint64_t((m.cells[x + i][y] & 0xF0) != 0) << i;
+                bits_[y][x >> 6] |= byte << (x & 63);
             }
+        for (; x < m.nWidth; ++x)
+            for (int y = 0; y < m.nHeight; ++y)
+                bits_[y][x >> 6] |= uint64_t((m.cells[x][y] & 0xF0) != 0) << (x & 63);
+    }
+    const uint8_t* Row(int y) {
+        // Eight modules per copy: the bytes of each bit pattern come from a
+        // table. The row buffer has room for the last, partly used, eight.
+        for (int x = 0; x < width_; x += 8) {
+            const unsigned byte = unsigned(bits_[y][x >> 6] >> (x & 63)) & 0xFF;
+            std::memcpy(row_ + x, kBitBytes.bytes[byte], 8);
         }
-        return tile_[y - top_];
+        return row_;
     }
     static uint32_t Dark(uint8_t cell) { return cell; }
 
    private:
-    static constexpr int kTile = 8;
-    const ModuleMatrix& m_;
-    int top_ = -kTile;
-    uint8_t tile_[kTile][kMatrixStride];
+    static constexpr int kWords = (kMatrixStride + 63) / 64;
+    int width_ = 0;
+    uint64_t bits_[kMatrixStride][kWords];
+    uint8_t row_[kWords * 64];
 };
 
 // Micro QR rows are text rows already: '1' is dark.
@@ -203,17 +230,20 @@ HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix) {
         int s = ws->nModuleSize;
         COLORREF background = ws->crBackground;
         COLORREF foreground = ws->crForeground;
-        const ModuleMatrix& mx = *matrix;
-        MatrixRows rowSource(mx);
-        int size = BitmapSide(m, s, mx.nWidth);
+        const int cols = matrix->nWidth;
+        const int rows = matrix->nHeight;
+        MatrixRows rowSource;
+        rowSource.Pack(*matrix);
+        ReleaseBlock(matrix);
+        int size = BitmapSide(m, s, cols);
         result = DrawBitmap(size, [&](HDC dc) {
             DrawSymbol(
-                dc, size, m, s, background, foreground, mx.nWidth, mx.nHeight,
-                [&](int x, int y) { return (mx.cells[x][y] & 0xF0) != 0; }, rowSource);
+                dc, size, m, s, background, foreground, cols, rows,
+                [&](int x, int y) { return rowSource.IsDark(x, y); }, rowSource);
         });
-    } else {
-        g_hBitmap = nullptr;
+        return result;
     }
+    g_hBitmap = nullptr;
     ReleaseBlock(matrix);
     return result;
 }
