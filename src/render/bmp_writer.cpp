@@ -1,7 +1,8 @@
 // Writing a bitmap as an uncompressed 24-bit BMP file.
 //
-// The bitmap is first copied into a 24-bit bottom-up DIB section, whose rows
-// are the file's pixel array. A file that is or will be a regular file is
+// The bitmap's rows are copied, a band of rows at a time and bottom band
+// first, into a 24-bit bottom-up DIB section, whose rows are then the file's
+// pixel array in file order. A file that is or will be a regular file is
 // written under a temporary name beside it and renamed into place once every
 // byte is out, so a failure never leaves a truncated image nor destroys the
 // file that was there before; devices and pipes are written directly.

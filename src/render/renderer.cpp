@@ -54,8 +54,7 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
 }
 
 // Module rows for the row-wise drawing below: Row (y) gives the cells of row
-// y in column order and Dark (cell) their colour. Rows are asked for in
-// order, top first.
+// y in column order and Dark (cell) their colour, 1 dark or 0 light.
 
 // Byte i of entry v is bit i of v.
 struct BitBytes {
