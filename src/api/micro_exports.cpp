@@ -1,5 +1,6 @@
 // The Micro QR exports: fill a request from the host's WorkSpace, run the
 // Micro QR encoder and draw its rows into the library-held bitmap.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -21,8 +22,14 @@ int32_t OneBased(int32_t value) {
 extern "C" {
 
 QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
+    // Every field but the 90 000 bytes of rows starts at zero. The driver
+    // writes each row it makes in full, terminator included, and nothing
+    // reads a row it did not make, so zeroing the rows would be wasted work.
     qrsym::MicroQrRequest request;
-    std::memset(&request, 0, sizeof(request));
+    constexpr size_t kRows = offsetof(qrsym::MicroQrRequest, szRows);
+    constexpr size_t kAfterRows = kRows + sizeof(request.szRows);
+    std::memset(&request, 0, kRows);
+    std::memset(reinterpret_cast<char*>(&request) + kAfterRows, 0, sizeof(request) - kAfterRows);
     request.nLevel = OneBased(ws->nEcLevel);
     request.nMargin = ws->nMargin;
     request.crForeground = ws->crForeground;

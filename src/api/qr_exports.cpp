@@ -14,8 +14,12 @@ namespace {
 // szData holds.
 bool FillRequest(const WorkSpace* ws, qrsym::QrRequest* request) {
     if (ws->nDataLength < 0 || ws->nDataLength > QRSYM_MAX_DATA) return false;
-    if (ws->nDataLength == 0 && std::memchr(ws->szData, 0, sizeof ws->szData) == nullptr)
-        return false;
+    size_t length = static_cast<size_t>(ws->nDataLength);
+    if (length == 0) {
+        const void* end = std::memchr(ws->szData, 0, sizeof ws->szData);
+        if (end == nullptr) return false;
+        length = static_cast<size_t>(static_cast<const char*>(end) - ws->szData);
+    }
     request->nVersion = ws->nVersion;
     request->pEciMarks = nullptr;
     request->nEcLevel = ws->nEcLevel;
@@ -28,8 +32,9 @@ bool FillRequest(const WorkSpace* ws, qrsym::QrRequest* request) {
     request->bStructuredAppend = ws->bStructuredAppend;
     request->bTilde = ws->bTilde;
     request->bAutoVersion = ws->bAutoVersion;
-    std::memcpy(request->szData, ws->szData, QRSYM_MAX_DATA);
-    request->szData[QRSYM_MAX_DATA] = '\0';
+    // The encoder reads the data bytes and the zero byte behind them only.
+    std::memcpy(request->szData, ws->szData, length);
+    request->szData[length] = '\0';
     request->nDataLength = ws->nDataLength;
     return true;
 }

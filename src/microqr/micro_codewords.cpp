@@ -11,9 +11,6 @@ namespace qrsym {
 
 namespace {
 
-// ISO/IEC 18004 field polynomial x^8 + x^4 + x^3 + x^2 + 1.
-constexpr int kFieldPolynomial = 285;
-
 bool SuitsMode(const char* data, int length, int mode) {
     for (int i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(data[i]);
@@ -110,13 +107,8 @@ int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode
     }
 
     const int ecCount = info.nEcCodewords[level - 1];
-    uint8_t ec[14];
-    if (!MicroRsInitField(kFieldPolynomial) || !MicroRsMakeGenerator(ecCount, 0)) {
-        MicroRsFree();
-        return Fail(stream, MICRO_OUT_OF_MEMORY);
-    }
-    MicroRsRemainder(dataCodewords, codewords, ec);
-    MicroRsFree();
+    uint8_t ec[kMicroMaxEcCodewords];
+    MicroRsEncode(ecCount, dataCodewords, codewords, ec);
     for (int i = 0; i < ecCount; ++i) MicroStreamAppend(&s, ec[i], 8);
     if (s.bOverflow || s.nLength != MicroDataModules(version)) return Fail(stream, MICRO_TOO_LONG);
     return MICRO_OK;

@@ -14,9 +14,8 @@ namespace qrsym {
 // or 192) and the result is MICRO_OK. The data must suit the mode (digits for
 // numeric, the alphanumeric set, whole Kanji pairs) and fit the version's
 // capacity at the level; otherwise, and for a mode or level the version does
-// not offer, the result is MICRO_TOO_LONG. A failed allocation in the coder
-// gives MICRO_OUT_OF_MEMORY with nothing left allocated. On any failure the
-// stream is left empty. The data is read no further than one byte past the
+// not offer, the result is MICRO_TOO_LONG. Nothing is allocated. On any
+// failure the stream is left empty. The data is read no further than one byte past the
 // version's capacity.
 int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level);
 

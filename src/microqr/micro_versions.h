@@ -61,10 +61,10 @@ constexpr int MicroSegmentBits(int mode, int count) {
 }
 
 // Largest data length in bytes (Kanji: twice the characters) that the
-// version (1..4) holds at the level (1..3) in the mode; -1 when the version
-// does not carry that level or mode. M1 has a single level, taken as L.
-constexpr int MicroCapacity(int version, int level, int mode) {
-    if (version < 1 || version > 4 || level < 1 || level > 3 || mode < 0 || mode > 3) return -1;
+// version (1..4) holds at the level (1..3) in the mode, counted from the bit
+// budget; -1 when the version does not carry that level or mode. M1 has a
+// single level, taken as L.
+constexpr int MicroCountCapacity(int version, int level, int mode) {
     const MicroVersionInfo& v = microVersionTable[version - 1];
     int width = v.nCountBits[mode];
     int dataBits = v.nDataBits[level - 1];
@@ -73,6 +73,31 @@ constexpr int MicroCapacity(int version, int level, int mode) {
     int count = 0;
     while (count < (1 << width) - 1 && MicroSegmentBits(mode, count + 1) <= room) ++count;
     return mode == MICRO_MODE_KANJI ? 2 * count : count;
+}
+
+// Every capacity, by version - 1, level - 1 and mode id, counted once when
+// the library is compiled.
+struct MicroCapacities {
+    int nBytes[4][3][4];
+};
+
+constexpr MicroCapacities MicroMakeCapacities() {
+    MicroCapacities table{};
+    for (int version = 1; version <= 4; ++version)
+        for (int level = 1; level <= 3; ++level)
+            for (int mode = 0; mode < 4; ++mode)
+                table.nBytes[version - 1][level - 1][mode] =
+                    MicroCountCapacity(version, level, mode);
+    return table;
+}
+
+constexpr MicroCapacities microCapacities = MicroMakeCapacities();
+
+// The capacity of MicroCountCapacity, looked up; -1 also for a version,
+// level or mode out of range.
+constexpr int MicroCapacity(int version, int level, int mode) {
+    if (version < 1 || version > 4 || level < 1 || level > 3 || mode < 0 || mode > 3) return -1;
+    return microCapacities.nBytes[version - 1][level - 1][mode];
 }
 
 // Symbol number (0 M1, 1 M2-L, 2 M2-M, 3 M3-L, 4 M3-M, 5 M4-L, 6 M4-M,

@@ -1,19 +1,23 @@
-// Fast drawing inside the library's own GDI layer (hosts without a platform
-// GDI only): the renderers fill whole rectangles instead of single pixels.
+// Direct pixel access inside the library's own GDI layer (hosts without a
+// platform GDI only): the renderers and the BMP writer work on whole rows
+// instead of single pixels.
 #ifndef QRSYM_RENDER_GDI_FILL_H
 #define QRSYM_RENDER_GDI_FILL_H
 
 #ifndef _WIN32
 
+#include <cstdint>
+
 #include "qrsym/gdi.h"
 
 namespace qrsym {
 
-// Sets every pixel (x, y) with left <= x < right and top <= y < bottom of the
-// bitmap selected into the memory context hdc to color, exactly as SetPixel
-// would one by one; the rectangle is clipped to the bitmap. Returns false
-// when hdc is not a live memory context.
-bool GdiFillRect(HDC hdc, int left, int top, int right, int bottom, COLORREF color);
+// The pixels of the 32-bit bitmap selected into the memory context hdc: row y
+// (top-down) starts at the result + y * *width, one COLORREF (top byte 0) per
+// pixel; writing through the pointer is drawing into the bitmap, exactly as
+// SetPixel would. Null (width and height untouched) when hdc is not a live
+// memory context or its bitmap is not a 32-bit one.
+uint32_t* GdiBitmapRows(HDC hdc, int* width, int* height);
 
 // Test hook: the contexts and bitmaps alive (made and not yet deleted or
 // released), so that a test can see a GDI object nobody will delete.

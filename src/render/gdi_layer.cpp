@@ -13,6 +13,10 @@
 #include "qrsym/gdi.h"
 #include "render/gdi_fill.h"
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 namespace qrsym {
 namespace {
 
@@ -206,6 +210,44 @@ inline Slot* SelectedBitmap(HDC hdc) {
     return dc != nullptr ? &g_slots[dc->bitmap] : nullptr;
 }
 
+// Converts w pixels of COLORREF to blue, green, red bytes.
+void Rgb32ToDib24Bytes(const uint32_t* in, uint8_t* out, int w) {
+    for (int i = 0; i < w; ++i, out += 3) {
+        COLORREF c = in[i];
+        out[0] = GetBValue(c);
+        out[1] = GetGValue(c);
+        out[2] = GetRValue(c);
+    }
+}
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define QRSYM_SHUFFLE_DISPATCH 1
+// Four pixels per byte shuffle where the processor has one (checked once):
+// a BMP file of a large symbol is mostly this conversion. Each 16-byte store
+// carries 4 bytes past the 12 of its pixels, which the next store or the
+// byte-wise tail overwrites; the last stores stay inside the row.
+__attribute__((target("ssse3"))) void Rgb32ToDib24Shuffled(const uint32_t* in, uint8_t* out,
+                                                           int w) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int i = 0;
+    for (; i + 6 <= w; i += 4, out += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, order));
+    }
+    Rgb32ToDib24Bytes(in + i, out, w - i);
+}
+#else
+#define QRSYM_SHUFFLE_DISPATCH 0
+#endif
+
+void Rgb32ToDib24(const uint32_t* in, uint8_t* out, int w) {
+#if QRSYM_SHUFFLE_DISPATCH
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) return Rgb32ToDib24Shuffled(in, out, w);
+#endif
+    Rgb32ToDib24Bytes(in, out, w);
+}
+
 // Copies one row of w pixels between two bitmaps, converting the format.
 void CopyRow(const Slot& dst, int dx, int dy, const Slot& src, int sx, int sy, int w) {
     if (dst.format == Format::Rgb32 && src.format == Format::Rgb32) {
@@ -213,14 +255,7 @@ void CopyRow(const Slot& dst, int dx, int dy, const Slot& src, int sx, int sy, i
     } else if (dst.format == Format::Dib24 && src.format == Format::Dib24) {
         std::memmove(Dib24Pixel(dst, dx, dy), Dib24Pixel(src, sx, sy), size_t(w) * 3);
     } else if (dst.format == Format::Dib24 && src.format == Format::Rgb32) {
-        const uint32_t* in = Rgb32Row(src, sy) + sx;
-        uint8_t* out = Dib24Pixel(dst, dx, dy);
-        for (int i = 0; i < w; ++i, out += 3) {
-            COLORREF c = in[i];
-            out[0] = GetBValue(c);
-            out[1] = GetGValue(c);
-            out[2] = GetRValue(c);
-        }
+        Rgb32ToDib24(Rgb32Row(src, sy) + sx, Dib24Pixel(dst, dx, dy), w);
     } else if (dst.format == Format::Rgb32 && src.format == Format::Dib24) {
         const uint8_t* in = Dib24Pixel(src, sx, sy);
         uint32_t* out = Rgb32Row(dst, dy) + dx;
@@ -263,23 +298,12 @@ long GdiLiveObjectCount() {
     return g_liveObjects;
 }
 
-bool GdiFillRect(HDC hdc, int left, int top, int right, int bottom, COLORREF color) {
+uint32_t* GdiBitmapRows(HDC hdc, int* width, int* height) {
     Slot* bm = SelectedBitmap(hdc);
-    if (bm == nullptr) return false;
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, int(bm->width));
-    bottom = std::min(bottom, int(bm->height));
-    if (left >= right || top >= bottom) return true;
-    color &= 0x00FFFFFF;
-    if (bm->format == Format::Rgb32) {
-        for (int y = top; y < bottom; ++y)
-            std::fill(Rgb32Row(*bm, y) + left, Rgb32Row(*bm, y) + right, color);
-    } else {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) WritePixel(*bm, x, y, color);
-    }
-    return true;
+    if (bm == nullptr || bm->format != Format::Rgb32) return nullptr;
+    *width = bm->width;
+    *height = bm->height;
+    return reinterpret_cast<uint32_t*>(bm->pixels);
 }
 
 }  // namespace qrsym

@@ -1,6 +1,8 @@
 // Drawing a finished QR Code matrix or Micro QR rows into a new bitmap in the
 // display's pixel format: a light margin around squares of s x s pixels.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "api/allocation.h"
 #include "api/library_state.h"
@@ -13,20 +15,16 @@ namespace {
 // Sets the pixels of [left, right) x [top, bottom), already clipped to the
 // bitmap, to one colour.
 void PaintRect(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
-#ifdef _WIN32
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) SetPixel(dc, x, y, color);
-#else
-    GdiFillRect(dc, left, top, right, bottom, color);
-#endif
 }
 
 // Paints the whole picture of a symbol of cols x rows modules into a size x
-// size bitmap. The background band covers every pixel with x <= m, y <= m,
-// x >= size - m or y >= size - m; the modules are painted over it, so the
-// margin ends up exactly m pixels wide. Runs of modules of one colour in a
-// row are painted as one rectangle; the pixels are those of painting each
-// module on its own.
+// size bitmap through SetPixel. The background band covers every pixel with
+// x <= m, y <= m, x >= size - m or y >= size - m; the modules are painted over
+// it, so the margin ends up exactly m pixels wide. Runs of modules of one
+// colour in a row are painted as one rectangle; the pixels are those of
+// painting each module on its own.
 template <typename IsDark>
 void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
                  int rows, IsDark isDark) {
@@ -53,6 +51,138 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
             x = end;
         }
     }
+}
+
+// Module rows for the row-wise drawing below: Row (y) gives the cells of row
+// y in column order and Dark (cell) their colour, 1 dark or 0 light.
+
+// Byte i of entry v is bit i of v.
+struct BitBytes {
+    uint8_t bytes[256][8];
+};
+
+constexpr BitBytes MakeBitBytes() {
+    BitBytes t{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0; i < 8; ++i) t.bytes[v][i] = uint8_t((v >> i) & 1);
+    return t;
+}
+
+constexpr BitBytes kBitBytes = MakeBitBytes();
+
+// The colours of a QR Code matrix, one bit per module, row by row, taken in
+// the matrix's own column order eight columns at a time. Holding them lets
+// the renderer release the matrix before it makes the bitmap, so the two
+// large blocks are never alive together.
+class MatrixRows {
+   public:
+    bool IsDark(int x, int y) const { return (bits_[y][x >> 6] >> (x & 63)) & 1; }
+    void Pack(const ModuleMatrix& m) {
+        width_ = m.nWidth;
+        std::memset(bits_, 0, sizeof(bits_[0]) * size_t(m.nHeight));
+        int x = 0;
+        for (; x + 8 <= m.nWidth; x += 8)
+            for (int y = 0; y < m.nHeight; ++y) {
+                uint64_t byte = 0;
+                for (int i = 0; i < 8; ++i) byte |= uint64_t((m.cells[x + i][y] & 0xF0) != 0) << i;
+                bits_[y][x >> 6] |= byte << (x & 63);
+            }
+        for (; x < m.nWidth; ++x)
+            for (int y = 0; y < m.nHeight; ++y)
+                bits_[y][x >> 6] |= uint64_t((m.cells[x][y] & 0xF0) != 0) << (x & 63);
+    }
+    const uint8_t* Row(int y) {
+        // Eight modules per copy: the bytes of each bit pattern come from a
+        // table. The row buffer has room for the last, partly used, eight.
+        for (int x = 0; x < width_; x += 8) {
+            const unsigned byte = unsigned(bits_[y][x >> 6] >> (x & 63)) & 0xFF;
+            std::memcpy(row_ + x, kBitBytes.bytes[byte], 8);
+        }
+        return row_;
+    }
+    static uint32_t Dark(uint8_t cell) { return cell; }
+
+   private:
+    static constexpr int kWords = (kMatrixStride + 63) / 64;
+    int width_ = 0;
+    uint64_t bits_[kMatrixStride][kWords];
+    uint8_t row_[kWords * 64];
+};
+
+// Micro QR rows are text rows already: '1' is dark.
+struct MicroRows {
+    const MicroQrRequest& r;
+    const char* Row(int y) const { return r.szRows[y]; }
+    static uint32_t Dark(char cell) { return cell == '1' ? 1 : 0; }
+};
+
+#ifndef _WIN32
+// The same picture stored straight into the rows of one of the library's own
+// 32-bit bitmaps: each pixel row is written once, and the s pixel rows of a
+// module row are copies of the first. The size is 2m + s * cols, so in a
+// module row the modules fill the columns m .. size - m - 1 exactly. Rows
+// outside the modules but inside the band's inner edge (only when rows <
+// cols) keep the bitmap's initial black between the side bands, as drawing
+// the band and the modules pixel by pixel leaves them. Returns false when dc
+// holds no such bitmap of side size.
+template <typename RowSource>
+bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
+                 int rows, RowSource& rowSource) {
+    int width = 0, height = 0;
+    uint32_t* pixels = GdiBitmapRows(dc, &width, &height);
+    if (pixels == nullptr || width != size || height != size ||
+        int64_t(size) != 2 * int64_t(m) + int64_t(s) * cols)
+        return false;
+    const uint32_t bg = background & 0x00FFFFFF;
+    const uint32_t flip = (foreground & 0x00FFFFFF) ^ bg;  // bg ^ flip is the foreground
+    const size_t stride = size_t(size);
+    const int side = size - m;  // first column / row of the right / bottom band
+    const int moduleRows = s > 0 && cols > 0 ? rows : 0;
+    for (int y = 0; y < size;) {
+        uint32_t* row = pixels + size_t(y) * stride;
+        int copies = 1;  // pixel rows that take this row's pixels
+        int module = y >= m && moduleRows > 0 ? (y - m) / s : moduleRows;
+        if (module < moduleRows) {
+            const auto* cells = rowSource.Row(module);
+            std::fill(row, row + m, bg);
+            uint32_t* out = row + m;
+            if (s == 1) {
+                for (int x = 0; x < cols; ++x)
+                    out[x] = bg ^ (flip & (0u - RowSource::Dark(cells[x])));
+            } else {
+                for (int x = 0; x < cols; ++x) {
+                    uint32_t colour = bg ^ (flip & (0u - RowSource::Dark(cells[x])));
+                    std::fill(out + size_t(x) * s, out + size_t(x + 1) * s, colour);
+                }
+            }
+            std::fill(out + size_t(cols) * s, row + size, bg);
+            copies = m + (module + 1) * s - y;
+        } else if (y <= m || y >= side) {
+            std::fill(row, row + size, bg);
+        } else {
+            int band = m + 1 < size ? m + 1 : size;
+            std::fill(row, row + band, bg);
+            if (side > band) std::fill(row + band, row + side, 0u);
+            std::fill(row + (side > band ? side : band), row + size, bg);
+        }
+        if (copies > size - y) copies = size - y;
+        for (int k = 1; k < copies; ++k) std::memcpy(row + size_t(k) * stride, row, stride * 4);
+        y += copies;
+    }
+    return true;
+}
+#endif
+
+// Draws through the fastest way the platform offers.
+template <typename IsDark, typename RowSource>
+void DrawSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF foreground, int cols,
+                int rows, IsDark isDark, RowSource& rowSource) {
+#ifndef _WIN32
+    if (StoreSymbol(dc, size, m, s, background, foreground, cols, rows, rowSource)) return;
+#else
+    (void)rowSource;
+#endif
+    PaintSymbol(dc, size, m, s, background, foreground, cols, rows, isDark);
 }
 
 // Side of the bitmap, 2m + sN, or 0 when the figures are out of range.
@@ -99,15 +229,20 @@ HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix) {
         int s = ws->nModuleSize;
         COLORREF background = ws->crBackground;
         COLORREF foreground = ws->crForeground;
-        const ModuleMatrix& mx = *matrix;
-        int size = BitmapSide(m, s, mx.nWidth);
+        const int cols = matrix->nWidth;
+        const int rows = matrix->nHeight;
+        MatrixRows rowSource;
+        rowSource.Pack(*matrix);
+        ReleaseBlock(matrix);
+        int size = BitmapSide(m, s, cols);
         result = DrawBitmap(size, [&](HDC dc) {
-            PaintSymbol(dc, size, m, s, background, foreground, mx.nWidth, mx.nHeight,
-                        [&](int x, int y) { return (mx.cells[x][y] & 0xF0) != 0; });
+            DrawSymbol(
+                dc, size, m, s, background, foreground, cols, rows,
+                [&](int x, int y) { return rowSource.IsDark(x, y); }, rowSource);
         });
-    } else {
-        g_hBitmap = nullptr;
+        return result;
     }
+    g_hBitmap = nullptr;
     ReleaseBlock(matrix);
     return result;
 }
@@ -120,11 +255,13 @@ HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize) {
         request->nCols < 0 || request->nCols > kMaxCols)
         return nullptr;
     const MicroQrRequest& r = *request;
+    MicroRows rowSource{r};
     int m = r.nMargin;
     int size = BitmapSide(m, moduleSize, r.nCols);
     return DrawBitmap(size, [&](HDC dc) {
-        PaintSymbol(dc, size, m, moduleSize, r.crBackground, r.crForeground, r.nCols, r.nRows,
-                    [&](int c, int row) { return r.szRows[row][c] == '1'; });
+        DrawSymbol(
+            dc, size, m, moduleSize, r.crBackground, r.crForeground, r.nCols, r.nRows,
+            [&](int c, int row) { return r.szRows[row][c] == '1'; }, rowSource);
     });
 }
 

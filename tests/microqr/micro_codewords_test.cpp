@@ -275,18 +275,18 @@ TEST(MicroCodewords, RefusesWhatTheVersionCannotCarry) {
     }
 }
 
-TEST(MicroCodewords, FailedAllocationIsReported) {
-    for (long failing = 1; failing <= 3; ++failing) {
-        SetAllocationFailureCountdown(failing);
-        Built b = Build("01234567", 2, MICRO_MODE_NUMERIC, 1);
-        SetAllocationFailureCountdown(0);
-        EXPECT_EQ(b.code, MICRO_OUT_OF_MEMORY) << "allocation " << failing;
-        EXPECT_EQ(b.stream, "") << "allocation " << failing;
-        EXPECT_EQ(g_microRs.pLog, nullptr);
-        EXPECT_EQ(g_microRs.pExp, nullptr);
-        EXPECT_EQ(g_microRs.pGenerator, nullptr);
-    }
-    EXPECT_EQ(Build("01234567", 2, MICRO_MODE_NUMERIC, 1).code, MICRO_OK);
+// The error correction codewords come from compile-time tables: building a
+// stream allocates nothing and leaves the coder's state empty.
+TEST(MicroCodewords, AllocatesNothing) {
+    const long before = AllocationCount();
+    SetAllocationFailureCountdown(1);
+    Built b = Build("01234567", 2, MICRO_MODE_NUMERIC, 1);
+    SetAllocationFailureCountdown(0);
+    EXPECT_EQ(b.code, MICRO_OK);
+    EXPECT_EQ(AllocationCount(), before);
+    EXPECT_EQ(g_microRs.pLog, nullptr);
+    EXPECT_EQ(g_microRs.pExp, nullptr);
+    EXPECT_EQ(g_microRs.pGenerator, nullptr);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 
 constexpr char kTooLong[] = "Input data too long";
 constexpr char kLevelH[] = "Error correction level H not available for Micro QR symbols";
-constexpr char kNoMemory[] = "Not enough memory";
 
 constexpr int kAuto = -1;
 constexpr int kModeAuto = 5;
@@ -218,16 +217,16 @@ TEST(MicroDriver, DataWithoutTerminator) {
     EXPECT_EQ(request->nRows, 0);
 }
 
-TEST(MicroDriver, FailedAllocation) {
-    for (long failing = 1; failing <= 3; ++failing) {
-        SetAllocationFailureCountdown(failing);
-        Encoded e = Encode("01234567", 1);
-        SetAllocationFailureCountdown(0);
-        EXPECT_EQ(e.code, MICRO_OUT_OF_MEMORY) << "allocation " << failing;
-        EXPECT_TRUE(ErrorIs(*e.request, kNoMemory, sizeof(kNoMemory))) << "allocation " << failing;
-        EXPECT_EQ(e.request->nRows, 0) << "allocation " << failing;
-    }
-    EXPECT_EQ(Encode("01234567", 1).code, MICRO_OK);
+// The driver and the stream builders allocate nothing, so a failing
+// allocator cannot stop a symbol.
+TEST(MicroDriver, AllocatesNothing) {
+    const long before = AllocationCount();
+    SetAllocationFailureCountdown(1);
+    Encoded e = Encode("01234567", 1);
+    SetAllocationFailureCountdown(0);
+    EXPECT_EQ(e.code, MICRO_OK);
+    EXPECT_EQ(e.request->nRows, 13);
+    EXPECT_EQ(AllocationCount(), before);
 }
 
 }  // namespace

@@ -192,6 +192,10 @@ TEST(MicroBuildSymbol, LayoutOfEverySymbolKind) {
             for (int m = 0; m < 4; ++m) EXPECT_LE(scores[m], scores[mask]) << name;
             for (int m = 0; m < mask; ++m) EXPECT_LT(scores[m], scores[mask]) << name;
             char masked[kMicroGridCells];
+            for (int m = 0; m < 4; ++m) {
+                MicroQRApplyMask(grid, n, m, masked);
+                EXPECT_EQ(scores[m], MicroQRScoreMask(masked, n)) << name << " mask " << m;
+            }
             MicroQRApplyMask(grid, n, mask, masked);
 
             auto request = NewRequest(level);

@@ -125,6 +125,37 @@ TEST(MicroRsRemainder, CodewordsVanishAtTheRoots) {
     }
 }
 
+// The compile-time tables the stream builders use are the ones the coder
+// builds at run time, and both codings agree for every error correction
+// count up to 14 and data lengths around the Micro QR sizes.
+TEST(MicroRsEncode, MatchesTheRunTimeCoder) {
+    ASSERT_TRUE(MicroRsInitField(285));
+    for (int e = 0; e < 255; ++e) {
+        EXPECT_EQ(microGf256.nExp[e], g_microRs.pExp[e]) << "exp " << e;
+        EXPECT_EQ(microGf256.nExp[e + 255], g_microRs.pExp[e]) << "exp " << e + 255;
+        EXPECT_EQ(microGf256.nLog[g_microRs.pExp[e]], e) << "log of alpha^" << e;
+    }
+    for (int n = 1; n <= kMicroMaxEcCodewords; ++n) {
+        ASSERT_TRUE(MicroRsMakeGenerator(n, 0));
+        for (int j = 0; j < n; ++j)
+            EXPECT_EQ(microGenerators.nCoefficient[n][j], g_microRs.pGenerator[j])
+                << "n " << n << " x^" << j;
+    }
+    MicroRsFree();
+    uint32_t seed = 99;
+    for (int n = 1; n <= kMicroMaxEcCodewords; ++n)
+        for (int k : {1, 3, 5, 11, 16}) {
+            Bytes data(static_cast<size_t>(k));
+            for (uint8_t& d : data)
+                d = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+            if (k == 5) data[1] = data[2] = 0;  // zero feedback steps
+            Bytes ec(static_cast<size_t>(n), 0xFF);
+            MicroRsEncode(n, k, data.data(), ec.data());
+            EXPECT_EQ(ec, Remainder(data, n)) << n << " codewords of " << k;
+        }
+    EXPECT_EQ(g_microRs.pLog, nullptr);
+}
+
 TEST(MicroRsAllocation, FailuresLeaveNothingHeld) {
     for (long failing = 1; failing <= 2; ++failing) {
         SetAllocationFailureCountdown(failing);

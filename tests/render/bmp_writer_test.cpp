@@ -87,9 +87,16 @@ TEST_F(BmpWriterTest, HeadersAndRowsAreExact) {
         uint32_t stride;
     };
     const Case cases[] = {
-        {"83 wide", 83, 83, 252}, {"104 wide, no padding", 104, 3, 312},
-        {"1 pixel", 1, 1, 4},     {"2 wide", 2, 5, 8},
-        {"3 wide", 3, 2, 12},     {"4 wide", 4, 1, 12},
+        {"83 wide", 83, 83, 252},
+        {"104 wide, no padding", 104, 3, 312},
+        {"1 pixel", 1, 1, 4},
+        {"2 wide", 2, 5, 8},
+        {"3 wide", 3, 2, 12},
+        {"4 wide", 4, 1, 12},
+        // Large images go out in bands of rows: many bands with a shorter
+        // last one, and rows each longer than a band.
+        {"601 x 500", 601, 500, 1804},
+        {"30001 x 3", 30001, 3, 90004},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

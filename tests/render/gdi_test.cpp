@@ -365,6 +365,34 @@ TEST(GdiBitBlt, CopiesAndConvertsWithClipping) {
     }
 }
 
+// The 32-bit to 24-bit conversion runs in groups of pixels: every span length
+// and start, with the pixels beside the span left as they were.
+TEST(GdiBitBlt, ConvertsSpansOfEveryLength) {
+    const int sw = 24, tw = 30;
+    void* bits = nullptr;
+    HBITMAP src = Compatible(sw, 1);
+    HBITMAP dst = Dib(tw, 1, &bits);
+    Paint(src, sw, 1, 0);
+    for (int dx : {0, 1, 5})
+        for (int sx : {0, 3})
+            for (int cx = 1; cx <= sw - sx; ++cx) {
+                Paint(dst, tw, 1, 99);
+                {
+                    Selected from(src), to(dst);
+                    ASSERT_TRUE(BitBlt(to.dc, dx, 0, cx, 1, from.dc, sx, 0, SRCCOPY));
+                }
+                std::vector<COLORREF> after = Pixels(dst, tw, 1);
+                int wrong = 0;
+                for (int x = 0; x < tw; ++x) {
+                    bool copied = x >= dx && x < dx + cx && x - dx + sx < sw;
+                    wrong += after[x] != (copied ? Pattern(x - dx + sx, 0) : Pattern(x, 0, 99));
+                }
+                EXPECT_EQ(wrong, 0) << "dx " << dx << " sx " << sx << " cx " << cx;
+            }
+    DeleteObject(src);
+    DeleteObject(dst);
+}
+
 TEST(GdiBitBlt, OverlappingCopyWithinOneBitmap) {
     const int w = 6, h = 5;
     const int shifts[][2] = {{1, 1}, {-1, -1}, {2, 0}, {0, -2}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "api/allocation.h"
@@ -18,16 +19,17 @@ using qrsym::ModuleMatrix;
 
 // A 21 x 21 matrix that is not symmetric: a finder-like ring at the top-left,
 // a scatter of dark cells of every kind, light cells of every kind.
-ModuleMatrix* MakeMatrix(int n = 21) {
+ModuleMatrix* MakeMatrix(int n = 21, int height = 0) {
     auto* m = static_cast<ModuleMatrix*>(qrsym::AllocateBlock(sizeof(ModuleMatrix)));
     m->nVersion = 1;
     m->nWidth = m->nHeight = n;
+    if (height > 0) m->nHeight = height;
     const int32_t dark[] = {qrsym::DATA_DARK,   qrsym::TIMING_DARK, qrsym::ALIGNMENT_DARK,
                             qrsym::FINDER_DARK, qrsym::FORMAT_DARK, qrsym::VERSION_DARK};
     const int32_t light[] = {qrsym::DATA_LIGHT,   qrsym::TIMING_LIGHT, qrsym::SEPARATOR_LIGHT,
                              qrsym::FINDER_LIGHT, qrsym::FORMAT_LIGHT, qrsym::VERSION_LIGHT};
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < m->nWidth; ++x)
+        for (int y = 0; y < m->nHeight; ++y) {
             bool ring = x < 7 && y < 7 && (x == 0 || y == 0 || x == 6 || y == 6);
             bool isDark = ring || (x * 7 + y * 3 + x * y) % 5 == 0;
             m->cells[x][y] = isDark ? dark[(x + 2 * y) % 6] : light[(2 * x + y) % 6];
@@ -122,6 +124,11 @@ const Settings kSettings[] = {
     {"margin 1, module 1", 1, 1, RGB(255, 255, 255), RGB(0, 0, 0)},
     {"margin 0, module 1", 0, 1, RGB(200, 100, 50), RGB(1, 2, 3)},
     {"wide margin", 255, 5, RGB(255, 255, 255), RGB(0, 0, 0)},
+#ifndef _WIN32
+    // The library's own layer ignores a colour's top byte, like its SetPixel
+    // (a real GDI reads it as a palette flag).
+    {"colours with a top byte", 3, 2, 0xFF00FFFF, 0x7F102030},
+#endif
 };
 
 class RendererTest : public testing::Test {
@@ -134,7 +141,7 @@ class RendererTest : public testing::Test {
 };
 
 TEST_F(RendererTest, QrCodeMatchesThePixelByPixelDrawing) {
-    for (const Settings& s : kSettings) {
+    for (Settings s : kSettings) {
         WorkSpace ws = MakeWorkSpace(s);
         ModuleMatrix* matrix = MakeMatrix();
         Image want = PixelByPixel(s.margin, s.moduleSize, 21, 21, s.background, s.foreground,
@@ -146,6 +153,9 @@ TEST_F(RendererTest, QrCodeMatchesThePixelByPixelDrawing) {
         Image got = Read(bitmap);
         EXPECT_EQ(got.width, 2 * s.margin + 21 * s.moduleSize) << s.name;
         ExpectSameImage(got, want, s.name);
+        // The pure colours: SetPixel ignores the top byte.
+        s = Settings{s.name, s.margin, s.moduleSize, s.background & 0xFFFFFF,
+                     s.foreground & 0xFFFFFF};
         // The margin is exactly m pixels wide on every side.
         int size = got.width;
         for (int i = 0; i < size; ++i)
@@ -161,6 +171,29 @@ TEST_F(RendererTest, QrCodeMatchesThePixelByPixelDrawing) {
         }
         FreeWorkSpace();
     }
+}
+
+// The side comes from the width alone; a matrix with fewer rows leaves the
+// untouched middle of the lower rows black, one with more paints its extra
+// rows over the lower margin, clipped, exactly as pixel by pixel.
+TEST_F(RendererTest, MatricesWithOtherHeightsMatchThePixelByPixelDrawing) {
+    const struct {
+        const char* name;
+        int width, height;
+    } kShapes[] = {{"15 rows of 21", 21, 15}, {"27 rows of 21", 21, 27}, {"1 row of 21", 21, 1}};
+    for (const auto& shape : kShapes)
+        for (const Settings& s : {kSettings[0], kSettings[1], kSettings[5]}) {
+            std::string name = std::string(shape.name) + ", " + s.name;
+            WorkSpace ws = MakeWorkSpace(s);
+            ModuleMatrix* matrix = MakeMatrix(shape.width, shape.height);
+            Image want = PixelByPixel(
+                s.margin, s.moduleSize, shape.width, shape.height, s.background, s.foreground,
+                [&](int x, int y) { return (matrix->cells[x][y] & 0xF0) != 0; });
+            HBITMAP bitmap = qrsym::RenderQRCodeBitmap(&ws, matrix);
+            ASSERT_NE(bitmap, nullptr) << name;
+            ExpectSameImage(Read(bitmap), want, name.c_str());
+            FreeWorkSpace();
+        }
 }
 
 TEST_F(RendererTest, DefaultGeometryOfAVersion1Symbol) {

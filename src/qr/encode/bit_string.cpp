@@ -12,6 +12,25 @@ void BitStringClear(BitString* bits) {
     bits->bOverflow = false;
 }
 
+namespace {
+
+// The eight characters of each byte value, first character the most
+// significant bit, so that a byte of the stream is written by one copy.
+struct ByteTexts {
+    char text[256][8];
+};
+
+constexpr ByteTexts MakeByteTexts() {
+    ByteTexts t{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0; i < 8; ++i) t.text[v][i] = ((v >> (7 - i)) & 1) ? '1' : '0';
+    return t;
+}
+
+constexpr ByteTexts kByteTexts = MakeByteTexts();
+
+}  // namespace
+
 void BitStringAppend(BitString* bits, int value, int n) {
     if (n <= 0) return;
     int end = bits->nFront + bits->nLength;
@@ -20,8 +39,19 @@ void BitStringAppend(BitString* bits, int value, int n) {
         return;
     }
     char* out = bits->szBits + end;
-    unsigned v = static_cast<unsigned>(value);
-    for (int i = n - 1; i >= 0; --i) *out++ = static_cast<char>('0' + ((v >> i) & 1u));
+    const unsigned v = static_cast<unsigned>(value);
+    int rest = n;
+    for (; rest >= 8; rest -= 8, out += 8)
+        std::memcpy(out, kByteTexts.text[(v >> (rest - 8)) & 0xFF], 8);
+    if (rest > 0) {
+        // The last bits as the high bits of a byte: its whole text goes out
+        // where the buffer has room, the characters past the end unused.
+        const unsigned last = (v << (8 - rest)) & 0xFF;
+        if (kBitStringCapacity - (end + n - rest) >= 8)
+            std::memcpy(out, kByteTexts.text[last], 8);
+        else
+            std::memcpy(out, kByteTexts.text[last], static_cast<size_t>(rest));
+    }
     bits->nLength += n;
 }
 

@@ -508,21 +508,50 @@ void CopyMaskedGrid(ModuleMatrix* m, int* grid) {
     ReleaseBlock(grid);
 }
 
+namespace {
+
+// Appends the decimal text of value, as "%d" prints it.
+char* AppendDecimal(char* out, int value) {
+    char digits[12];
+    int n = 0;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *out++ = '-';
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+}  // namespace
+
 int QRCodeSelectMask(const ModuleMatrix* m) {
     MaskScore scores[8];
     if (!ScoreMasks(m, scores)) return -1;
+    // The eight lines "%d %d %d %d\t\n" go out in one print: the bytes of
+    // eight prints, at the cost of one.
+    char text[8 * (4 * 12 + 2) + 1];
+    char* out = text;
     int best = 0;
     int bestTotal = 0;
     for (int mask = 0; mask < 8; ++mask) {
         const MaskScore& s = scores[mask];
         // The score fields end in a tab, then the line ends.
-        std::printf("%d %d %d %d\t\n", s.n1, s.n2, s.n3, s.n4);
+        const int fields[4] = {s.n1, s.n2, s.n3, s.n4};
+        for (int f = 0; f < 4; ++f) {
+            out = AppendDecimal(out, fields[f]);
+            *out++ = f < 3 ? ' ' : '\t';
+        }
+        *out++ = '\n';
         const int total = s.n1 + s.n2 + s.n3 + s.n4;
         if (mask == 0 || total < bestTotal) {
             best = mask;
             bestTotal = total;
         }
     }
+    *out = '\0';
+    std::printf("%s", text);
     return best;
 }
 

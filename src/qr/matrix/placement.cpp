@@ -22,42 +22,49 @@ void AdvanceCursor(const ModuleMatrix* m, PlacementCursor* c) {
 
 namespace {
 
-struct PlacementState {
-    const int* codewords;
-    int count;
-    int index;
-    int bit;
-};
-
-// Moves one cursor a step and writes the next bit if its cell is free.
-// Returns false when the walk is over (all bits written, or the cursor left
-// the symbol because there were more codewords than free cells).
-inline bool StepAndPlace(ModuleMatrix* m, PlacementCursor* c, PlacementState* s) {
-    AdvanceCursor(m, c);
-    if (c->nX < 0) return false;
-    int32_t* cell = &m->cells[c->nX][c->nY];
-    if (*cell == MODULE_EMPTY) {
-        *cell = (s->codewords[s->index] & s->bit) ? DATA_DARK : DATA_LIGHT;
-        s->bit >>= 1;
-        if (s->bit == 0) {
-            s->bit = 0x80;
-            ++s->index;
-        }
-    }
-    return s->index < s->count;
+// The column a cursor turns into at an edge.
+inline int NextColumn(int x) {
+    return x - ((x == 7 || x == 8) ? 3 : 2);
 }
 
 }  // namespace
 
 void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords) {
-    // The right cursor walks the right column of the pair, the left cursor
-    // the left one; they move in strict alternation, whether or not a cell is
-    // free.
-    PlacementCursor right = {m->nWidth - 1, m->nHeight, -1};
-    PlacementCursor left = {m->nWidth - 2, m->nHeight, -1};
-    PlacementState state = {codewords, g_nCodewordCount, 0, 0x80};
-    if (state.count <= 0) return;
-    while (StepAndPlace(m, &right, &state) && StepAndPlace(m, &left, &state)) {
+    // The walk of two cursors in strict alternation, the right one starting
+    // on the last column and the left one a column to its left: they share
+    // the row and the direction and turn together, so the walk visits the
+    // cells (right, y), (left, y) row by row through each pair of columns,
+    // upward and downward in turn. In a symbol (odd width) the left column
+    // is always the right one minus one and the pair (8, 7) is followed by
+    // (5, 4).
+    const int count = g_nCodewordCount;
+    if (count <= 0) return;
+    const int h = m->nHeight;
+    int index = 0;
+    int bit = 7;
+    int codeword = codewords[0];
+    bool upward = true;
+    for (int right = m->nWidth - 1, left = m->nWidth - 2; right >= 0;
+         right = NextColumn(right), left = NextColumn(left), upward = !upward) {
+        // A left cursor outside the symbol ends the walk on its first step,
+        // after the right cursor's first cell.
+        const int sides = left >= 0 ? 2 : 1;
+        const int rows = left >= 0 ? h : (h > 0 ? 1 : 0);
+        int32_t* columns[2] = {m->cells[right], left >= 0 ? m->cells[left] : nullptr};
+        for (int k = 0; k < rows; ++k) {
+            const int y = upward ? h - 1 - k : k;
+            for (int side = 0; side < sides; ++side) {
+                int32_t* cell = &columns[side][y];
+                if (*cell != MODULE_EMPTY) continue;
+                *cell = ((codeword >> bit) & 1) ? DATA_DARK : DATA_LIGHT;
+                if (--bit < 0) {
+                    if (++index == count) return;
+                    codeword = codewords[index];
+                    bit = 7;
+                }
+            }
+        }
+        if (left < 0) return;
     }
 }
 

@@ -35,6 +35,32 @@ TEST(BitStringAppend, WritesLowBitsMostSignificantFirst) {
     }
 }
 
+// Every width at every alignment, and widths that end exactly at the
+// capacity, against the text written bit by bit.
+TEST(BitStringAppend, EveryWidthAtEveryPositionUpToTheCapacity) {
+    auto b = FromText("");
+    std::string want;
+    unsigned seed = 1;
+    for (int round = 0; round < 4; ++round)
+        for (int n = 0; n <= 31; ++n) {
+            seed = seed * 1103515245u + 12345u;
+            const int value = static_cast<int>(seed);
+            qrsym::BitStringAppend(b.get(), value, n);
+            for (int i = n - 1; i >= 0; --i) want += ((unsigned(value) >> i) & 1u) ? '1' : '0';
+        }
+    EXPECT_EQ(Held(*b), want);
+    for (int tail = 1; tail <= 12; ++tail) {
+        qrsym::BitStringClear(b.get());
+        qrsym::BitStringAppendZeros(b.get(), qrsym::kBitStringCapacity - tail);
+        qrsym::BitStringAppend(b.get(), 0x5A5, tail);
+        ASSERT_FALSE(b->bOverflow) << "tail " << tail;
+        std::string end = Held(*b).substr(qrsym::kBitStringCapacity - tail);
+        std::string expected;
+        for (int i = tail - 1; i >= 0; --i) expected += ((0x5A5u >> i) & 1u) ? '1' : '0';
+        EXPECT_EQ(end, expected) << "tail " << tail;
+    }
+}
+
 TEST(BitStringTakeFront, TakesCodewordsAndPadsShortTails) {
     auto b = FromText("0100000000011000");
     EXPECT_EQ(qrsym::BitStringTakeFront(b.get(), 8), 64);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -144,6 +145,53 @@ TEST(QRCodePlaceCodewords, ZigzagOrder) {
             wrong += m->cells[order[b].first][order[b].second] != (bit ? DATA_DARK : DATA_LIGHT);
         }
         EXPECT_EQ(wrong, 0) << "version " << v;
+    }
+}
+
+// The walk as two cursors advanced in turn by AdvanceCursor, each writing
+// the next bit where its cell is free, until the bits run out or a cursor
+// leaves the symbol.
+void ReferencePlace(ModuleMatrix* m, const std::vector<int>& codewords) {
+    PlacementCursor cursors[2] = {{m->nWidth - 1, m->nHeight, -1}, {m->nWidth - 2, m->nHeight, -1}};
+    size_t bit = 0;
+    for (int turn = 0; bit < 8 * codewords.size(); turn ^= 1) {
+        PlacementCursor& c = cursors[turn];
+        AdvanceCursor(m, &c);
+        if (c.nX < 0) return;
+        if (m->cells[c.nX][c.nY] != MODULE_EMPTY) continue;
+        const bool dark = (codewords[bit / 8] >> (7 - bit % 8)) & 1;
+        m->cells[c.nX][c.nY] = dark ? DATA_DARK : DATA_LIGHT;
+        ++bit;
+    }
+}
+
+// Odd and even widths, scattered occupied cells, too few and too many
+// codewords: the same cells as the two cursors of the reference walk.
+TEST(QRCodePlaceCodewords, SameAsTheTwoCursorWalk) {
+    std::mt19937 rng(5);
+    const struct {
+        const char* name;
+        int width, height, codewords;
+    } kShapes[] = {{"21 x 21, exact", 21, 21, 50},    {"21 x 21, too many", 21, 21, 70},
+                   {"20 x 20, too many", 20, 20, 60}, {"20 x 9, too many", 20, 9, 30},
+                   {"9 x 14, too few", 9, 14, 5},     {"2 x 3, too many", 2, 3, 2}};
+    for (const auto& shape : kShapes) {
+        auto m = std::make_unique<ModuleMatrix>();
+        m->nWidth = shape.width;
+        m->nHeight = shape.height;
+        for (int x = 0; x < kMatrixStride; ++x)
+            for (int y = 0; y < kMatrixStride; ++y)
+                m->cells[x][y] = x < shape.width && y < shape.height && rng() % 5 != 0
+                                     ? MODULE_EMPTY
+                                     : FINDER_DARK;
+        auto want = std::make_unique<ModuleMatrix>(*m);
+        const std::vector<int> codewords = matrix_test::RandomCodewords(shape.codewords, rng);
+        ReferencePlace(want.get(), codewords);
+        Place(m.get(), codewords);
+        int wrong = 0;
+        for (int x = 0; x < kMatrixStride; ++x)
+            for (int y = 0; y < kMatrixStride; ++y) wrong += m->cells[x][y] != want->cells[x][y];
+        EXPECT_EQ(wrong, 0) << shape.name;
     }
 }
 
