@@ -12,9 +12,10 @@ enum : int {
     MICRO_OK = 0,
     MICRO_TOO_LONG = 5,  // "Input data too long"
     MICRO_LEVEL_H = 8,   // "Error correction level H not available for Micro QR symbols"
-    // "Not enough memory": an allocation of the encoder failed (its
-    // Reed-Solomon tables); the encoder holds nothing afterwards and the next
-    // request works as usual.
+    // "Not enough memory": a heap block of the encoder could not be had; the
+    // encoder then holds nothing and the next request works as usual. (The
+    // stream builders take their Reed-Solomon tables from compile-time
+    // constants and allocate nothing, so no request meets this code today.)
     MICRO_OUT_OF_MEMORY = 9,
 };
 

@@ -1,6 +1,6 @@
 // Allocation failures: for representative requests, the n-th allocation is
 // made to fail for every n along the request's path. Each time the request
-// must fail cleanly (null, 0 or the Micro QR out-of-memory code), release
+// must fail cleanly (a null bitmap or 0), release
 // everything it made, leave no file behind and no earlier file damaged, and
 // the next request must succeed.
 #include <gtest/gtest.h>
@@ -200,9 +200,10 @@ TEST_F(AllocationFailure, AFailedQrExportKeepsTheHeldBitmap) {
     }
 }
 
-// Inside the Micro QR encoder a failed allocation is code 9 with its text,
-// and the coder holds nothing afterwards.
-TEST_F(AllocationFailure, MicroQrEncoderReportsOutOfMemory) {
+// The Micro QR encoder takes no heap block at all (its tables are
+// constants), so no allocation failure can reach it: with a failure armed it
+// still succeeds, and the failure stays armed for the next allocation.
+TEST_F(AllocationFailure, MicroQrEncoderNeedsNoHeap) {
     const char* data = "12345";
     qrsym::MicroQrRequest request;
     std::memset(&request, 0, sizeof(request));
@@ -210,27 +211,11 @@ TEST_F(AllocationFailure, MicroQrEncoderReportsOutOfMemory) {
     request.nModeReq = 5;
     request.nVersion = -1;
     const long before = qrsym::AllocationCount();
+    qrsym::SetAllocationFailureCountdown(1);
     ASSERT_EQ(qrsym::MicroQREncodeSymbol(&request, data), qrsym::MICRO_OK);
-    const long steps = qrsym::AllocationCount() - before;
-    ASSERT_GT(steps, 0);
-    const long live = qrsym::LiveBlockCount();
-    for (long n = 1; n <= steps; ++n) {
-        std::memset(&request, 0, sizeof(request));
-        request.nLevel = 1;
-        request.nModeReq = 5;
-        request.nVersion = -1;
-        qrsym::SetAllocationFailureCountdown(n);
-        const int code = qrsym::MicroQREncodeSymbol(&request, data);
-        qrsym::SetAllocationFailureCountdown(0);
-        EXPECT_EQ(code, qrsym::MICRO_OUT_OF_MEMORY) << "allocation " << n;
-        EXPECT_STREQ(request.szError, "Not enough memory") << "allocation " << n;
-        EXPECT_EQ(qrsym::LiveBlockCount(), live) << "allocation " << n;
-    }
-    std::memset(&request, 0, sizeof(request));
-    request.nLevel = 1;
-    request.nModeReq = 5;
-    request.nVersion = -1;
-    EXPECT_EQ(qrsym::MicroQREncodeSymbol(&request, data), qrsym::MICRO_OK);
+    EXPECT_EQ(qrsym::AllocationCount(), before);
+    EXPECT_EQ(qrsym::AllocateBlock(1), nullptr) << "the armed failure was not consumed";
+    qrsym::SetAllocationFailureCountdown(0);
     qrsym_test::Decoded d =
         qrsym_test::DecodeZxing(qrsym_test::MicroRowsToImage(request), /*micro=*/true);
     EXPECT_TRUE(d.ok);
