@@ -1,8 +1,8 @@
 // Allocation failures: for representative requests, the n-th allocation is
 // made to fail for every n along the request's path. Each time the request
-// must fail cleanly (a null bitmap or 0), release
-// everything it made, leave no file behind and no earlier file damaged, and
-// the next request must succeed.
+// must fail cleanly (a null bitmap or 0), release everything it made, leave
+// no file behind and no earlier file damaged, and the next request must
+// succeed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
