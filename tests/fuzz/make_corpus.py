@@ -46,6 +46,12 @@ QR_EXPORT = {
     "no_version_given": (0, workspace(b"abc")),
     "data_length_5_with_zeros": (0, workspace(b"ab", length=5, mode=1, auto=1)),
     "mixed_segments": (0, workspace(b"abcABCDEFGHIJK1234567890123", auto=1)),
+    "fixed_v40_l_numeric_7089_full": (0, workspace(b"7" * 7089, version=40, mode=2, module=1,
+                                                   margin=0)),
+    "auto_bytes_1500_group_3": (0, workspace(bytes(range(1, 256)) * 5 + b"x" * 225, level=1,
+                                             mode=1, auto=1, module=1)),
+    "auto_mixed_2500_q": (0, workspace((b"HELLO 12345678901234 world " * 93)[:2500], level=2,
+                                       auto=1, module=1)),
     "margin_0_colours_swapped": (0, workspace(b"HELLO", auto=1, margin=0, module=1,
                                               background=0, foreground=0xFFFFFF)),
     "module_size_0": (0, workspace(b"HELLO", auto=1, module=0)),
@@ -126,6 +132,7 @@ AUTO_SEGMENT = {
     "high_bytes": values(1, b"caf\xe9 12345678"),
     "group_3_mixed": values(27, b"abc" + b"9" * 17 + b"XYZ" * 6 + b"\x00\xff"),
     "group_2_mixed": values(10, b"Z" * 15 + b"~" + b"5" * 8),
+    "group_3_long_mixed": values(40, (b"ABCDEFGHIJ0123456789012345678abc\x80" * 200)[:7000]),
 }
 
 
