@@ -156,7 +156,7 @@ enum class Kind {
 };
 
 // The mix, in percent: mostly symbols that must succeed, one request in
-// eight a failure by design, and (chosen apart) one in fifty with an
+// eight a deliberate failure, and (chosen apart) one in fifty with an
 // injected allocation failure.
 struct Share {
     Kind kind;
