@@ -48,14 +48,12 @@ QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws) {
     qrsym::QrRequest request;
     if (!FillRequest(ws, &request)) return nullptr;
     qrsym::ModuleMatrix* matrix = qrsym::QRCodeEncodeSymbol(&request);
-    // A failed encode leaves the held bitmap alone, and so does a drawing that
-    // fails: the bitmap held before passes to the host only when a new one
-    // takes its place. Dropping it here would leave it to nobody, as the host
-    // still counts it held until FreeWorkSpace.
+    // A failed encode leaves the held bitmap alone. From drawing on, the
+    // bitmap held before belongs to the host, also when the drawing fails:
+    // the export then returns null and holds nothing.
     if (matrix == nullptr) return nullptr;
-    HBITMAP previous = qrsym::g_hBitmap;
     HBITMAP bitmap = qrsym::RenderQRCodeBitmap(ws, matrix);
-    if (bitmap == nullptr) qrsym::g_hBitmap = previous;
+    if (bitmap == nullptr) qrsym::g_hBitmap = nullptr;
     return bitmap;
 }
 

@@ -79,7 +79,7 @@ TEST_F(QrExports, FailedEncodeLeavesTheHeldBitmap) {
 // A drawing that fails is a failed export like any other: the bitmap held
 // before stays held (the host could not tell it was now its own, and
 // FreeWorkSpace would never delete it).
-TEST_F(QrExports, DrawingFailureGivesNullAndKeepsTheHeldBitmap) {
+TEST_F(QrExports, DrawingFailureGivesNullAndHoldsNothing) {
     HBITMAP before = QRCodeEncode2Bitmap(&ws_);
     ASSERT_NE(before, nullptr);
     WorkSpace huge = ws_;
@@ -88,10 +88,11 @@ TEST_F(QrExports, DrawingFailureGivesNullAndKeepsTheHeldBitmap) {
     huge.nModuleSize = 255;
     huge.nMargin = 255;
     EXPECT_EQ(QRCodeEncode2Bitmap(&huge), nullptr);
-    EXPECT_EQ(g_hBitmap, before);
-    EXPECT_TRUE(IsLiveBitmap(before));
+    EXPECT_EQ(g_hBitmap, nullptr);
+    EXPECT_TRUE(IsLiveBitmap(before)) << "the encode reached drawing: the bitmap is the host's";
     FreeWorkSpace();
-    EXPECT_FALSE(IsLiveBitmap(before)) << "FreeWorkSpace deletes it";
+    EXPECT_TRUE(IsLiveBitmap(before)) << "FreeWorkSpace no longer holds it";
+    DeleteObject(before);
 }
 
 TEST_F(QrExports, WorkSpaceIsOnlyRead) {

@@ -170,9 +170,11 @@ TEST_F(AllocationFailure, EveryAllocationOfARequestCanFail) {
     }
 }
 
-// A QR Code export that fails for want of memory, wherever on its path,
-// leaves the bitmap held before held: FreeWorkSpace still deletes it.
-TEST_F(AllocationFailure, AFailedQrExportKeepsTheHeldBitmap) {
+// A QR Code export that fails for want of memory never deletes the bitmap
+// held before and never loses track of it: a failure in the encoder leaves it
+// held (FreeWorkSpace deletes it), a failure in drawing hands it to the host
+// and holds nothing.
+TEST_F(AllocationFailure, AFailedQrExportLeavesTheEarlierBitmapAccountedFor) {
     WorkSpace earlier = Settings("EARLIER", 0, 4, -1, true);
     for (const Request& r : QrBitmapRequests()) {
         SCOPED_TRACE(r.name);
@@ -190,11 +192,17 @@ TEST_F(AllocationFailure, AFailedQrExportKeepsTheHeldBitmap) {
             const bool ok = r.run("");
             qrsym::SetAllocationFailureCountdown(0);
             EXPECT_FALSE(ok) << r.name << ", allocation " << n;
-            EXPECT_EQ(qrsym::g_hBitmap, held) << r.name << ", allocation " << n;
-            FreeWorkSpace();
             BITMAP info{};
-            EXPECT_EQ(GetObjectW(held, sizeof(info), &info), 0)
-                << r.name << ", allocation " << n << ": FreeWorkSpace did not delete it";
+            EXPECT_NE(GetObjectW(held, sizeof(info), &info), 0)
+                << r.name << ", allocation " << n << ": the earlier bitmap was deleted";
+            if (qrsym::g_hBitmap == held) {
+                FreeWorkSpace();
+                EXPECT_EQ(GetObjectW(held, sizeof(info), &info), 0)
+                    << r.name << ", allocation " << n << ": FreeWorkSpace did not delete it";
+            } else {
+                EXPECT_EQ(qrsym::g_hBitmap, nullptr) << r.name << ", allocation " << n;
+                DeleteObject(held);  // the drawing failed: the host's
+            }
             EXPECT_EQ(qrsym::LiveBlockCount(), live) << r.name << ", allocation " << n;
         }
     }

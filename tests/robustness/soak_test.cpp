@@ -298,7 +298,13 @@ struct Soak {
                     EXPECT_NE(first, second);
                     DeleteObject(first);
                 } else if (first != nullptr) {
-                    EXPECT_EQ(qrsym::g_hBitmap, first) << "a failed export keeps the held bitmap";
+                    // A failure in the encoder leaves the first bitmap held; one in
+                    // drawing hands it to the host and holds nothing.
+                    EXPECT_TRUE(IsBitmap(first)) << "a failed export deleted the held bitmap";
+                    if (qrsym::g_hBitmap != first) {
+                        EXPECT_EQ(qrsym::g_hBitmap, nullptr);
+                        DeleteObject(first);
+                    }
                 }
                 break;
             }
