@@ -90,7 +90,9 @@ QRSYM_API int QRSYM_CALL FreeWorkSpace(void);
 /* Encodes a QR Code symbol and draws it into a new bitmap, which the library
  * holds until FreeWorkSpace, the next Micro QR export or the next successful
  * QR Code export (which leaves the previous bitmap to the host).
- * Returns NULL on failure; the WorkSpace is only read. */
+ * Returns NULL on failure; the WorkSpace is only read. A failed encode leaves
+ * the held bitmap held; once the encode succeeds, the previous bitmap is the
+ * host's even when drawing the new one fails (NULL, nothing held then). */
 QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws);
 
 /* QRCodeEncode2Bitmap, then writes the bitmap as a 24-bit BMP file.
