@@ -1,18 +1,5 @@
 # Cross build for Windows (x86_64) with Debian's mingw-w64 compilers.
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
-# The posix thread variants are used: the default (win32 thread model)
-# compilers lack std::mutex, which GoogleTest needs.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(QRSYM_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${QRSYM_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QRSYM_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${QRSYM_MINGW_TRIPLE}-windres)
-set(CMAKE_DLLTOOL ${QRSYM_MINGW_TRIPLE}-dlltool)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QRSYM_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
