@@ -1,0 +1,282 @@
+/*
+ * qrsym API: reentrant, matrix-level C interface.
+ *
+ * A host fills a qrsym_options record (qrsym_options_init gives the
+ * defaults), calls qrsym_encode with its data and receives a qrsym_symbol:
+ * the finished module matrix, which it reads, draws or writes with the
+ * functions below and releases with qrsym_symbol_free.
+ *
+ * Threads: every function here may run on any thread at the same time as any
+ * other function here. The API keeps no process-wide mutable state, prints
+ * nothing on standard output or standard error, and never touches the held
+ * bitmap of the fixed exports (qrsym/workspace.h). Calls of this API may
+ * overlap calls of the fixed exports; the fixed exports still must not
+ * overlap each other.
+ *
+ * Records that carry a leading `size` field grow at their end in later
+ * versions: set `size` with the init function (or to sizeof the record the
+ * host was compiled with); the library reads only the fields that fit.
+ *
+ * Compiles as C99 and as C++.
+ */
+#ifndef QRSYM_QRSYM_H
+#define QRSYM_QRSYM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "qrsym/workspace.h" /* QRSYM_API, QRSYM_CALL */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Options ----------------------------------------------------------- */
+
+/* Symbol kinds (qrsym_options.kind). */
+#define QRSYM_KIND_QR 0    /* QR Code model 2, versions 1..40 (default) */
+#define QRSYM_KIND_MICRO 1 /* Micro QR, versions M1..M4 */
+#define QRSYM_KIND_RMQR 2  /* rectangular Micro QR (rMQR), 32 sizes */
+
+/* Error correction levels (qrsym_options.level). */
+#define QRSYM_LEVEL_L 0 /* default */
+#define QRSYM_LEVEL_M 1
+#define QRSYM_LEVEL_Q 2
+#define QRSYM_LEVEL_H 3
+
+/* Modes (qrsym_options.mode, qrsym_segment.mode). */
+#define QRSYM_MODE_AUTO 0 /* segments chosen from the data (default) */
+#define QRSYM_MODE_NUMERIC 1
+#define QRSYM_MODE_ALPHANUMERIC 2
+#define QRSYM_MODE_BYTE 3
+#define QRSYM_MODE_KANJI 4
+#define QRSYM_MODE_ECI 5 /* qrsym_segment only: an ECI header */
+
+/* Segmentation of automatic mode (qrsym_options.segmentation). */
+#define QRSYM_SEGMENTATION_CLASSIC 0 /* the fixed exports' look-ahead rules (default) */
+#define QRSYM_SEGMENTATION_OPTIMAL 1 /* the shortest bit stream over all segmentations */
+
+/* ECI (qrsym_options.eci): a designator 0..999999, or one of these. */
+#define QRSYM_ECI_NONE (-1) /* no ECI header (default) */
+#define QRSYM_ECI_AUTO (-2) /* ECI 26 for valid UTF-8 with a byte above 0x7F, else none */
+
+/* FNC1 (qrsym_options.fnc1). */
+#define QRSYM_FNC1_NONE 0 /* default */
+#define QRSYM_FNC1_FIRST 1
+#define QRSYM_FNC1_SECOND 2
+
+/* Structured Append parity (qrsym_options.sa_parity). */
+#define QRSYM_SA_PARITY_OWN (-1) /* XOR of this symbol's own data bytes (default) */
+
+/* Mask (qrsym_options.mask). */
+#define QRSYM_MASK_AUTO (-1) /* lowest penalty score (default) */
+
+/* Receives each diagnostic line (mask scores), without its line end. */
+typedef void (*qrsym_diagnostic_fn)(void* context, const char* line);
+
+typedef struct qrsym_options {
+    uint32_t size; /* sizeof(qrsym_options); set by qrsym_options_init */
+    int32_t kind;  /* QRSYM_KIND_*. Default QRSYM_KIND_QR */
+    int32_t level; /* QRSYM_LEVEL_*. Micro QR: L, M, Q (M1 L only, M2/M3 not Q);
+                      rMQR: M and H only. Default L */
+    int32_t version;       /* 0 = automatic. QR 1..40; Micro QR 1..4 = M1..M4;
+                              rMQR 1..32 in the order of qrsym_rmqr_size. With
+                              fixed_version 0 a non-zero version is the smallest
+                              the automatic search may choose. Default 0 */
+    int32_t fixed_version; /* non-zero: exactly `version`. Default 0 */
+    int32_t mode;          /* QRSYM_MODE_AUTO..QRSYM_MODE_KANJI. Default automatic */
+    int32_t segmentation;  /* QRSYM_SEGMENTATION_*. Default classic */
+    int32_t eci;           /* 0..999999 or QRSYM_ECI_NONE / QRSYM_ECI_AUTO. QR and
+                              rMQR only. Default none */
+    int32_t fnc1;          /* QRSYM_FNC1_*. QR and rMQR only. Default none */
+    int32_t app_indicator; /* FNC1 second position: 0..99 or 'A'..'Z' / 'a'..'z'
+                              given as the letter's code + 100. Default 0 */
+    int32_t sa_index;      /* Structured Append position 1..16; 0 = no header. QR only.
+                              Default 0 */
+    int32_t sa_total;      /* Structured Append count 1..16, at least sa_index */
+    int32_t sa_parity;     /* 0..255, or QRSYM_SA_PARITY_OWN. Default own */
+    int32_t tilde;         /* non-zero: ~dNNN byte escapes and ~eNNNNNN ECI escapes
+                              (QR only). Default 0 */
+    int32_t mask;          /* QRSYM_MASK_AUTO, or 0..7 (Micro QR 0..3; rMQR has
+                              one mask and takes only AUTO). Default automatic */
+    int32_t rmqr_height;    /* rMQR automatic size: 0 any, or 7, 9, 11, 13, 15, 17 */
+    int32_t rmqr_max_width; /* rMQR automatic size: 0 any, or the widest allowed */
+    qrsym_diagnostic_fn diagnostic; /* mask-score lines; NULL = none (default) */
+    void* diagnostic_context;       /* passed to diagnostic */
+} qrsym_options;
+
+/* Fills *options with the defaults above (size included). */
+QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
+
+/* ---- Errors ------------------------------------------------------------ */
+
+#define QRSYM_OK 0
+#define QRSYM_ERR_ARGUMENT 1    /* a null pointer, or an options record too small */
+#define QRSYM_ERR_OPTION 2      /* an option out of its range (details: field) */
+#define QRSYM_ERR_TOO_LONG 3    /* the data does not fit (details: what fits) */
+#define QRSYM_ERR_MODE_DATA 4   /* a fixed mode cannot carry a byte (details: where) */
+#define QRSYM_ERR_UNSUPPORTED 5 /* a setting the symbol kind or version cannot carry */
+#define QRSYM_ERR_NO_MEMORY 6   /* no memory */
+#define QRSYM_ERR_IO 7          /* a file could not be written */
+
+/* Option fields (qrsym_error_details.field). */
+#define QRSYM_FIELD_NONE 0
+#define QRSYM_FIELD_KIND 1
+#define QRSYM_FIELD_LEVEL 2
+#define QRSYM_FIELD_VERSION 3
+#define QRSYM_FIELD_MODE 4
+#define QRSYM_FIELD_SEGMENTATION 5
+#define QRSYM_FIELD_ECI 6
+#define QRSYM_FIELD_FNC1 7
+#define QRSYM_FIELD_APP_INDICATOR 8
+#define QRSYM_FIELD_STRUCTURED_APPEND 9
+#define QRSYM_FIELD_MASK 10
+#define QRSYM_FIELD_RMQR_SIZE 11
+#define QRSYM_FIELD_DATA 12 /* the data itself (length, escapes) */
+
+/* What went wrong, filled by the *_detailed functions on failure. */
+typedef struct qrsym_error_details {
+    uint32_t size;   /* sizeof(qrsym_error_details), set by the caller */
+    int32_t code;    /* the QRSYM_ERR_* returned */
+    int32_t field;   /* QRSYM_FIELD_* of the option at fault */
+    int32_t kind;    /* QRSYM_ERR_TOO_LONG: the kind, level, version and mode */
+    int32_t level;   /*   of the largest symbol tried (mode: the one whose unit */
+    int32_t version; /*   `given` and `capacity` count: digits, characters, */
+    int32_t mode;    /*   bytes or Kanji characters) */
+    int64_t given;     /* QRSYM_ERR_TOO_LONG: the data's length in that unit */
+    int64_t capacity;  /*   and the most that fits; -1 where nothing fits */
+    int64_t offset;    /* QRSYM_ERR_MODE_DATA: offset of the first byte the */
+    int32_t value;     /*   mode cannot carry, and its value (0..255) */
+    char message[200]; /* one English sentence naming the cause */
+} qrsym_error_details;
+
+/* A short English text for a QRSYM_ERR_* code (never NULL). */
+QRSYM_API const char* QRSYM_CALL qrsym_error_message(int code);
+
+/* ---- Encoding ---------------------------------------------------------- */
+
+typedef struct qrsym_symbol qrsym_symbol;
+
+/* Encodes length bytes of data (any bytes; data may be NULL when length is
+ * 0). Returns QRSYM_OK and a new symbol in *out, or a QRSYM_ERR_* code and
+ * *out NULL. The symbol is the caller's: release it with qrsym_symbol_free. */
+QRSYM_API int QRSYM_CALL qrsym_encode(const qrsym_options* options, const void* data,
+                                      size_t length, qrsym_symbol** out);
+
+/* qrsym_encode, and on failure fills *details (when not NULL). */
+QRSYM_API int QRSYM_CALL qrsym_encode_detailed(const qrsym_options* options, const void* data,
+                                               size_t length, qrsym_symbol** out,
+                                               qrsym_error_details* details);
+
+/* Structured Append: splits the data over a sequence of QR Code symbols that
+ * share one parity (the XOR of all data bytes). symbols = 0: every symbol has
+ * options->version (fixed) and the sequence is as short as it can be;
+ * symbols = 1..16: exactly that many symbols, of the smallest version that
+ * holds every piece. The split never cuts a Kanji pair, a UTF-8 sequence
+ * under ECI 26, or a tilde escape. On success out[0..*count-1] are the
+ * caller's; on failure no symbol is returned and *count is 0. */
+QRSYM_API int QRSYM_CALL qrsym_encode_sequence(const qrsym_options* options, const void* data,
+                                               size_t length, int symbols,
+                                               qrsym_symbol* out[16], int* count,
+                                               qrsym_error_details* details);
+
+/* Releases a symbol; NULL is ignored. */
+QRSYM_API void QRSYM_CALL qrsym_symbol_free(qrsym_symbol* symbol);
+
+/* ---- Reading a symbol -------------------------------------------------- */
+
+/* Modules per row and per column (no quiet zone). */
+QRSYM_API int QRSYM_CALL qrsym_symbol_width(const qrsym_symbol* symbol);
+QRSYM_API int QRSYM_CALL qrsym_symbol_height(const qrsym_symbol* symbol);
+
+/* width * height bytes, row by row from the top left: 1 dark, 0 light. Valid
+ * until the symbol is released. */
+QRSYM_API const uint8_t* QRSYM_CALL qrsym_symbol_modules(const qrsym_symbol* symbol);
+
+/* 1 dark, 0 light; 0 outside the symbol. */
+QRSYM_API int QRSYM_CALL qrsym_symbol_module(const qrsym_symbol* symbol, int x, int y);
+
+/* The kind, version (as in qrsym_options.version), level and mask chosen. */
+QRSYM_API int QRSYM_CALL qrsym_symbol_kind(const qrsym_symbol* symbol);
+QRSYM_API int QRSYM_CALL qrsym_symbol_version(const qrsym_symbol* symbol);
+QRSYM_API int QRSYM_CALL qrsym_symbol_level(const qrsym_symbol* symbol);
+QRSYM_API int QRSYM_CALL qrsym_symbol_mask(const qrsym_symbol* symbol);
+
+/* One segment of the bit stream: the data segments in order, and an ECI
+ * header where one was written (count = the designator). */
+typedef struct qrsym_segment {
+    int32_t mode;  /* QRSYM_MODE_NUMERIC..QRSYM_MODE_ECI */
+    int32_t count; /* characters in the segment's count indicator */
+} qrsym_segment;
+
+/* Number of segments, and segment `index` into *segment (0 on success,
+ * QRSYM_ERR_ARGUMENT outside 0..count-1). */
+QRSYM_API int QRSYM_CALL qrsym_symbol_segment_count(const qrsym_symbol* symbol);
+QRSYM_API int QRSYM_CALL qrsym_symbol_segment(const qrsym_symbol* symbol, int index,
+                                              qrsym_segment* segment);
+
+/* Height and width of rMQR version 1..32 (R7x43 .. R17x139); 0 when out of
+ * range. qrsym_rmqr_version gives the version of a size, or 0. */
+QRSYM_API int QRSYM_CALL qrsym_rmqr_size(int version, int* height, int* width);
+QRSYM_API int QRSYM_CALL qrsym_rmqr_version(int height, int width);
+
+/* ---- Pictures ---------------------------------------------------------- */
+
+typedef struct qrsym_bmp_style {
+    uint32_t size;       /* sizeof(qrsym_bmp_style); set by qrsym_bmp_style_init */
+    int32_t module_size; /* pixels per module, 1..255. Default 3 */
+    int32_t quiet_zone;  /* light modules around the symbol, 0..255. Default 4
+                            (QR Code), the caller sets 2 for Micro QR and rMQR */
+    uint32_t foreground; /* dark modules, 0xRRGGBB. Default 0x000000 */
+    uint32_t background; /* light modules and quiet zone, 0xRRGGBB. Default 0xFFFFFF */
+} qrsym_bmp_style;
+
+QRSYM_API void QRSYM_CALL qrsym_bmp_style_init(qrsym_bmp_style* style);
+
+/* Writes the symbol as a 24-bit BMP file, byte for byte what the fixed file
+ * exports write for the same modules and a margin of quiet_zone * module_size
+ * pixels. path is UTF-8 on every platform. A regular file is replaced
+ * atomically where it can be (written under a temporary name and renamed),
+ * and written in place where a rename would change what the file is; a
+ * failure leaves the earlier file as it was. QRSYM_OK or a QRSYM_ERR_* code
+ * (QRSYM_ERR_IO when the file cannot be written). */
+QRSYM_API int QRSYM_CALL qrsym_write_bmp(const qrsym_symbol* symbol, const qrsym_bmp_style* style,
+                                         const char* path);
+
+/* The same BMP bytes in memory: *size receives the file's length; when buffer
+ * is not NULL and capacity >= that length the bytes are written there.
+ * QRSYM_OK, or QRSYM_ERR_ARGUMENT (buffer too small, bad style). */
+QRSYM_API int QRSYM_CALL qrsym_bmp_to_memory(const qrsym_symbol* symbol,
+                                             const qrsym_bmp_style* style, void* buffer,
+                                             size_t capacity, size_t* size);
+
+/* ---- Function types, for hosts that load the library at run time ------- */
+
+typedef void(QRSYM_CALL* qrsym_options_init_fn)(qrsym_options*);
+typedef const char*(QRSYM_CALL* qrsym_error_message_fn)(int);
+typedef int(QRSYM_CALL* qrsym_encode_fn)(const qrsym_options*, const void*, size_t,
+                                         qrsym_symbol**);
+typedef int(QRSYM_CALL* qrsym_encode_detailed_fn)(const qrsym_options*, const void*, size_t,
+                                                  qrsym_symbol**, qrsym_error_details*);
+typedef int(QRSYM_CALL* qrsym_encode_sequence_fn)(const qrsym_options*, const void*, size_t, int,
+                                                  qrsym_symbol* [16], int*, qrsym_error_details*);
+typedef void(QRSYM_CALL* qrsym_symbol_free_fn)(qrsym_symbol*);
+typedef int(QRSYM_CALL* qrsym_symbol_int_fn)(const qrsym_symbol*); /* width, height, kind,
+                                                                      version, level, mask,
+                                                                      segment_count */
+typedef const uint8_t*(QRSYM_CALL* qrsym_symbol_modules_fn)(const qrsym_symbol*);
+typedef int(QRSYM_CALL* qrsym_symbol_module_fn)(const qrsym_symbol*, int, int);
+typedef int(QRSYM_CALL* qrsym_symbol_segment_fn)(const qrsym_symbol*, int, qrsym_segment*);
+typedef int(QRSYM_CALL* qrsym_rmqr_size_fn)(int, int*, int*);
+typedef int(QRSYM_CALL* qrsym_rmqr_version_fn)(int, int);
+typedef void(QRSYM_CALL* qrsym_bmp_style_init_fn)(qrsym_bmp_style*);
+typedef int(QRSYM_CALL* qrsym_write_bmp_fn)(const qrsym_symbol*, const qrsym_bmp_style*,
+                                            const char*);
+typedef int(QRSYM_CALL* qrsym_bmp_to_memory_fn)(const qrsym_symbol*, const qrsym_bmp_style*,
+                                                void*, size_t, size_t*);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QRSYM_QRSYM_H */
