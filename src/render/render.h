@@ -22,11 +22,11 @@ HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix);
 HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize);
 
 // Writes the bitmap as a 24-bit bottom-up BMP file at path; 1 on success, 0
-// on any failure: a bitmap that cannot be read or copied, a file that cannot
-// be created or fully written. A regular file (or a new name) is written under
-// a temporary name beside it and renamed into place, so a failure leaves the
-// earlier file untouched and no partial file; a device or pipe is written
-// directly. The bitmap stays the caller's and is selected nowhere afterwards.
+// on any failure: a bitmap that cannot be read or copied (no file is touched
+// then), a file that may not be written or could not be fully written. The
+// file is written by WriteOutputFile (file_writer.h): replaced by rename where
+// that keeps it what it is, written in place where it must be. The bitmap
+// stays the caller's and is selected nowhere afterwards.
 int WriteBitmapFile(HBITMAP bitmap, const char* path);
 
 }  // namespace qrsym
