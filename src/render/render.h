@@ -11,14 +11,16 @@ namespace qrsym {
 // Draws the matrix (2 * margin + moduleSize * nWidth pixels square) in the
 // WorkSpace's margin, module size and colours, stores the bitmap in g_hBitmap
 // and returns it; the bitmap held before is not deleted. Null (g_hBitmap
-// null) when it cannot be made: a side of 0, a matrix width outside
-// 0..kMatrixStride, a bitmap over the GDI limit, no memory. Releases the
+// null) when it cannot be made or would show no symbol: a module size or
+// matrix width of 0, a matrix width outside 0..kMatrixStride, a bitmap over
+// the GDI limit, no memory. Releases the
 // matrix (ReleaseBlock) in every case; g_hMemDC is null again on return.
 HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix);
 
 // The same for the rows of a Micro QR request ('1' dark), drawn with the
 // request's margin and colours and moduleSize pixels per module; the request
-// stays the caller's. Rows or columns beyond the record give null.
+// stays the caller's. Rows or columns beyond the record, or a module size or
+// width of 0, give null.
 HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize);
 
 // Writes the bitmap as a 24-bit bottom-up BMP file at path; 1 on success, 0

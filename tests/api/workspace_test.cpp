@@ -155,6 +155,44 @@ TEST(NullArguments, EveryExportRefusesThem) {
     }
 }
 
+// A module size of 0 would draw the margin alone: every export fails then,
+// and no file is written.
+TEST(NothingToDraw, ModuleSizeZeroFailsForBothKinds) {
+    WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "12345");
+    ws.bAutoVersion = 1;
+    ws.nModuleSize = 0;
+    const std::string path = qrsym_test::TestTempPath(".bmp");
+    struct Case {
+        const char* name;
+        int (*call)(const WorkSpace* ws, const char* path);
+    };
+    const Case cases[] = {
+        {"QRCodeEncode2Bitmap",
+         [](const WorkSpace* w, const char*) { return QRCodeEncode2Bitmap(w) != nullptr ? 1 : 0; }},
+        {"QRCodeEncode2File", QRCodeEncode2File},
+        {"MicroQREncode2Bitmap",
+         [](const WorkSpace* w, const char*) {
+             return MicroQREncode2Bitmap(w) != nullptr ? 1 : 0;
+         }},
+        {"MicroQREncode2File", MicroQREncode2File},
+        {"Encode2File, module size 0",
+         [](const WorkSpace*, const char* p) { return Encode2File("12345", 0, 10, 0, p); }},
+        {"Encode2File, module size 256 (low 8 bits: 0)",
+         [](const WorkSpace*, const char* p) { return Encode2File("12345", 0, 10, 256, p); }},
+    };
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(&ws, path.c_str()), 0) << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(g_hBitmap, nullptr) << c.name;
+        EXPECT_TRUE(qrsym_test::ReadFileBytes(path).empty()) << c.name << ": no file";
+        FreeWorkSpace();
+    }
+}
+
 TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
     const char* dir = std::getenv("QRSYM_TEST_BINARY_DIR");
     ASSERT_NE(dir, nullptr) << "QRSYM_TEST_BINARY_DIR is not set";
