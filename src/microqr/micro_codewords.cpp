@@ -11,9 +11,9 @@ namespace qrsym {
 
 namespace {
 
-bool SuitsMode(const char* data, int length, int mode) {
+bool SuitsMode(const unsigned char* data, int length, int mode) {
     for (int i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(data[i]);
+        unsigned char c = data[i];
         switch (mode) {
             case MICRO_MODE_NUMERIC:
                 if (c < '0' || c > '9') return false;
@@ -22,8 +22,7 @@ bool SuitsMode(const char* data, int length, int mode) {
                 if (MicroAlphanumericValue(c) < 0) return false;
                 break;
             case MICRO_MODE_KANJI:
-                if (i % 2 == 1 && !MicroIsKanjiPair(static_cast<unsigned char>(data[i - 1]), c))
-                    return false;
+                if (i % 2 == 1 && !MicroIsKanjiPair(data[i - 1], c)) return false;
                 break;
             default:
                 break;
@@ -40,13 +39,22 @@ int Fail(char* stream, int code) {
 }  // namespace
 
 int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level) {
+    int capacity = MicroCapacity(version, level, mode);
+    int length = 0;
+    while (length <= capacity && data[length] != '\0') ++length;
+    return MicroQRCreateCodewords(stream, reinterpret_cast<const unsigned char*>(data), length,
+                                  version, mode, level);
+}
+
+int MicroQRCreateCodewords(char* stream, const unsigned char* bytes, int length, int version,
+                           int mode, int level) {
     MicroStream s;
     MicroStreamStart(&s, stream);
     int capacity = MicroCapacity(version, level, mode);
     if (capacity < 0) return Fail(stream, MICRO_TOO_LONG);
-    int length = 0;
-    while (length <= capacity && data[length] != '\0') ++length;
-    if (length > capacity || !SuitsMode(data, length, mode)) return Fail(stream, MICRO_TOO_LONG);
+    if (length < 0 || length > capacity || !SuitsMode(bytes, length, mode))
+        return Fail(stream, MICRO_TOO_LONG);
+    const char* data = reinterpret_cast<const char*>(bytes);
 
     const MicroVersionInfo& info = microVersionTable[version - 1];
     const int dataBits = info.nDataBits[level - 1];

@@ -19,6 +19,10 @@ namespace qrsym {
 // version's capacity.
 int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level);
 
+// The same for exactly `length` bytes of data, zero bytes included.
+int MicroQRCreateCodewords(char* stream, const unsigned char* data, int length, int version,
+                           int mode, int level);
+
 // The builders of the four versions; M1 always encodes numeric data.
 int MicroQRCreateCodewordsM1(char* stream, const char* data);
 int MicroQRCreateCodewordsM2(char* stream, const char* data, int mode, int level);

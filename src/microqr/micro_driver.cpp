@@ -1,10 +1,13 @@
+#include <cstddef>
 #include <cstring>
 
+#include "api/allocation.h"
 #include "microqr/micro_codewords.h"
 #include "microqr/micro_matrix.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
+#include "qrsym/qrsym.h"
 
 namespace qrsym {
 
@@ -29,34 +32,37 @@ int FailWith(MicroQrRequest* request, int code) {
     return Fail(request, MICRO_TOO_LONG, kTooLongText, sizeof(kTooLongText));
 }
 
-// The mode the content allows: numeric for digits only (the empty text
-// too), alphanumeric within the 45-character set, byte otherwise.
-int ContentMode(const char* data, int length) {
+}  // namespace
+
+MicroQrRequest* NewMicroRequest() {
+    auto* request = static_cast<MicroQrRequest*>(AllocateBlock(sizeof(MicroQrRequest)));
+    if (request == nullptr) return nullptr;
+    constexpr size_t kRows = offsetof(MicroQrRequest, szRows);
+    constexpr size_t kAfterRows = kRows + sizeof(request->szRows);
+    std::memset(request, 0, kRows);
+    std::memset(reinterpret_cast<char*>(request) + kAfterRows, 0, sizeof(*request) - kAfterRows);
+    return request;
+}
+
+int MicroContentMode(const unsigned char* data, int length) {
     bool digits = true;
     for (int i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(data[i]);
+        const unsigned char c = data[i];
         if (MicroAlphanumericValue(c) < 0) return MICRO_MODE_BYTE;
         if (c < '0' || c > '9') digits = false;
     }
     return digits ? MICRO_MODE_NUMERIC : MICRO_MODE_ALPHANUMERIC;
 }
 
-// Kanji mode can carry the data only as whole byte pairs of its ranges.
-bool KanjiCarries(const char* data, int length) {
-    if (length % 2 != 0) return false;
+int MicroFirstKanjiFault(const unsigned char* data, int length) {
     for (int i = 0; i < length; i += 2)
-        if (!MicroIsKanjiPair(static_cast<unsigned char>(data[i]),
-                              static_cast<unsigned char>(data[i + 1])))
-            return false;
-    return true;
+        if (i + 1 == length || !MicroIsKanjiPair(data[i], data[i + 1])) return i;
+    return -1;
 }
-
-}  // namespace
 
 int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
     if (request->nLevel == 4) return Fail(request, MICRO_LEVEL_H, kLevelHText, sizeof(kLevelHText));
     if (request->nLevel < 1 || request->nLevel > 4) request->nLevel = 1;
-    const int level = request->nLevel;
 
     int length = 0;
     while (length < kMaxDataScan && data[length] != '\0') ++length;
@@ -64,18 +70,78 @@ int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
 
     // The requested mode is honoured only for Kanji, and only where Kanji
     // mode represents the data exactly; otherwise the content decides.
-    int mode = ContentMode(data, length);
-    if (request->nModeReq == 4 && KanjiCarries(data, length)) mode = MICRO_MODE_KANJI;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    int mode = MicroContentMode(bytes, length);
+    if (request->nModeReq == 4 && MicroFirstKanjiFault(bytes, length) < 0) mode = MICRO_MODE_KANJI;
+    return MicroQREncodeSegment(request, bytes, length, mode, nullptr);
+}
 
-    // Beyond the largest symbol at this level.
-    if (length > MicroCapacity(4, level, mode)) return FailWith(request, MICRO_TOO_LONG);
+namespace {
 
+// The qrsym API's mode number of a Micro QR mode id.
+int ApiMode(int mode) {
+    switch (mode) {
+        case MICRO_MODE_NUMERIC:
+            return QRSYM_MODE_NUMERIC;
+        case MICRO_MODE_ALPHANUMERIC:
+            return QRSYM_MODE_ALPHANUMERIC;
+        case MICRO_MODE_BYTE:
+            return QRSYM_MODE_BYTE;
+        default:
+            return QRSYM_MODE_KANJI;
+    }
+}
+
+// Notes the symbol tried (and, for data too long, the data's size and what
+// fits, in characters: a Kanji character is two bytes).
+void Explain(EncodeFailure* f, int code, int field, int version, int level, int mode, int length) {
+    if (f == nullptr || f->code != QRSYM_OK) return;
+    f->code = code;
+    f->field = field;
+    f->kind = QRSYM_KIND_MICRO;
+    f->level = level - 1;
+    f->version = version;
+    f->mode = ApiMode(mode);
+    const int unit = mode == MICRO_MODE_KANJI ? 2 : 1;
+    f->given = length / unit;
+    const int capacity = MicroCapacity(version, level, mode);
+    f->capacity = capacity < 0 ? -1 : capacity / unit;
+}
+
+// Whether the version offers the level at all (in any mode).
+bool OffersLevel(int version, int level) {
+    return version == 1 ? level == 1 : MicroSymbolNumber(version, level) >= 0;
+}
+
+}  // namespace
+
+int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int length, int mode,
+                         EncodeFailure* f) {
+    const int level = request->nLevel;
     int version = request->nVersion;
-    if (version >= 1 && version <= 4) {
+    const bool fixed = version >= 1 && version <= 4;
+    if (f != nullptr) f->firstVersion = fixed ? version : level == 1 ? 1 : 2;
+    if (fixed) {
         // An explicit version must offer the level and the mode and hold the
         // data (M1 offers only L, numeric; M2 no byte or Kanji; neither M2
         // nor M3 offers Q): its capacity is -1 otherwise.
-        if (length > MicroCapacity(version, level, mode)) return FailWith(request, MICRO_TOO_LONG);
+        if (MicroCapacity(version, level, mode) < 0) {
+            Explain(f, QRSYM_ERR_UNSUPPORTED,
+                    OffersLevel(version, level) ? QRSYM_FIELD_MODE : QRSYM_FIELD_LEVEL, version,
+                    level, mode, length);
+            return FailWith(request, MICRO_TOO_LONG);
+        }
+    }
+    // Beyond the largest symbol at this level.
+    if (length > MicroCapacity(4, level, mode)) {
+        Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, fixed ? version : 4, level, mode, length);
+        return FailWith(request, MICRO_TOO_LONG);
+    }
+    if (fixed) {
+        if (length > MicroCapacity(version, level, mode)) {
+            Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, version, level, mode, length);
+            return FailWith(request, MICRO_TOO_LONG);
+        }
     } else {
         // The smallest version that holds the data; M1 only at level L.
         version = level == 1 ? 1 : 2;
@@ -84,14 +150,13 @@ int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
 
     char stream[kMicroStreamCapacity];
     stream[0] = '\0';
-    int code = version == 1   ? MicroQRCreateCodewordsM1(stream, data)
-               : version == 2 ? MicroQRCreateCodewordsM2(stream, data, mode, level)
-               : version == 3 ? MicroQRCreateCodewordsM3(stream, data, mode, level)
-                              : MicroQRCreateCodewordsM4(stream, data, mode, level);
-    if (code != MICRO_OK) return FailWith(request, code);
-
-    code = MicroQRBuildSymbol(request, stream, version, 9 + 2 * version);
-    if (code != MICRO_OK) return FailWith(request, code);
+    int code = MicroQRCreateCodewords(stream, data, length, version, mode, level);
+    if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, version, 9 + 2 * version);
+    if (code != MICRO_OK) {
+        if (f != nullptr && f->code == QRSYM_OK)
+            f->code = code == MICRO_OUT_OF_MEMORY ? QRSYM_ERR_NO_MEMORY : QRSYM_ERR_TOO_LONG;
+        return FailWith(request, code);
+    }
     return MICRO_OK;
 }
 
