@@ -254,17 +254,23 @@ QRSYM_API void QRSYM_CALL qrsym_bmp_style_init(qrsym_bmp_style* style);
 
 /* Writes the symbol as a 24-bit BMP file, byte for byte what the fixed file
  * exports write for the same modules and a margin of quiet_zone * module_size
- * pixels. path is UTF-8 on every platform. A regular file is replaced
- * atomically where it can be (written under a temporary name and renamed),
- * and written in place where a rename would change what the file is; a
- * failure leaves the earlier file as it was. QRSYM_OK or a QRSYM_ERR_* code
- * (QRSYM_ERR_IO when the file cannot be written). */
+ * pixels. path is UTF-8 on every platform (on Windows it reaches the wide
+ * file calls, so any name works). The file rules are those of the fixed
+ * exports: a file the caller may not write is refused and left as it is; a
+ * new name or a regular file is written under a temporary name and renamed
+ * into place, so a failure leaves the earlier file as it was; where a rename
+ * would change what the file is (other hard links, a mount point, a folder
+ * that takes no new file) it is written in place; devices and pipes are
+ * written directly. Returns QRSYM_OK, QRSYM_ERR_ARGUMENT (null symbol, style
+ * or path, a style out of range, a picture above 4 GiB) or QRSYM_ERR_IO. */
 QRSYM_API int QRSYM_CALL qrsym_write_bmp(const qrsym_symbol* symbol, const qrsym_bmp_style* style,
                                          const char* path);
 
 /* The same BMP bytes in memory: *size receives the file's length; when buffer
- * is not NULL and capacity >= that length the bytes are written there.
- * QRSYM_OK, or QRSYM_ERR_ARGUMENT (buffer too small, bad style). */
+ * is not NULL and capacity >= that length the bytes are written there
+ * (buffer NULL: only the length). QRSYM_OK, QRSYM_ERR_ARGUMENT (buffer too
+ * small, bad style; *size is still set for a buffer too small) or
+ * QRSYM_ERR_NO_MEMORY. */
 QRSYM_API int QRSYM_CALL qrsym_bmp_to_memory(const qrsym_symbol* symbol,
                                              const qrsym_bmp_style* style, void* buffer,
                                              size_t capacity, size_t* size);

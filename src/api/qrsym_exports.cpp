@@ -6,6 +6,8 @@
 #include "api/allocation.h"
 #include "api/symbol.h"
 #include "qrsym/qrsym.h"
+#include "render/bmp_format.h"
+#include "render/file_writer.h"
 
 namespace {
 
@@ -193,6 +195,32 @@ void WriteDetails(const qrsym::EncodeFailure& f, qrsym_error_details* details) {
         reinterpret_cast<char*>(details)[bytes - 1] = '\0';
 }
 
+// The picture a style asks for; false for a bad style or symbol.
+bool PictureOf(const qrsym_symbol* symbol, const qrsym_bmp_style* given,
+               qrsym::ModulePicture* picture) {
+    if (symbol == nullptr || given == nullptr || given->size < sizeof(uint32_t) * 2) return false;
+    qrsym_bmp_style style;
+    qrsym_bmp_style_init(&style);
+    // An older, shorter record supplies the fields that fit whole.
+    const size_t usable = given->size < sizeof style ? given->size / 4 * 4 : sizeof style;
+    std::memcpy(&style, given, usable);
+    if (style.module_size < 1 || style.module_size > 255 || style.quiet_zone < 0 ||
+        style.quiet_zone > 255 || (style.foreground | style.background) > 0xFFFFFF)
+        return false;
+    *picture = qrsym::ModulePicture{symbol->modules,
+                                    symbol->width,
+                                    symbol->height,
+                                    style.module_size,
+                                    int64_t(style.quiet_zone) * style.module_size,
+                                    style.foreground,
+                                    style.background};
+    return qrsym::ModulePictureFileSize(*picture) != 0;
+}
+
+bool ProducePicture(void* context, qrsym::FileSink* sink) {
+    return qrsym::ProduceModulePicture(*static_cast<const qrsym::ModulePicture*>(context), sink);
+}
+
 }  // namespace
 
 extern "C" {
@@ -307,6 +335,37 @@ QRSYM_API int QRSYM_CALL qrsym_symbol_segment(const qrsym_symbol* symbol, int in
         return QRSYM_ERR_ARGUMENT;
     *segment = symbol->segments[index];
     return QRSYM_OK;
+}
+
+QRSYM_API void QRSYM_CALL qrsym_bmp_style_init(qrsym_bmp_style* style) {
+    if (style == nullptr) return;
+    style->size = sizeof *style;
+    style->module_size = 3;
+    style->quiet_zone = 4;
+    style->foreground = 0x000000;
+    style->background = 0xFFFFFF;
+}
+
+QRSYM_API int QRSYM_CALL qrsym_write_bmp(const qrsym_symbol* symbol, const qrsym_bmp_style* style,
+                                         const char* path) {
+    qrsym::ModulePicture picture;
+    if (path == nullptr || !PictureOf(symbol, style, &picture)) return QRSYM_ERR_ARGUMENT;
+    return qrsym::WriteOutputFileUtf8(path, ProducePicture, &picture) ? QRSYM_OK : QRSYM_ERR_IO;
+}
+
+QRSYM_API int QRSYM_CALL qrsym_bmp_to_memory(const qrsym_symbol* symbol,
+                                             const qrsym_bmp_style* style, void* buffer,
+                                             size_t capacity, size_t* size) {
+    qrsym::ModulePicture picture;
+    if (size == nullptr || !PictureOf(symbol, style, &picture)) return QRSYM_ERR_ARGUMENT;
+    const uint64_t bytes = qrsym::ModulePictureFileSize(picture);
+    if (bytes > SIZE_MAX) return QRSYM_ERR_ARGUMENT;
+    *size = size_t(bytes);
+    if (buffer == nullptr) return QRSYM_OK;
+    if (capacity < bytes) return QRSYM_ERR_ARGUMENT;
+    return qrsym::ModulePictureToMemory(picture, static_cast<uint8_t*>(buffer))
+               ? QRSYM_OK
+               : QRSYM_ERR_NO_MEMORY;
 }
 
 }  // extern "C"
