@@ -168,8 +168,7 @@ bool RequestInBounds(const QrRequest* request, int length) {
 // Fewest codewords any stream of `bytes` data bytes can need: numeric mode,
 // the densest, spends 10 bits on three bytes.
 int LeastCodewords(int bytes) {
-    const int bits = 10 * (bytes / 3) + (bytes % 3 == 2 ? 7 : bytes % 3 == 1 ? 4 : 0);
-    return (bits + 7) / 8;
+    return (NumericDataBits(bytes) + 7) / 8;
 }
 
 // Builds the stream of one request once its data is prepared; runs the
