@@ -37,6 +37,8 @@ bool FillRequest(const WorkSpace* ws, qrsym::QrRequest* request) {
     request->szData[length] = '\0';
     request->nDataLength = ws->nDataLength;
     request->bOptimalSegments = 0;
+    request->bExplicitParity = 0;
+    request->nSaParity = 0;
     return true;
 }
 
