@@ -75,9 +75,11 @@ bool CommonOptionsValid(const qrsym_options& o, int maxVersion, int maxMask, Enc
         return BadOption(f, QRSYM_FIELD_VERSION);
     if (o.mode < QRSYM_MODE_AUTO || o.mode > QRSYM_MODE_KANJI)
         return BadOption(f, QRSYM_FIELD_MODE);
-    // The segmentation hook: each segmenter the API offers is accepted here
-    // and chosen in the encoder (WriteAutomaticPart for QR Code).
-    if (o.segmentation != QRSYM_SEGMENTATION_CLASSIC) return BadOption(f, QRSYM_FIELD_SEGMENTATION);
+    // The segmenters the API offers; the encoders choose between them
+    // (WriteAutomaticPart for QR Code, MicroQREncodeSymbol for Micro QR).
+    if (o.segmentation != QRSYM_SEGMENTATION_CLASSIC &&
+        o.segmentation != QRSYM_SEGMENTATION_OPTIMAL)
+        return BadOption(f, QRSYM_FIELD_SEGMENTATION);
     if (o.eci != QRSYM_ECI_NONE && o.eci != QRSYM_ECI_AUTO && (o.eci < 0 || o.eci > kMaxEci))
         return BadOption(f, QRSYM_FIELD_ECI);
     if (o.fnc1 < QRSYM_FNC1_NONE || o.fnc1 > QRSYM_FNC1_SECOND)
@@ -156,13 +158,7 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
 qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
                        bool wantDetails, EncodeFailure* f) {
     if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
-    QrSettings settings{SinkFor(o),
-                        nullptr,
-                        o.mask,
-                        o.sa_index > 0 ? o.sa_parity : -1,
-                        o.eci == QRSYM_ECI_AUTO,
-                        SEGMENTATION_CLASSIC,
-                        wantDetails};
+    QrSettings settings{SinkFor(o), nullptr, o.mask, o.eci == QRSYM_ECI_AUTO, wantDetails};
     QrWork* work = NewQrWork(settings);
     if (work == nullptr) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
@@ -183,6 +179,9 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     r.bStructuredAppend = o.sa_index > 0 ? 1 : 0;
     r.bTilde = o.tilde != 0 ? 1 : 0;
     r.bAutoVersion = o.fixed_version != 0 ? 0 : 1;
+    r.bOptimalSegments = o.segmentation == QRSYM_SEGMENTATION_OPTIMAL ? 1 : 0;
+    r.bExplicitParity = o.sa_index > 0 && o.sa_parity != QRSYM_SA_PARITY_OWN ? 1 : 0;
+    r.nSaParity = r.bExplicitParity != 0 ? o.sa_parity : 0;
     if (taken > 0) std::memcpy(r.szData, data, taken);
     r.szData[taken] = '\0';
     r.nDataLength = static_cast<int32_t>(taken);
@@ -273,8 +272,9 @@ int MicroModeFault(const unsigned char* data, int length, int mode, EncodeFailur
     }
 }
 
-qrsym_symbol* MicroSymbol(const MicroQrRequest& r, int mode, int length, EncodeFailure* f) {
-    qrsym_symbol* s = NewSymbol(r.nCols, r.nRows, 1);
+qrsym_symbol* MicroSymbol(const MicroQrRequest& r, const DataSegment* segments, int count,
+                          EncodeFailure* f) {
+    qrsym_symbol* s = NewSymbol(r.nCols, r.nRows, count);
     if (s == nullptr) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
@@ -288,7 +288,11 @@ qrsym_symbol* MicroSymbol(const MicroQrRequest& r, int mode, int length, EncodeF
             s->modules[static_cast<size_t>(y) * r.nCols + x] = r.szRows[y][x] == '1';
     static constexpr int kApiMode[4] = {QRSYM_MODE_ALPHANUMERIC, QRSYM_MODE_BYTE,
                                         QRSYM_MODE_NUMERIC, QRSYM_MODE_KANJI};
-    s->segments[0] = qrsym_segment{kApiMode[mode], mode == MICRO_MODE_KANJI ? length / 2 : length};
+    for (int k = 0; k < count; ++k) {
+        const DataSegment& g = segments[k];
+        s->segments[k] = qrsym_segment{kApiMode[g.nMode],
+                                       g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength};
+    }
     return s;
 }
 
@@ -325,13 +329,19 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
     // until one holds the data.
     const int last = o.version != 0 && o.fixed_version == 0 ? 4 : o.version;
     int code = MICRO_TOO_LONG;
+    const bool mixed =
+        o.segmentation == QRSYM_SEGMENTATION_OPTIMAL && o.mode == QRSYM_MODE_AUTO && length32 > 0;
+    DataSegment segments[kMicroMostBytes];
+    int segmentCount = 1;
     for (int v = o.version; code != MICRO_OK; ++v) {
         ClearFailure(f);
         r->nVersion = v;
-        code = MicroQREncodeSegment(r, data, length32, mode, f);
+        code = mixed ? MicroQREncodeMixed(r, data, length32, segments, &segmentCount, f)
+                     : MicroQREncodeSegment(r, data, length32, mode, f);
         if (v >= last || (f->code != QRSYM_ERR_TOO_LONG && f->code != QRSYM_ERR_UNSUPPORTED)) break;
     }
-    qrsym_symbol* symbol = code == MICRO_OK ? MicroSymbol(*r, mode, length32, f) : nullptr;
+    if (!mixed) segments[0] = DataSegment{mode, 0, length32};
+    qrsym_symbol* symbol = code == MICRO_OK ? MicroSymbol(*r, segments, segmentCount, f) : nullptr;
     if (symbol == nullptr && f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength) {
         f->given = mode == MICRO_MODE_KANJI ? static_cast<int64_t>(length) / 2
                                             : static_cast<int64_t>(length);

@@ -7,6 +7,7 @@
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
+#include "qr/encode/optimal_segment.h"
 #include "qrsym/qrsym.h"
 
 namespace qrsym {
@@ -68,9 +69,13 @@ int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
     while (length < kMaxDataScan && data[length] != '\0') ++length;
     if (length == kMaxDataScan) return FailWith(request, MICRO_TOO_LONG);
 
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    // Empty data keeps its single empty numeric segment.
+    if (request->bOptimalSegments != 0 && length > 0)
+        return MicroQREncodeMixed(request, bytes, length, nullptr, nullptr, nullptr);
+
     // The requested mode is honoured only for Kanji, and only where Kanji
     // mode represents the data exactly; otherwise the content decides.
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     int mode = MicroContentMode(bytes, length);
     if (request->nModeReq == 4 && MicroFirstKanjiFault(bytes, length) < 0) mode = MICRO_MODE_KANJI;
     return MicroQREncodeSegment(request, bytes, length, mode, nullptr);
@@ -106,6 +111,18 @@ void Explain(EncodeFailure* f, int code, int field, int version, int level, int 
     f->given = length / unit;
     const int capacity = MicroCapacity(version, level, mode);
     f->capacity = capacity < 0 ? -1 : capacity / unit;
+}
+
+// The optimal costs of a version at the level: its mode indicator and count
+// widths; false when the version does not offer the level.
+bool VersionCosts(int version, int level, SegmentCosts* costs) {
+    const MicroVersionInfo& info = microVersionTable[version - 1];
+    if (info.nDataBits[level - 1] == 0) return false;
+    *costs = SegmentCosts{};
+    costs->nModeBits = info.nModeBits;
+    for (int mode = 0; mode < 4; ++mode) costs->nCountBits[mode] = info.nCountBits[mode];
+    costs->bKanji = true;
+    return true;
 }
 
 // Whether the version offers the level at all (in any mode).
@@ -158,6 +175,53 @@ int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int
         return FailWith(request, code);
     }
     return MICRO_OK;
+}
+
+int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int length,
+                       DataSegment* used, int* usedCount, EncodeFailure* f) {
+    const int level = request->nLevel;
+    const bool fixed = request->nVersion >= 1 && request->nVersion <= 4;
+    if (f != nullptr) f->firstVersion = fixed ? request->nVersion : level == 1 ? 1 : 2;
+    if (fixed && !OffersLevel(request->nVersion, level)) {
+        Explain(f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_LEVEL, request->nVersion, level,
+                MICRO_MODE_BYTE, length);
+        return FailWith(request, MICRO_TOO_LONG);
+    }
+    const int last = fixed ? request->nVersion : 4;
+    if (length <= kMicroMostBytes) {
+        int values[kMicroMostBytes];
+        for (int i = 0; i < length; ++i) values[i] = data[i];
+        for (int v = fixed ? request->nVersion : 1; v <= last; ++v) {
+            SegmentCosts costs;
+            if (!VersionCosts(v, level, &costs)) continue;
+            DataSegment segments[kMicroMostBytes];
+            int bits = 0;
+            const int count = OptimalSegments(values, length, costs, segments, &bits);
+            if (count == SEGMENTS_NO_MEMORY) {
+                if (f != nullptr && f->code == QRSYM_OK) f->code = QRSYM_ERR_NO_MEMORY;
+                return FailWith(request, MICRO_OUT_OF_MEMORY);
+            }
+            if (count < 0 || bits > microVersionTable[v - 1].nDataBits[level - 1]) continue;
+            char stream[kMicroStreamCapacity];
+            stream[0] = '\0';
+            int code = MicroQRCreateCodewordsSegments(stream, reinterpret_cast<const char*>(data),
+                                                      segments, count, v, level);
+            if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, v, 9 + 2 * v);
+            if (code != MICRO_OK) {
+                if (f != nullptr && f->code == QRSYM_OK)
+                    f->code =
+                        code == MICRO_OUT_OF_MEMORY ? QRSYM_ERR_NO_MEMORY : QRSYM_ERR_TOO_LONG;
+                return FailWith(request, code);
+            }
+            if (used != nullptr)
+                for (int k = 0; k < count; ++k) used[k] = segments[k];
+            if (usedCount != nullptr) *usedCount = count;
+            return MICRO_OK;
+        }
+    }
+    // Nothing fits: explain in bytes against the largest version tried.
+    Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, last, level, MICRO_MODE_BYTE, length);
+    return FailWith(request, MICRO_TOO_LONG);
 }
 
 }  // namespace qrsym

@@ -4,6 +4,7 @@
 
 #include "base/encode_failure.h"
 #include "microqr/micro_request.h"
+#include "qr/encode/optimal_segment.h"
 
 namespace qrsym {
 
@@ -37,6 +38,16 @@ int MicroQREncodeSymbol(MicroQrRequest* request, const char* data);
 // request fails.
 int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int length, int mode,
                          EncodeFailure* f);
+
+// The most data bytes any Micro QR symbol holds (M4-L numeric).
+constexpr int kMicroMostBytes = 35;
+
+// The same with the shortest mix of the segment modes each version offers
+// (automatic mode): the smallest version (from the request's, when fixed)
+// whose mix fits. On success the segments written go to used (room for
+// kMicroMostBytes, may be null) and their number to *usedCount.
+int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int length,
+                       DataSegment* used, int* usedCount, EncodeFailure* f);
 
 // The mode the content allows: numeric for digits only (no data too),
 // alphanumeric within the 45-character set, byte otherwise.

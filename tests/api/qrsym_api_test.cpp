@@ -105,6 +105,50 @@ TEST(QrsymApi, SymbolsDecodeAndDescribeThemselves) {
     }
 }
 
+// The optimal segmentation through the API: smaller symbols than the
+// look-ahead rules where they split badly, mixed Micro QR segments where one
+// mode does not fit, and the segments it wrote listed.
+TEST(QrsymApi, OptimalSegmentationMakesSmallerSymbols) {
+    struct Case {
+        const char* name;
+        int kind, level;
+        std::string data;
+        int classicVersion;  // 0: classic fails
+        int optimalVersion;
+    } cases[] = {
+        {"part label", QRSYM_KIND_QR, 1, "PN:86605-KIW SN:665580587452 QTY:763", 3, 2},
+        {"letters then digits", QRSYM_KIND_QR, 0, "A1BCDEFGHIJKLMNOPQRSTUVWX", 2, 1},
+        {"micro mixed", QRSYM_KIND_MICRO, 0, "abc123456789012", 4, 3},
+    };
+    for (const Case& c : cases) {
+        qrsym_options o = Defaults(c.kind);
+        o.level = c.level;
+        int code = -1;
+        SymbolPtr classic = Encode(o, c.data, &code);
+        if (c.classicVersion == 0) {
+            EXPECT_NE(code, QRSYM_OK) << c.name;
+        } else {
+            ASSERT_NE(classic, nullptr) << c.name;
+            EXPECT_EQ(qrsym_symbol_version(classic.get()), c.classicVersion) << c.name;
+        }
+        o.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+        SymbolPtr optimal = Encode(o, c.data, &code);
+        ASSERT_NE(optimal, nullptr) << c.name << ": code " << code;
+        EXPECT_EQ(qrsym_symbol_version(optimal.get()), c.optimalVersion) << c.name;
+        int characters = 0;
+        for (int k = 0; k < qrsym_symbol_segment_count(optimal.get()); ++k) {
+            qrsym_segment g;
+            ASSERT_EQ(qrsym_symbol_segment(optimal.get(), k, &g), QRSYM_OK);
+            characters += g.mode == QRSYM_MODE_KANJI ? 2 * g.count : g.count;
+        }
+        EXPECT_EQ(characters, static_cast<int>(c.data.size())) << c.name;
+        auto d = qrsym_test::DecodeZxing(qrsym_test::SymbolToImage(optimal.get()),
+                                         c.kind == QRSYM_KIND_MICRO);
+        EXPECT_TRUE(d.ok) << c.name;
+        EXPECT_EQ(d.bytes, c.data) << c.name;
+    }
+}
+
 // The segments as written: modes and character counts, ECI headers with
 // their designator.
 TEST(QrsymApi, SegmentsAreListed) {
@@ -329,9 +373,8 @@ TEST(QrsymApi, OptionsOutOfRangeNameTheirField) {
          QRSYM_ERR_OPTION, QRSYM_FIELD_VERSION},
         {"mode", QRSYM_KIND_QR, [](qrsym_options* o) { o->mode = 5; }, QRSYM_ERR_OPTION,
          QRSYM_FIELD_MODE},
-        {"optimal segmentation not yet", QRSYM_KIND_QR,
-         [](qrsym_options* o) { o->segmentation = QRSYM_SEGMENTATION_OPTIMAL; }, QRSYM_ERR_OPTION,
-         QRSYM_FIELD_SEGMENTATION},
+        {"segmentation", QRSYM_KIND_QR, [](qrsym_options* o) { o->segmentation = 2; },
+         QRSYM_ERR_OPTION, QRSYM_FIELD_SEGMENTATION},
         {"ECI", QRSYM_KIND_QR, [](qrsym_options* o) { o->eci = 1000000; }, QRSYM_ERR_OPTION,
          QRSYM_FIELD_ECI},
         {"FNC1", QRSYM_KIND_QR, [](qrsym_options* o) { o->fnc1 = 3; }, QRSYM_ERR_OPTION,

@@ -8,6 +8,7 @@
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"
+#include "qr/encode/optimal_segment.h"
 #include "qr/encode/segments.h"
 #include "qr/matrix/masking.h"
 #include "qr/matrix/placement.h"
@@ -126,25 +127,31 @@ bool FixedModeCarries(int mode, const PreparedData& d, const GivenData& given, E
     }
 }
 
-// The segments of automatic mode for values[0 .. n - 1]: the one place where
-// the segmentation asked for is chosen.
-bool WriteAutomaticPart(const QrSettings& settings, const int* values, int n, int version,
-                        BitString* bits) {
-    switch (settings.segmentation) {
-        case SEGMENTATION_CLASSIC:
-            return QRCodeEncodeAuto(values, n, version, bits);
-        default:
-            return false;
-    }
+// Kanji mode writes Shift JIS characters, so the optimal segmentation puts
+// byte pairs in it only where the data is read as Shift JIS: no ECI, or
+// ECI 20.
+bool EciTakesKanji(int eci) {
+    return eci < 0 || eci == 20;
 }
 
-// Writes the bytes [from, to) of the data as segments of the request's mode.
-bool WriteDataPart(const QrRequest* request, const QrSettings& settings, const PreparedData& d,
-                   int from, int to, int version, BitString* bits) {
+// The segments of automatic mode for values[0 .. n - 1], read under ECI eci
+// (negative: none): the one place where the segmentation asked for is chosen.
+bool WriteAutomaticPart(const QrRequest* request, const int* values, int n, int eci, int version,
+                        BitString* bits) {
+    if (request->bOptimalSegments != 0)
+        return QRCodeEncodeOptimal(values, n, version, request->nFnc1 != 0, EciTakesKanji(eci),
+                                   bits);
+    return QRCodeEncodeAuto(values, n, version, bits);
+}
+
+// Writes the bytes [from, to) of the data, read under ECI eci, as segments
+// of the request's mode.
+bool WriteDataPart(const QrRequest* request, const PreparedData& d, int from, int to, int eci,
+                   int version, BitString* bits) {
     const int n = to - from;
     switch (request->nMode) {
         case MODE_AUTOMATIC:
-            return WriteAutomaticPart(settings, d.pValues + from, n, version, bits);
+            return WriteAutomaticPart(request, d.pValues + from, n, eci, version, bits);
         case MODE_ALPHANUMERIC:
             QRCodeEncodeAlphanumeric(d.pValues, from, n, version, bits);
             return true;
@@ -164,13 +171,9 @@ bool WriteDataPart(const QrRequest* request, const QrSettings& settings, const P
 
 // One pass of the bit stream for a version: headers, then the data, cut at
 // every ECI escape into parts that each get their own segments.
-bool WriteStream(const QrRequest* request, const QrSettings& settings, const PreparedData& d,
-                 int version, BitString* bits) {
+bool WriteStream(const QrRequest* request, const PreparedData& d, int version, BitString* bits) {
     BitStringClear(bits);
-    if (settings.saParity >= 0)
-        QRCodeEncodeStructuredAppendParity(request, bits, settings.saParity);
-    else
-        QRCodeEncodeStructuredAppend(request, bits, d.pValues, d.nLength);
+    QRCodeEncodeStructuredAppend(request, bits, d.pValues, d.nLength);
     QRCodeEncodeEci(request, bits);
     if (request->nFnc1 == 1) {
         BitStringAppend(bits, 5, 4);
@@ -179,19 +182,19 @@ bool WriteStream(const QrRequest* request, const QrSettings& settings, const Pre
         BitStringAppend(bits, request->nAppIndicator & 0xFF, 8);
     }
     if (d.pMarks == nullptr) {
-        if (!WriteDataPart(request, settings, d, 0, d.nLength, version, bits)) return false;
+        if (!WriteDataPart(request, d, 0, d.nLength, request->nEci, version, bits)) return false;
     } else {
         // Empty parts (escapes at the ends or side by side) write no segment.
         int from = 0;
+        int eci = request->nEci;
         for (int p = 0; p <= d.nLength; ++p) {
             if (d.pMarks[p] < 0) continue;
-            if (p > from && !WriteDataPart(request, settings, d, from, p, version, bits))
-                return false;
+            if (p > from && !WriteDataPart(request, d, from, p, eci, version, bits)) return false;
             QRCodeEncodeEciNumber(d.pMarks[p], bits);
+            eci = d.pMarks[p];
             from = p;
         }
-        if (d.nLength > from &&
-            !WriteDataPart(request, settings, d, from, d.nLength, version, bits))
+        if (d.nLength > from && !WriteDataPart(request, d, from, d.nLength, eci, version, bits))
             return false;
     }
     return !bits->bOverflow;
@@ -218,6 +221,8 @@ bool RequestInBounds(const QrRequest* request, int length, EncodeFailure* f) {
         (request->nSaIndex < 1 || request->nSaIndex > 16 || request->nSaTotal < 1 ||
          request->nSaTotal > 16 || request->nSaIndex > request->nSaTotal))
         return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_STRUCTURED_APPEND);
+    if (request->bExplicitParity != 0 && (request->nSaParity < 0 || request->nSaParity > 255))
+        return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_STRUCTURED_APPEND);
     if (request->nEci > kMaxEci) return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_ECI);
     return true;
 }
@@ -225,8 +230,7 @@ bool RequestInBounds(const QrRequest* request, int length, EncodeFailure* f) {
 // Fewest codewords any stream of `bytes` data bytes can need: numeric mode,
 // the densest, spends 10 bits on three bytes.
 int LeastCodewords(int bytes) {
-    const int bits = 10 * (bytes / 3) + (bytes % 3 == 2 ? 7 : bytes % 3 == 1 ? 4 : 0);
-    return (bits + 7) / 8;
+    return (NumericDataBits(bytes) + 7) / 8;
 }
 
 // The data does not fit: note the symbol tried and the data's size in the
@@ -249,8 +253,7 @@ bool FailTooLong(EncodeFailure* f, const QrRequest* request, int version, int64_
 // The most of the prepared data, in the mode's unit, whose stream fits the
 // version: the longest prefix that fits (-1 when not even no data fits).
 // Used only to explain a failure.
-int64_t LongestFit(const QrRequest* request, const QrSettings& settings, const PreparedData& d,
-                   int version, BitString* bits) {
+int64_t LongestFit(const QrRequest* request, const PreparedData& d, int version, BitString* bits) {
     const bool kanji = request->nMode == MODE_KANJI;
     const int units = kanji ? d.nLength / 2 : d.nLength;
     const int dataBits = CapacityRow(version, request->nEcLevel)[3];
@@ -258,7 +261,7 @@ int64_t LongestFit(const QrRequest* request, const QrSettings& settings, const P
         PreparedData prefix = d;
         prefix.nLength = kanji ? 2 * n : n;
         prefix.nKanjiCount = kanji ? n : d.nKanjiCount;
-        return WriteStream(request, settings, prefix, version, bits) && bits->nLength <= dataBits;
+        return WriteStream(request, prefix, version, bits) && bits->nLength <= dataBits;
     };
     if (!fits(0)) return -1;
     int lo = 0;
@@ -279,8 +282,7 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
                    BitString* bits, EncodeFailure* f) {
     const int units = request->nMode == MODE_KANJI ? d.nLength / 2 : d.nLength;
     auto tooLong = [&](int version) {
-        const int64_t capacity =
-            settings.wantDetails ? LongestFit(request, settings, d, version, bits) : -1;
+        const int64_t capacity = settings.wantDetails ? LongestFit(request, d, version, bits) : -1;
         return FailTooLong(f, request, version, units, capacity, false);
     };
     // A pass fails on a full buffer (the data is too long) or on memory.
@@ -288,8 +290,7 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
         return bits->bOverflow ? tooLong(version) : Fail(f, QRSYM_ERR_NO_MEMORY);
     };
     if (request->bAutoVersion == 0) {
-        if (!WriteStream(request, settings, d, request->nVersion, bits))
-            return passFailed(request->nVersion);
+        if (!WriteStream(request, d, request->nVersion, bits)) return passFailed(request->nVersion);
         // The fixed exports find an overlong stream when the codewords are
         // made; a caller that wants details learns it here, with what fits.
         if (settings.wantDetails &&
@@ -308,7 +309,7 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
             request->nVersion = last + 1;
             continue;
         }
-        if (!WriteStream(request, settings, d, request->nVersion, bits)) return passFailed(40);
+        if (!WriteStream(request, d, request->nVersion, bits)) return passFailed(40);
         const int need = (bits->nLength + 7) / 8;
         for (int v = request->nVersion; v <= 40; ++v) {
             if (CapacityRow(v, request->nEcLevel)[kDataCodewordsColumn] >= need) {
@@ -332,7 +333,7 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
 }  // namespace
 
 QrSettings FixedQrSettings() {
-    return QrSettings{StdoutDiagnostics(), nullptr, -1, -1, false, SEGMENTATION_CLASSIC, false};
+    return QrSettings{StdoutDiagnostics(), nullptr, -1, false, false};
 }
 
 QrWork* NewQrWork(const QrSettings& settings) {

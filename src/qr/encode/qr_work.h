@@ -13,11 +13,6 @@
 
 namespace qrsym {
 
-// Segmentations of automatic mode (QrWork::segmentation).
-enum : int {
-    SEGMENTATION_CLASSIC = 0,  // the look-ahead rules of QRCodeEncodeAuto
-};
-
 // How an encode runs, beside what it encodes.
 struct QrSettings {
     DiagnosticSink sink;
@@ -25,15 +20,13 @@ struct QrSettings {
     // process-wide expansion buffer, which only the fixed exports use.
     unsigned char* expansion;
     int forcedMask;    // -1: chosen by score; 0..7: this mask
-    int saParity;      // -1: the data's own parity; 0..255: this parity
     bool autoEci;      // ECI 26 for valid UTF-8 with a byte above 0x7F, else none
-    int segmentation;  // SEGMENTATION_*
     bool wantDetails;  // on failure, work out what fits (costs further passes)
 };
 
 // The fixed exports' settings: printing on standard output, the shared
-// expansion buffer, mask by score, own parity, ECI as asked, classic
-// segmentation, no details.
+// expansion buffer, mask by score, ECI as asked, no details. (Segmentation
+// and Structured Append parity travel in the request.)
 QrSettings FixedQrSettings();
 
 struct QrWork {
