@@ -12,6 +12,7 @@
 #include "qr/encode/driver.h"
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
+#include "render/render.h"
 
 namespace qrsym {
 
@@ -141,13 +142,7 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     s->version = version;
     s->level = work.request.nEcLevel;
     s->mask = work.maskUsed;
-    const int w = m.nWidth;
-    for (int x = 0; x < w; ++x) {
-        const int32_t* column = m.cells[x];
-        uint8_t* out = s->modules + x;
-        for (int y = 0; y < m.nHeight; ++y)
-            out[static_cast<size_t>(y) * w] = (column[y] & 0xF0) != 0;
-    }
+    MatrixToModuleRows(m, s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
         s->segments[k++] = qrsym_segment{ApiSegmentMode(e.mode), e.count};

@@ -25,6 +25,7 @@
 #include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
 #include "robustness/scratch_dir.h"
+#include "support/api_symbols.h"
 #include "support/symbol_images.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -213,17 +214,6 @@ qrsym_options ApiOptions(const WorkSpace& ws, bool micro) {
     return o;
 }
 
-std::vector<std::string> SymbolRows(const qrsym_symbol* s) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < qrsym_symbol_height(s); ++y) {
-        std::string row;
-        for (int x = 0; x < qrsym_symbol_width(s); ++x)
-            row += qrsym_symbol_module(s, x, y) ? '1' : '0';
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 bool IsBitmap(HBITMAP bitmap) {
     BITMAP info{};
     return bitmap != nullptr && GetObjectW(bitmap, sizeof(info), &info) != 0;
@@ -407,7 +397,7 @@ struct Soak {
                         EXPECT_EQ(written, QRSYM_OK);
                     }
                 } else if (o.ok) {
-                    o.rows = SymbolRows(s);
+                    o.rows = qrsym_test::SymbolRows(s);
                     o.moduleSize = 1;
                 }
                 qrsym_symbol_free(s);
