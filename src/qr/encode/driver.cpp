@@ -73,15 +73,24 @@ bool FixedModeCarries(int mode, const PreparedData& d) {
     }
 }
 
+// Whether the symbol carries an FNC1 indicator (first or second position),
+// under which a '%' in alphanumeric segments is written doubled.
+bool HasFnc1(const QrRequest* request) {
+    return request->nFnc1 == 1 || request->nFnc1 == 2;
+}
+
 // Writes the bytes [from, to) of the data as segments of the request's mode.
 bool WriteDataPart(const QrRequest* request, const PreparedData& d, int from, int to, int version,
                    BitString* bits) {
     const int n = to - from;
     switch (request->nMode) {
         case MODE_AUTOMATIC:
-            return QRCodeEncodeAuto(d.pValues + from, n, version, bits);
+            return QRCodeEncodeAuto(d.pValues + from, n, version, HasFnc1(request), bits);
         case MODE_ALPHANUMERIC:
-            QRCodeEncodeAlphanumeric(d.pValues, from, n, version, bits);
+            if (HasFnc1(request))
+                QRCodeEncodeAlphanumericFnc1(d.pValues, from, n, version, bits);
+            else
+                QRCodeEncodeAlphanumeric(d.pValues, from, n, version, bits);
             return true;
         case MODE_BYTE:
             QRCodeEncodeByte(d.pValues, from, n, version, bits);
@@ -103,7 +112,7 @@ bool WriteStream(const QrRequest* request, const PreparedData& d, int version, B
     BitStringClear(bits);
     QRCodeEncodeStructuredAppend(request, bits, d.pValues, d.nLength);
     QRCodeEncodeEci(request, bits);
-    if (request->nFnc1 == 1) {
+    if (request->nFnc1 == 1) {  // HasFnc1 names both positions
         BitStringAppend(bits, 5, 4);
     } else if (request->nFnc1 == 2) {
         BitStringAppend(bits, 9, 4);
@@ -200,9 +209,13 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits) {
     if (!RequestInBounds(request, length)) return false;
     if (request->bAutoVersion != 0 && request->nVersion < 1) request->nVersion = 1;
 
-    // Capacity of a fixed version, for the data as given (before expansion).
+    // Capacity of a fixed version, for the data as given (before expansion,
+    // which never adds characters); under FNC1 a '%' takes two alphanumeric
+    // characters.
     if (request->bAutoVersion == 0 && request->nMode >= 0 && request->nMode <= 3) {
-        const int chars = request->nMode == MODE_KANJI ? (length + 1) / 2 : length;
+        int chars = request->nMode == MODE_KANJI ? (length + 1) / 2 : length;
+        if (request->nMode == MODE_ALPHANUMERIC && HasFnc1(request))
+            for (int k = 0; k < length; ++k) chars += request->szData[k] == '%' ? 1 : 0;
         if (chars >
             CapacityRow(request->nVersion, request->nEcLevel)[CapacityColumn(request->nMode)])
             return false;
