@@ -92,6 +92,11 @@ typedef struct WorkSpace {
     COLORREF crForeground;     /* 7148  dark modules. Default black */
 } WorkSpace;
 
+/* With FNC1 (nFnc1 1 or 2) readers take a single '%' of an alphanumeric
+ * segment as the field separator (GS). A '%' in szData is data: it is written
+ * as "%%" there (two characters of the capacity) and reads back as '%'. A
+ * separator is the byte 0x1D in szData (automatic or byte mode). */
+
 /* Fills ws with the defaults: every byte 0, then nVersion -1, nMode 4,
  * nEci -1, nMargin 10, nModuleSize 3, crBackground 0x00FFFFFF. */
 QRSYM_API void QRSYM_CALL InitWorkSpace(WorkSpace* ws);
