@@ -314,7 +314,11 @@ int TooLong(const RmqrRequest& r, const Plan& plan, int length, RmqrFailure* fai
     failure->nIndex = index;
     failure->nLevel = r.nLevel;
     failure->nMode = plan.unit;
-    failure->nGiven = plan.unit == RMQR_KANJI ? length / 2 : length;
+    // Characters as the unit counts them ('%' twice under FNC1).
+    failure->nGiven = length <= kMostBytes
+                          ? RmqrDataSegment(plan.unit, r.pData, 0, length, r.nFnc1 != 0).nCount
+                      : plan.unit == RMQR_KANJI ? length / 2
+                                                : length;
     failure->nCapacity = Capacity(plan.unit, plan.headerBits, index, r.nLevel);
     return RMQR_ERR_TOO_LONG;
 }
@@ -456,6 +460,12 @@ void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
             return;
         case RMQR_ERR_TOO_LONG:
             RmqrVersionName(f->nIndex, name, sizeof name);
+            if (f->nGiven == 0) {
+                std::snprintf(text, size,
+                              "The ECI and FNC1 headers alone do not fit %s at level %c.", name,
+                              f->nLevel == RMQR_LEVEL_H ? 'H' : 'M');
+                return;
+            }
             std::snprintf(text, size,
                           "The data is too long: %lld %s; %s at level %c holds at most %lld "
                           "in %s mode.",
