@@ -46,7 +46,7 @@ for arch in "${arches[@]}"; do
   echo "== Windows $arch build (mingw-w64), tests under wine"
   rm -rf "$dir/symbols"
   if ! configured=$(cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-$arch.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TOOLS=OFF -DQRSYM_WERROR=ON 2>&1); then
+    -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TESTS=ON -DQRSYM_BUILD_TOOLS=OFF -DQRSYM_WERROR=ON 2>&1); then
     echo "$configured"
     exit 1
   fi
@@ -59,7 +59,7 @@ done
 
 echo "== Same symbol files on Windows and Linux"
 dirs=$(IFS=';'; echo "${symbol_dirs[*]}")
-cmake -S . -B build-windows-check -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build-windows-check -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TESTS=ON \
   -DQRSYM_WERROR=ON "-DQRSYM_WINDOWS_SYMBOL_DIRS=$dirs" >/dev/null
 cmake --build build-windows-check -j "$jobs" --target test_windows_symbols
 ctest --test-dir build-windows-check --output-on-failure -R '^SameSymbols\.'
