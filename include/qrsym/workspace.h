@@ -24,6 +24,19 @@
  * Overlapping calls may produce wrong symbols, delete a bitmap still in use
  * or crash the host.
  *
+ * BMP files (the three file exports) are written as an ordinary open for
+ * writing would allow, no more: a file the caller may not write (read-only,
+ * another user's) is refused with 0 and left untouched, and a device or pipe
+ * is written as it is. A new file, or a regular file that a rename keeps what
+ * it is, is written under a short random name in the same folder and renamed
+ * over the path once complete, so a failure leaves the earlier file as it was
+ * and no partial file; the replacement keeps the earlier file's owner, group
+ * and permission bits, without set-user-ID, set-group-ID and sticky. A file
+ * with other hard links, a mount point, a file whose owner or group a new
+ * file cannot be given, or one in a folder that takes no new file, is
+ * truncated and written in place instead: a failure there is still reported
+ * (0), but may leave the file short. A link is written through to its file.
+ *
  * Compiles as C99 and as C++.
  */
 #ifndef QRSYM_WORKSPACE_H
@@ -95,15 +108,21 @@ QRSYM_API int QRSYM_CALL FreeWorkSpace(void);
  * host's even when drawing the new one fails (NULL, nothing held then). */
 QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws);
 
-/* QRCodeEncode2Bitmap, then writes the bitmap as a 24-bit BMP file.
- * Returns 1 when the file was written, 0 otherwise (no file is left then). */
+/* QRCodeEncode2Bitmap, then writes the bitmap as a 24-bit BMP file (see
+ * "BMP files" above) and deletes it, whether the file was written or not:
+ * the host is never handed it, and nothing is held afterwards. As with
+ * QRCodeEncode2Bitmap, a bitmap held from an earlier QRCodeEncode2Bitmap
+ * becomes the host's once the encode succeeds (the host deletes it).
+ * Returns 1 when the file was written, 0 otherwise. */
 QRSYM_API int QRSYM_CALL QRCodeEncode2File(const WorkSpace* ws, const char* path);
 
 /* Encodes a Micro QR symbol (M1..M4) from szData up to its first zero byte.
  * Deletes the bitmap held before, whatever the outcome. NULL on failure. */
 QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws);
 
-/* MicroQREncode2Bitmap, then writes the bitmap as a 24-bit BMP file.
+/* MicroQREncode2Bitmap (which deletes the bitmap held before), then writes
+ * the bitmap as a 24-bit BMP file and deletes it, whether the file was
+ * written or not: nothing is held afterwards.
  * Returns 1 when the file was written, 0 otherwise. */
 QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* path);
 

@@ -1,10 +1,13 @@
 // qrsym.dll as a Windows host sees it: this program links the import library,
 // and also finds the exports by name and loads a second copy of the DLL.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -200,6 +203,111 @@ TEST(DllFiles, WritingTwiceToOnePathLeavesTheSecondImage) {
     FreeWorkSpace();
     DeleteFileA(path.c_str());
     DeleteFileA(fresh.c_str());
+}
+
+// A read-only file is refused as an ordinary open for writing refuses it; a
+// file with a second name is written in place, so both names see the image.
+TEST(DllFiles, ReadOnlyFilesAreRefusedAndLinkedFilesWrittenInPlace) {
+    const std::string readOnly = ScratchPath("read-only.bmp");
+    std::ofstream(readOnly, std::ios::binary) << "earlier file";
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Encode2File("refused", 0, 10, 3, readOnly.c_str()), 0);
+    const std::vector<uint8_t> kept = ReadFileBytes(readOnly);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier file");
+    EXPECT_NE(GetFileAttributesA(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(readOnly.c_str());
+
+    const std::string path = ScratchPath("linked.bmp");
+    const std::string other = ScratchPath("other-name.bmp");
+    std::ofstream(path, std::ios::binary) << "earlier file";
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), path.c_str(), nullptr));
+    ASSERT_EQ(Encode2File("linked", 0, 10, 3, path.c_str()), 1);
+    const std::vector<uint8_t> image = ReadFileBytes(path);
+    EXPECT_GT(image.size(), 54u);
+    EXPECT_EQ(ReadFileBytes(other), image);
+
+    // No temporary file stays behind.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(ScratchPath(".qrsym*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    DeleteFileA(path.c_str());
+    DeleteFileA(other.c_str());
+}
+
+// Bitmaps of one pixel, made until the GDI handle table refuses one.
+std::vector<HBITMAP> FillGdiHandleTable() {
+    std::vector<HBITMAP> made;
+    HDC screen = GetDC(nullptr);
+    for (HBITMAP b; (b = CreateCompatibleBitmap(screen, 1, 1)) != nullptr;) made.push_back(b);
+    ReleaseDC(nullptr, screen);
+    return made;
+}
+
+void DeleteBitmaps(std::vector<HBITMAP>* bitmaps, size_t count) {
+    for (; count > 0 && !bitmaps->empty(); --count) {
+        DeleteObject(bitmaps->back());
+        bitmaps->pop_back();
+    }
+}
+
+// A host writing one file after another: the file exports keep no bitmap.
+// Windows counts the process's GDI objects (GetGuiResources), which must stay
+// flat over 70,000 files. Where that count is not kept (wine gives 0), the
+// room left in the GDI handle table is the count: the table is filled up to
+// 1,000 free handles, the files are written, and the same 1,000 must be free
+// afterwards (a bitmap kept per file would use them up within 1,000 files).
+TEST(DllFiles, FileExportsInALoopHoldNoGdiObjects) {
+    static WorkSpace qr, micro;
+    InitWorkSpace(&qr);
+    std::strcpy(qr.szData, "HOST LOOP");
+    qr.bAutoVersion = 1;
+    qr.nMargin = 2;
+    qr.nModuleSize = 1;
+    micro = qr;
+    std::strcpy(micro.szData, "12345");
+    const std::string path = ScratchPath("loop.bmp");
+    const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const bool counted = objects != 0;
+    constexpr size_t kRoom = 1000;
+    std::vector<HBITMAP> filler;
+    if (!counted) {
+        filler = FillGdiHandleTable();
+        ASSERT_GT(filler.size(), kRoom);
+        DeleteBitmaps(&filler, kRoom);
+    }
+
+    // The QR Code exports print their mask scores: those lines go to NUL.
+    std::fflush(stdout);
+    const int saved = _dup(1);
+    const int nul = _open("NUL", _O_WRONLY);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(nul, 0);
+    _dup2(nul, 1);
+    _close(nul);
+    std::string fault;
+    const long files = counted ? 70000 : 5000;
+    for (long i = 0; i < files && fault.empty(); ++i) {
+        const char* to = i % 1000 == 0 ? path.c_str() : "NUL";
+        const int result = i % 4 != 0 ? MicroQREncode2File(&micro, to) : QRCodeEncode2File(&qr, to);
+        if (result != 1)
+            fault = "export failed at file " + std::to_string(i);
+        else if (counted && GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) != objects)
+            fault = "GDI object count grew at file " + std::to_string(i);
+    }
+    std::fflush(stdout);
+    _dup2(saved, 1);
+    _close(saved);
+    EXPECT_EQ(fault, "");
+    if (!counted) {
+        std::vector<HBITMAP> room = FillGdiHandleTable();
+        EXPECT_EQ(room.size(), kRoom) << "handles left after the files";
+        DeleteBitmaps(&room, room.size());
+        DeleteBitmaps(&filler, filler.size());
+    }
+    EXPECT_GT(ReadFileBytes(path).size(), 54u);
+    DeleteFileA(path.c_str());
 }
 
 TEST(DllBitmaps, BitmapsAreRealGdiObjectsWithExactColours) {

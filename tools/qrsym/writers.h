@@ -1,10 +1,9 @@
-// The output forms the program writes itself: BMP bytes from a bitmap, and
-// PNG, SVG and text from the module grid.
+// The output forms the program writes from the module grid: BMP, PNG, SVG
+// and text.
 #ifndef QRSYM_TOOLS_WRITERS_H
 #define QRSYM_TOOLS_WRITERS_H
 
 #include <cstdio>
-#include <functional>
 
 #include "qrsym/gdi.h"
 #include "symbol.h"
@@ -19,11 +18,10 @@ struct Drawing {
     COLORREF background = RGB(255, 255, 255);
 };
 
-// A 24-bit bottom-up BMP of width x height pixels; row(y, colours) fills the
-// width colours of image row y (0 = top) and returns false to give up.
-// False when a row gives up or writing fails.
-bool WriteBmp(std::FILE* out, int width, int height,
-              const std::function<bool(int y, COLORREF* colours)>& row);
+// A 24-bit bottom-up BMP of the grid, byte for byte the file the library's
+// file exports write for the same symbol, margin, module size and colours
+// (zero row padding, no resolution, no palette).
+bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);
 
 // A two-colour palette PNG of the grid.
 bool WritePng(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);

@@ -21,6 +21,13 @@ struct QrRequest {
     uint8_t bAutoVersion;
     char szData[7101];    // at most 7100 bytes, then a zero byte
     int32_t nDataLength;  // 0 = up to the first zero byte
+    // Automatic mode: the shortest segmentation instead of the look-ahead rules.
+    uint8_t bOptimalSegments;
+    // Structured Append: non-zero writes nSaParity (0..255) as the parity,
+    // for a symbol of a sequence whose parity covers the whole message; zero
+    // writes the XOR of this symbol's own data.
+    uint8_t bExplicitParity;
+    int32_t nSaParity;
 };
 
 }  // namespace qrsym
