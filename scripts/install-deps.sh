@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin clang libclang-rt-14-dev)
+  packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin ghostscript clang libclang-rt-14-dev)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libqrencode-dev libzxing-dev)

@@ -193,7 +193,11 @@ TEST(QrsymErrors, BadUsage) {
         {"M version without --micro", {"-v", "M2"}, "x", 2, {"a QR Code version 1 to 40"}},
         {"micro version 5", {"-M", "-v", "5"}, "1", 2, {"a Micro QR version 1 to 4"}},
         {"bad colour", {"--foreground", "12345G"}, "x", 2, {"bad value '12345G' for --foreground"}},
-        {"colour with alpha", {"--background", "FFFFFF00"}, "x", 2, {"for --background"}},
+        {"colour of seven digits",
+         {"--background", "FFFFFF0"},
+         "x",
+         2,
+         {"bad value 'FFFFFF0' for --background: expected a colour RRGGBB or RRGGBBAA"}},
         {"ECI too large", {"--eci", "1000000"}, "x", 2, {"an ECI number 0 to 999999"}},
         {"ECI not a number", {"--eci", "utf8"}, "x", 2, {"bad value 'utf8' for --eci"}},
         {"bad FNC1", {"--fnc1", "third"}, "x", 2, {"expected first or second"}},
@@ -308,6 +312,98 @@ TEST(QrsymOutputFiles, DevicesAreWrittenInPlace) {
         EXPECT_EQ(r.out, "") << type;
     }
     EXPECT_TRUE(dir.Entries().empty());
+}
+
+// Bracketed GS1 data is refused with the AI and the reason.
+TEST(QrsymErrors, Gs1DataThatFailsItsChecks) {
+    auto gs1 = [](const char* name, const std::string& data, const std::string& message) {
+        return ErrorCase{
+            name, {"--gs1", "-o", "out.png"}, data, 1, {"qrsym: GS1 data: " + message}};
+    };
+    RunErrorCases({
+        gs1("check digit of 01", "[01]09501101020918",
+            "AI (01): check digit 8 is wrong: 0950110102091 needs 7"),
+        gs1("check digit of 00", "[00]123456789012345670",
+            "AI (00): check digit 0 is wrong: 12345678901234567 needs 5"),
+        gs1("check digit of 414", "[414]9501101020918", "AI (414): check digit 8 is wrong"),
+        gs1("fixed length short", "[02]0950110102091", "AI (02): 13 characters given, 14 wanted"),
+        gs1("variable length long", "[10]" + std::string(21, 'A'),
+            "AI (10): 21 characters given, 1 to 20 wanted"),
+        gs1("composite too long", "[8003]01234567890128" + std::string(17, 'X'),
+            "AI (8003): 31 characters given, 14 to 30 wanted"),
+        gs1("digits only", "[01]0950110102091x", "AI (01): character 14 'x' is not a digit"),
+        gs1("digits only in a composite", "[8003]0123456789012A",
+            "AI (8003): character 14 'A' is not a digit"),
+        gs1("GS1 character set", "[21]AB~1",
+            "AI (21): character 3 '~' is not in the GS1 character set"),
+        gs1("a blank", "[400]PO 7", "AI (400): character 3 ' ' is not in the GS1 character set"),
+        gs1("month", "[17]261308", "AI (17): month 13 is not 01 to 12"),
+        gs1("day", "[15]250229", "AI (15): day 29 is not in month 02 (00 to 28)"),
+        gs1("second AI", "[01]09501101020917[11]2613", "AI (11): 4 characters given, 6 wanted"),
+        gs1("no bracket", "0109501101020917", "it must begin with an AI in brackets"),
+        gs1("AI too short", "[1]23", "[1] is not an AI: an AI is 2 to 4 digits"),
+        gs1("AI not digits", "[0A]23", "[0A] is not an AI"),
+        gs1("bracket not closed", "[01]09501101020917[10",
+            "the bracket opened at character 19 is not closed"),
+        gs1("stray closing bracket", "[10]AB]C", "AI (10): character 3 ']' has no opening bracket"),
+        gs1("empty data", "[10]AB[21]", "AI (21) has no data"),
+    });
+}
+
+TEST(QrsymErrors, PrintSizesFormsAndGs1Usage) {
+    RunErrorCases({
+        {"--gs1 with --micro", {"--gs1", "-M"}, "[21]1", 2, {"--micro cannot be used with --gs1"}},
+        {"--gs1 with --fnc1",
+         {"--gs1", "--fnc1", "first"},
+         "[21]1",
+         2,
+         {"--fnc1 cannot be used with --gs1"}},
+        {"--gs1 with a mode", {"--gs1", "-8"}, "[21]1", 2, {"-8/--8bit cannot be used with --gs1"}},
+        {"--check without --gs1", {"--check=none"}, "x", 2, {"--check belongs to --gs1"}},
+        {"--check value", {"--gs1", "--check=some"}, "[21]1", 2, {"bad value 'some' for --check"}},
+        {"-d zero", {"-d", "0", "-o", "out.png"}, "x", 2, {"bad value '0' for -d/--dpi"}},
+        {"-d for a BMP",
+         {"-d", "300", "-o", "out.bmp"},
+         "x",
+         2,
+         {"-d/--dpi belongs to the png, svg and eps forms"}},
+        {"--size-mm for text",
+         {"--size-mm", "20"},
+         "x",
+         2,
+         {"--size-mm belongs to the png, svg and eps forms"}},
+        {"--size-in with -s",
+         {"--size-in", "1", "-s", "4", "-o", "out.png"},
+         "x",
+         2,
+         {"give either -s/--size or --size-in, not both"}},
+        {"--size-mm not a number",
+         {"--size-mm", "2cm", "-o", "out.png"},
+         "x",
+         2,
+         {"bad value '2cm' for --size-mm"}},
+        {"transparent BMP",
+         {"--background", "FFFFFF00", "-o", "out.bmp"},
+         "x",
+         2,
+         {"a BMP has no transparency"}},
+        {"half-opaque EPS",
+         {"--foreground", "00000080", "-o", "out.eps"},
+         "x",
+         2,
+         {"EPS has no partial transparency"}},
+        {"--invert for ansi",
+         {"-t", "ansi", "--invert"},
+         "x",
+         2,
+         {"--invert belongs to the text forms -t utf8 and ascii"}},
+        {"side too small",
+         {"--size-mm", "5", "-o", "out.png"},
+         "x",
+         1,
+         {"--size-mm asks for 5.00 mm at 72 dpi: a 21-module symbol with a 10-pixel margin takes "
+          "14.46 mm to 1896.18 mm (module sizes 1 to 255 pixels)"}},
+    });
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data_rules.h"
+#include "gs1.h"
 #include "options.h"
 #include "output.h"
+#include "print_size.h"
 #include "symbol.h"
 #include "writers.h"
 
@@ -40,6 +43,25 @@ bool ReadData(const Options& o, std::string* data) {
     if (in != nullptr) std::fclose(in);
     if (!ok) ReportError("cannot read '" + o.readFrom + "': " + std::strerror(err));
     return ok;
+}
+
+// --gs1: the bracketed data becomes the element string. Data read from a
+// file or standard input may end in one line end, which is not data.
+bool PrepareGs1Data(const Options& o, std::string* data) {
+    if (o.arguments.empty() && !data->empty() && data->back() == '\n') {
+        data->pop_back();
+        if (!data->empty() && data->back() == '\r') data->pop_back();
+    }
+    std::string elements, error;
+    std::vector<std::string> warnings;
+    const bool ok = Gs1ElementString(*data, o.gs1Check, &elements, &error, &warnings);
+    for (const std::string& w : warnings) ReportError("warning: " + w);
+    if (!ok) {
+        ReportError("GS1 data: " + error);
+        return false;
+    }
+    *data = elements;
+    return true;
 }
 
 std::string Count(size_t n, int mode) {
@@ -122,7 +144,13 @@ void ExplainQrFailure(const Options& o, const WorkSpace& ws, const std::string& 
 }
 
 bool WriteForm(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, std::FILE* out) {
-    const Drawing drawing{o.moduleSize, o.margin, o.foreground, o.background};
+    const Drawing drawing{o.moduleSize,
+                          o.margin,
+                          o.foreground,
+                          o.background,
+                          o.foregroundAlpha,
+                          o.backgroundAlpha,
+                          o.sideInches > 0 ? EffectiveDpi(o) : o.dpi};
     const int quiet = (o.margin + o.moduleSize - 1) / o.moduleSize;
     switch (o.format) {
         case Format::kBmp:
@@ -131,9 +159,15 @@ bool WriteForm(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, st
             return WritePng(out, grid, drawing);
         case Format::kSvg:
             return WriteSvg(out, grid, drawing);
+        case Format::kEps:
+            return WriteEps(out, grid, drawing);
         case Format::kAscii:
             return WriteText(out, grid, quiet, false, o.invert);
+        case Format::kAnsi:
+            return WriteAnsi(out, grid, quiet);
         default:
+            if (o.terminalColours)
+                return WriteText(out, grid, quiet, true, false, kBlackOnWhite, kColourReset);
             return WriteText(out, grid, quiet, true, o.invert);
     }
 }
@@ -214,8 +248,17 @@ int Run(int argc, char** argv) {
         ReportUsageError("will not write a binary image to a terminal: give -o FILE");
         return kExitBadUsage;
     }
+    // UTF-8 text on a terminal gets explicit colours: the terminal's own may
+    // be light on dark, which would show the symbol inverted.
+    o.terminalColours = o.format == Format::kUtf8 && !o.invert && WritesToStandardOutput(o) &&
+                        isatty(STDOUT_FILENO);
     std::string data;
     if (!ReadData(o, &data)) return kExitFailed;
+    if (o.gs1 && !PrepareGs1Data(o, &data)) return kExitFailed;
+    // Under FNC1 a reader turns '%' in an alphanumeric segment into GS, and
+    // the encoder does not yet double it there: GS1 data with a '%' goes in
+    // byte mode, which carries it unchanged.
+    if (o.gs1 && data.find('%') != std::string::npos) o.mode = kModeByte;
     std::FILE* out = SeparateLibraryOutput(o.verbose);
     if (out == nullptr) {
         ReportError(std::string("cannot set up standard output: ") + std::strerror(errno));
@@ -232,6 +275,14 @@ int Run(int argc, char** argv) {
             ExplainQrFailure(o, ws, data);
         }
         return kExitFailed;
+    }
+    if (o.sideInches > 0) {
+        std::string report, error;
+        if (!ChooseModuleSize(&o, grid.side, &report, &error)) {
+            ReportError(error);
+            return kExitFailed;
+        }
+        if (o.verbose) ReportError(report);
     }
     int status = WriteOutput(o, ws, grid, out);
     if (std::fclose(out) != 0 && status == kExitOk) {

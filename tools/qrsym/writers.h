@@ -3,6 +3,7 @@
 #ifndef QRSYM_TOOLS_WRITERS_H
 #define QRSYM_TOOLS_WRITERS_H
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -17,7 +18,14 @@ struct Drawing {
     int margin = 10;
     COLORREF foreground = RGB(0, 0, 0);
     COLORREF background = RGB(255, 255, 255);
+    uint8_t foregroundAlpha = 255;  // opacity, 0 transparent
+    uint8_t backgroundAlpha = 255;
+    int dpi = 0;  // pixels per inch of the print; 0 when not given
 };
+
+// Calls f for each horizontal run of dark modules, row by row from the top:
+// run modules from (x, y) to the right.
+void ForEachDarkRun(const ModuleGrid& grid, const std::function<void(int x, int y, int run)>& f);
 
 // A 24-bit bottom-up BMP of width x height pixels; row(y, colours) fills the
 // width colours of image row y (0 = top) and returns false to give up.
@@ -25,17 +33,35 @@ struct Drawing {
 bool WriteBmp(std::FILE* out, int width, int height,
               const std::function<bool(int y, COLORREF* colours)>& row);
 
-// A two-colour palette PNG of the grid.
+// A two-colour palette PNG of the grid, with the colours' opacity (a tRNS
+// chunk) when one is not opaque and the resolution (pHYs) when dpi is given.
 bool WritePng(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);
 
-// An SVG of the grid: the background as one rectangle, the dark modules as
-// one path of row runs, drawn with crisp edges.
+// An SVG of the grid: the background as one rectangle (none when fully
+// transparent), the dark modules as one path of row runs, drawn with crisp
+// edges; width and height in inches when dpi is given.
 bool WriteSvg(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);
+
+// An encapsulated PostScript file of the grid: the background as one
+// rectangle (none when transparent), the dark modules as one path of row
+// runs. One pixel is one point, or 72 / dpi points when dpi is given; the
+// bounding box is the picture's exact extent.
+bool WriteEps(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);
 
 // Text for a terminal with `quiet` light modules around the symbol: UTF-8
 // half blocks (two module rows per line) or ASCII ("##" per dark module).
-// invert draws the light modules instead of the dark ones.
-bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, bool invert);
+// invert draws the light modules instead of the dark ones. Each line is put
+// between lineStart and lineEnd (terminal colour codes).
+bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, bool invert,
+               const char* lineStart = "", const char* lineEnd = "");
+
+// The escape codes that draw UTF-8 text black on white on any terminal.
+extern const char kBlackOnWhite[];
+extern const char kColourReset[];
+
+// Text in terminal colours: two spaces per module, black or white
+// background, one line per module row, `quiet` light modules around.
+bool WriteAnsi(std::FILE* out, const ModuleGrid& grid, int quiet);
 
 }  // namespace qrsym_cli
 
