@@ -24,6 +24,19 @@
  * Overlapping calls may produce wrong symbols, delete a bitmap still in use
  * or crash the host.
  *
+ * BMP files (the three file exports) are written as an ordinary open for
+ * writing would allow, no more: a file the caller may not write (read-only,
+ * another user's) is refused with 0 and left untouched, and a device or pipe
+ * is written as it is. A new file, or a regular file that a rename keeps what
+ * it is, is written under a short random name in the same folder and renamed
+ * over the path once complete, so a failure leaves the earlier file as it was
+ * and no partial file; the replacement keeps the earlier file's owner, group
+ * and permission bits, without set-user-ID, set-group-ID and sticky. A file
+ * with other hard links, a mount point, a file whose owner or group a new
+ * file cannot be given, or one in a folder that takes no new file, is
+ * truncated and written in place instead: a failure there is still reported
+ * (0), but may leave the file short. A link is written through to its file.
+ *
  * Compiles as C99 and as C++.
  */
 #ifndef QRSYM_WORKSPACE_H

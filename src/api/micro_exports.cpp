@@ -22,6 +22,8 @@ int32_t OneBased(int32_t value) {
 extern "C" {
 
 QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
+    // No record, no encode: the held bitmap stays as it is.
+    if (ws == nullptr) return nullptr;
     // Every field but the 90 000 bytes of rows starts at zero. The driver
     // writes each row it makes in full, terminator included, and nothing
     // reads a row it did not make, so zeroing the rows would be wasted work.
@@ -45,6 +47,7 @@ QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
 }
 
 QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* path) {
+    if (path == nullptr) return 0;
     HBITMAP bitmap = MicroQREncode2Bitmap(ws);
     if (bitmap == nullptr) return 0;
     return qrsym::WriteBitmapFile(bitmap, path);

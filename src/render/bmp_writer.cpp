@@ -2,27 +2,17 @@
 //
 // The bitmap's rows are copied, a band of rows at a time and bottom band
 // first, into a 24-bit bottom-up DIB section, whose rows are then the file's
-// pixel array in file order. A file that is or will be a regular file is
-// written under a temporary name beside it and renamed into place once every
-// byte is out, so a failure never leaves a truncated image nor destroys the
-// file that was there before; devices and pipes are written directly.
-#include <cerrno>
-#include <climits>
+// pixel array in file order. The file itself is written by WriteOutputFile
+// (file_writer.h), which decides between replacing it and writing it in
+// place.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
-#include "api/allocation.h"
+#include "render/file_writer.h"
 #include "render/render.h"
 
 namespace qrsym {
@@ -96,118 +86,23 @@ bool FillBand(PixelBands& p, int32_t top, int32_t count) {
     return true;
 }
 
-// Writes the headers and the pixel array and closes the file; false when a
-// band could not be copied, any byte could not be written or the file could
-// not be flushed and closed.
-bool WriteAndClose(FILE* file, const uint8_t* headers, PixelBands& pixels) {
-    bool ok = std::fwrite(headers, 1, kHeaderBytes, file) == kHeaderBytes;
+// The file's bytes: the headers, then the pixel array band by band.
+struct BmpFile {
+    const uint8_t* headers;
+    PixelBands* pixels;
+};
+
+bool ProduceBmp(void* context, FileSink* sink) {
+    const BmpFile* f = static_cast<const BmpFile*>(context);
+    PixelBands& pixels = *f->pixels;
+    bool ok = FileSinkWrite(sink, f->headers, kHeaderBytes);
     for (int32_t done = 0; ok && done < pixels.height;) {
-        int32_t count = BandRows(pixels, done);
-        size_t bytes = pixels.stride * size_t(count);
+        const int32_t count = BandRows(pixels, done);
         ok = FillBand(pixels, pixels.height - done - count, count) &&
-             std::fwrite(pixels.bits, 1, bytes, file) == bytes;
+             FileSinkWrite(sink, pixels.bits, pixels.stride * size_t(count));
         done += count;
     }
-    ok = ok && std::fflush(file) == 0;
-    return std::fclose(file) == 0 && ok;
-}
-
-bool WriteDirectly(const char* path, const uint8_t* headers, PixelBands& pixels) {
-    FILE* file = std::fopen(path, "wb");
-    return file != nullptr && WriteAndClose(file, headers, pixels);
-}
-
-unsigned g_tempSequence = 0;
-
-// Opens a file that must not exist yet (errno EEXIST when it does).
-FILE* OpenNewFile(const char* name) {
-#ifdef _WIN32
-    int fd = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    FILE* file = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
-    if (fd >= 0 && file == nullptr) _close(fd);
-#else
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (fd >= 0 && file == nullptr) close(fd);
-#endif
-    if (fd >= 0 && file == nullptr) std::remove(name);
-    return file;
-}
-
-// Writes a new file under a temporary name in the target's directory and
-// renames it over the target. keepMode (POSIX) carries the permission bits of
-// the file being replaced, or -1 for a new file.
-bool WriteReplacing(const char* target, long keepMode, const uint8_t* headers, PixelBands& pixels) {
-    size_t dirLength = 0;
-    for (size_t i = 0; target[i] != '\0'; ++i) {
-#ifdef _WIN32
-        if (target[i] == '\\' || target[i] == ':') dirLength = i + 1;
-#endif
-        if (target[i] == '/') dirLength = i + 1;
-    }
-    constexpr size_t kNameRoom = 64;
-    char* temp = static_cast<char*>(AllocateBlock(dirLength + kNameRoom));
-    if (temp == nullptr) return false;
-#ifdef _WIN32
-    unsigned long pid = GetCurrentProcessId();
-#else
-    unsigned long pid = static_cast<unsigned long>(getpid());
-#endif
-    FILE* file = nullptr;
-    for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
-        std::memcpy(temp, target, dirLength);
-        std::snprintf(temp + dirLength, kNameRoom, ".qrsym-%lu-%u.tmp", pid, g_tempSequence++);
-        file = OpenNewFile(temp);
-        if (file == nullptr && errno != EEXIST) break;
-    }
-    bool ok = false;
-    if (file != nullptr) {
-#ifndef _WIN32
-        if (keepMode >= 0) (void)fchmod(fileno(file), mode_t(keepMode));
-#else
-        (void)keepMode;
-#endif
-        ok = WriteAndClose(file, headers, pixels);
-#ifdef _WIN32
-        ok = ok && MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-        ok = ok && std::rename(temp, target) == 0;
-#endif
-        if (!ok) std::remove(temp);
-    }
-    ReleaseBlock(temp);
     return ok;
-}
-
-// Puts the image at path: replaced safely when path is a regular file or a
-// new name, written directly when it is anything else (a device, a pipe).
-bool WriteImageFile(const char* path, const uint8_t* headers, PixelBands& pixels) {
-#ifdef _WIN32
-    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        DWORD type = GetFileType(h);
-        CloseHandle(h);
-        DWORD attributes = GetFileAttributesA(path);
-        bool regular = type == FILE_TYPE_DISK && attributes != INVALID_FILE_ATTRIBUTES &&
-                       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-        if (!regular) return WriteDirectly(path, headers, pixels);
-    }
-    return WriteReplacing(path, -1, headers, pixels);
-#else
-    const char* target = path;
-    char resolved[PATH_MAX];
-    struct stat info;
-    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-        // Replace the file the link names, not the link itself; a link to
-        // nothing is written through, which makes its target.
-        if (realpath(path, resolved) == nullptr) return WriteDirectly(path, headers, pixels);
-        target = resolved;
-    }
-    if (stat(target, &info) != 0) return WriteReplacing(target, -1, headers, pixels);
-    if (!S_ISREG(info.st_mode)) return WriteDirectly(path, headers, pixels);
-    return WriteReplacing(target, long(info.st_mode & 07777), headers, pixels);
-#endif
 }
 
 }  // namespace
@@ -253,7 +148,8 @@ int WriteBitmapFile(HBITMAP bitmap, const char* path) {
         FillBand(pixels, height - rows, rows)) {
         uint8_t headers[kHeaderBytes];
         BuildHeaders(headers, width, height, uint32_t(pixelBytes));
-        result = WriteImageFile(path, headers, pixels) ? 1 : 0;
+        BmpFile file{headers, &pixels};
+        result = WriteOutputFile(path, ProduceBmp, &file) ? 1 : 0;
     }
 
     // Deleting the source context lets go of the caller's bitmap, which can

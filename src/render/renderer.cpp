@@ -185,9 +185,10 @@ void DrawSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF fo
     PaintSymbol(dc, size, m, s, background, foreground, cols, rows, isDark);
 }
 
-// Side of the bitmap, 2m + sN, or 0 when the figures are out of range.
+// Side of the bitmap, 2m + sN, or 0 when the figures are out of range or
+// would draw no symbol (no module pixels: a module size or width of 0).
 int BitmapSide(int64_t m, int64_t s, int64_t n) {
-    if (m < 0 || s < 0 || n < 0) return 0;
+    if (m < 0 || s <= 0 || n <= 0) return 0;
     int64_t size = 2 * m + s * n;
     return size > 0 && size <= INT32_MAX ? int(size) : 0;
 }

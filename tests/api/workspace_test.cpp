@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/library_state.h"
+#include "support/symbol_images.h"
 
 namespace {
 
@@ -101,6 +102,97 @@ TEST(FreeWorkSpace, ToleratesABitmapTheHostAlreadyDeleted) {
 // libqrsym.so only; the Windows tests check the export table of qrsym.dll.
 // The shared library exports the library interface and the GDI layer, and
 // nothing else: an internal name must never collide with a host's.
+// A null record or path is a failure of every export, before anything is
+// encoded: no file, and the held bitmap stays held (Encode2File, which keeps
+// nothing, still releases it).
+TEST(NullArguments, EveryExportRefusesThem) {
+    WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "12345");
+    ws.bAutoVersion = 1;
+    const std::string path = qrsym_test::TestTempPath(".bmp");
+    struct Case {
+        const char* name;
+        int (*call)(const WorkSpace* ws, const char* path);
+        bool keepsHeld;
+    };
+    const Case cases[] = {
+        {"QRCodeEncode2Bitmap(NULL)",
+         [](const WorkSpace*, const char*) {
+             return QRCodeEncode2Bitmap(nullptr) != nullptr ? 1 : 0;
+         },
+         true},
+        {"QRCodeEncode2File(NULL, path)",
+         [](const WorkSpace*, const char* p) { return QRCodeEncode2File(nullptr, p); }, true},
+        {"QRCodeEncode2File(ws, NULL)",
+         [](const WorkSpace* w, const char*) { return QRCodeEncode2File(w, nullptr); }, true},
+        {"MicroQREncode2Bitmap(NULL)",
+         [](const WorkSpace*, const char*) {
+             return MicroQREncode2Bitmap(nullptr) != nullptr ? 1 : 0;
+         },
+         true},
+        {"MicroQREncode2File(NULL, path)",
+         [](const WorkSpace*, const char* p) { return MicroQREncode2File(nullptr, p); }, true},
+        {"MicroQREncode2File(ws, NULL)",
+         [](const WorkSpace* w, const char*) { return MicroQREncode2File(w, nullptr); }, true},
+        {"Encode2File(NULL, ...)",
+         [](const WorkSpace*, const char* p) { return Encode2File(nullptr, 0, 10, 3, p); }, false},
+        {"Encode2File(..., NULL)",
+         [](const WorkSpace*, const char*) { return Encode2File("12345", 0, 10, 3, nullptr); },
+         false},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        HBITMAP held = QRCodeEncode2Bitmap(&ws);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(held, nullptr);
+        std::remove(path.c_str());
+        EXPECT_EQ(c.call(&ws, path.c_str()), 0) << c.name;
+        EXPECT_TRUE(qrsym_test::ReadFileBytes(path).empty()) << c.name << ": no file";
+        EXPECT_EQ(g_hBitmap, c.keepsHeld ? held : nullptr) << c.name;
+        EXPECT_EQ(IsLiveBitmap(held), c.keepsHeld) << c.name;
+        FreeWorkSpace();
+    }
+}
+
+// A module size of 0 would draw the margin alone: every export fails then,
+// and no file is written.
+TEST(NothingToDraw, ModuleSizeZeroFailsForBothKinds) {
+    WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "12345");
+    ws.bAutoVersion = 1;
+    ws.nModuleSize = 0;
+    const std::string path = qrsym_test::TestTempPath(".bmp");
+    struct Case {
+        const char* name;
+        int (*call)(const WorkSpace* ws, const char* path);
+    };
+    const Case cases[] = {
+        {"QRCodeEncode2Bitmap",
+         [](const WorkSpace* w, const char*) { return QRCodeEncode2Bitmap(w) != nullptr ? 1 : 0; }},
+        {"QRCodeEncode2File", QRCodeEncode2File},
+        {"MicroQREncode2Bitmap",
+         [](const WorkSpace* w, const char*) {
+             return MicroQREncode2Bitmap(w) != nullptr ? 1 : 0;
+         }},
+        {"MicroQREncode2File", MicroQREncode2File},
+        {"Encode2File, module size 0",
+         [](const WorkSpace*, const char* p) { return Encode2File("12345", 0, 10, 0, p); }},
+        {"Encode2File, module size 256 (low 8 bits: 0)",
+         [](const WorkSpace*, const char* p) { return Encode2File("12345", 0, 10, 256, p); }},
+    };
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(&ws, path.c_str()), 0) << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(g_hBitmap, nullptr) << c.name;
+        EXPECT_TRUE(qrsym_test::ReadFileBytes(path).empty()) << c.name << ": no file";
+        FreeWorkSpace();
+    }
+}
+
 TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
     const char* dir = std::getenv("QRSYM_TEST_BINARY_DIR");
     ASSERT_NE(dir, nullptr) << "QRSYM_TEST_BINARY_DIR is not set";

@@ -205,10 +205,7 @@ inline void CheckSymbolBitmap(HBITMAP bitmap, const WorkSpace& ws, bool micro, i
     if (ws.nMargin > 0)
         Require(reader.Pixel(0, 0) == bg && reader.Pixel(side - 1, side - 1) == bg,
                 "margin not in the background colour");
-    if (ws.nModuleSize == 0) {
-        Require(side == 2 * ws.nMargin, "module size 0: side is not twice the margin");
-        return;
-    }
+    Require(ws.nModuleSize != 0, "module size 0 drew a bitmap without a symbol");
     const int inner = side - 2 * ws.nMargin;
     Require(inner > 0 && inner % ws.nModuleSize == 0, "side is no whole number of modules");
     const int n = inner / ws.nModuleSize;

@@ -118,7 +118,6 @@ void ExpectSameImage(const Image& got, const Image& want, const char* name) {
 const Settings kSettings[] = {
     {"defaults", 10, 3, RGB(255, 255, 255), RGB(0, 0, 0)},
     {"margin 0", 0, 3, RGB(255, 255, 255), RGB(0, 0, 0)},
-    {"module size 0", 10, 0, RGB(255, 255, 255), RGB(0, 0, 0)},
     {"swapped colours", 10, 3, RGB(0, 0, 0), RGB(255, 255, 255)},
     {"odd colours", 4, 2, RGB(0x12, 0x34, 0x56), RGB(0xAB, 0xCD, 0xEF)},
     {"margin 1, module 1", 1, 1, RGB(255, 255, 255), RGB(0, 0, 0)},
@@ -165,10 +164,8 @@ TEST_F(RendererTest, QrCodeMatchesThePixelByPixelDrawing) {
                 EXPECT_EQ(got.at(i, j), s.background) << s.name << " top";
                 EXPECT_EQ(got.at(i, size - 1 - j), s.background) << s.name << " bottom";
             }
-        if (s.moduleSize > 0) {
-            EXPECT_EQ(got.at(s.margin, s.margin), s.foreground)
-                << s.name << ": the corner module is dark";
-        }
+        EXPECT_EQ(got.at(s.margin, s.margin), s.foreground)
+            << s.name << ": the corner module is dark";
         FreeWorkSpace();
     }
 }
@@ -277,6 +274,8 @@ TEST_F(RendererTest, SymbolsThatCannotBeDrawnGiveNull) {
     };
     const Case cases[] = {
         {"side 0", 0, 0, 21},
+        {"module size 0: margin only", 10, 0, 21},
+        {"width 0: margin only", 10, 3, 0},
         {"side 45645 is over the pixel limit", 255, 255, 177},
         {"width beyond the matrix", 10, 3, qrsym::kMatrixStride + 1},
         {"negative width", 10, 3, -1},
@@ -302,6 +301,11 @@ TEST_F(RendererTest, SymbolsThatCannotBeDrawnGiveNull) {
     std::memset(&request, 0, sizeof(request));
     request.nRows = request.nCols = 11;
     EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 0), nullptr) << "side 0";
+    request.nMargin = 10;
+    EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 0), nullptr) << "module size 0: margin only";
+    request.nRows = request.nCols = 0;
+    EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 3), nullptr) << "no rows: margin only";
+    request.nRows = request.nCols = 11;
     request.nRows = 91;
     EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 3), nullptr) << "more rows than the record";
     request.nRows = 11;

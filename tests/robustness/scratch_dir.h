@@ -33,9 +33,10 @@ class ScratchDir {
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
     // The names in the folder, sorted: shows a temporary file left behind.
-    std::vector<std::string> Listing() const {
+    std::vector<std::string> Listing() const { return Listing(path_); }
+    static std::vector<std::string> Listing(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;

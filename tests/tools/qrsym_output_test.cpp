@@ -2,10 +2,12 @@
 // the symbol.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli_support.h"
+#include "qrsym/workspace.h"
 
 namespace qrsym_test {
 namespace {
@@ -80,13 +82,15 @@ TEST(QrsymOutput, EveryFormDecodes) {
     }
 }
 
-// The BMP the program writes itself for standard output matches the file
-// the library's export writes, byte for byte outside the row padding.
-TEST(QrsymOutput, StdoutBmpMatchesTheLibrarysFile) {
+// The program's BMP, to a file and to standard output, is byte for byte the
+// file the library's export writes for the same request and drawing.
+TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
     for (bool micro : {false, true}) {
         ScratchDir dir;
+        const std::string data = "0123 ABC";
+        // 5-pixel modules and a 3-pixel margin leave padding at each row's end.
         std::vector<std::string> args = {
-            "-s", "5", "-m", "3", "--foreground", "204060", "--background", "F0E0D0", "0123 ABC"};
+            "-s", "5", "-m", "3", "--foreground", "204060", "--background", "F0E0D0", data};
         if (micro) args.insert(args.begin(), "-M");
         std::vector<std::string> toFile = args, toStdout = args;
         toFile.insert(toFile.begin(), {"-o", "f.bmp"});
@@ -94,16 +98,25 @@ TEST(QrsymOutput, StdoutBmpMatchesTheLibrarysFile) {
         ASSERT_EQ(RunQrsym(toFile, dir.path()).status, 0) << micro;
         RunResult r = RunQrsym(toStdout, dir.path());
         ASSERT_EQ(r.status, 0) << micro << r.err;
-        std::string file = FileText(dir.File("f.bmp"));
-        ASSERT_EQ(file.size(), r.out.size()) << micro;
-        ASSERT_GE(file.size(), 54u);
-        EXPECT_EQ(file.substr(0, 54), r.out.substr(0, 54)) << micro << ": headers";
-        const int width =
-            static_cast<unsigned char>(file[18]) | (static_cast<unsigned char>(file[19]) << 8);
-        const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
-        for (size_t at = 54; at + stride <= file.size(); at += stride)
-            ASSERT_EQ(file.substr(at, width * 3), r.out.substr(at, width * 3))
-                << micro << ": row at byte " << at;
+
+        WorkSpace ws;
+        InitWorkSpace(&ws);
+        ws.nModuleSize = 5;
+        ws.nMargin = 3;
+        ws.crForeground = RGB(0x20, 0x40, 0x60);
+        ws.crBackground = RGB(0xF0, 0xE0, 0xD0);
+        std::memcpy(ws.szData, data.data(), data.size());
+        ws.nDataLength = static_cast<int32_t>(data.size());
+        ws.bAutoVersion = 1;
+        const std::string library = dir.File("library.bmp");
+        ASSERT_EQ(micro ? MicroQREncode2File(&ws, library.c_str())
+                        : QRCodeEncode2File(&ws, library.c_str()),
+                  1);
+        FreeWorkSpace();
+        const std::string expected = FileText(library);
+        ASSERT_GT(expected.size(), 54u);
+        EXPECT_EQ(FileText(dir.File("f.bmp")), expected) << micro;
+        EXPECT_EQ(r.out, expected) << micro;
     }
 }
 

@@ -199,6 +199,37 @@ TEST(DllFiles, WritingTwiceToOnePathLeavesTheSecondImage) {
     DeleteFileA(fresh.c_str());
 }
 
+// A read-only file is refused as an ordinary open for writing refuses it; a
+// file with a second name is written in place, so both names see the image.
+TEST(DllFiles, ReadOnlyFilesAreRefusedAndLinkedFilesWrittenInPlace) {
+    const std::string readOnly = ScratchPath("read-only.bmp");
+    std::ofstream(readOnly, std::ios::binary) << "earlier file";
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Encode2File("refused", 0, 10, 3, readOnly.c_str()), 0);
+    const std::vector<uint8_t> kept = ReadFileBytes(readOnly);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier file");
+    EXPECT_NE(GetFileAttributesA(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(readOnly.c_str());
+
+    const std::string path = ScratchPath("linked.bmp");
+    const std::string other = ScratchPath("other-name.bmp");
+    std::ofstream(path, std::ios::binary) << "earlier file";
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), path.c_str(), nullptr));
+    ASSERT_EQ(Encode2File("linked", 0, 10, 3, path.c_str()), 1);
+    const std::vector<uint8_t> image = ReadFileBytes(path);
+    EXPECT_GT(image.size(), 54u);
+    EXPECT_EQ(ReadFileBytes(other), image);
+
+    // No temporary file stays behind.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(ScratchPath(".qrsym*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    DeleteFileA(path.c_str());
+    DeleteFileA(other.c_str());
+}
+
 TEST(DllBitmaps, BitmapsAreRealGdiObjectsWithExactColours) {
     struct Case {
         const char* name;

@@ -17,8 +17,10 @@ bool IsAlphanumeric(unsigned char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c != '\0' && std::strchr(" $%*+-./:", c));
 }
 
-// The double-byte ranges of Shift JIS that Kanji mode carries.
+// The double-byte ranges of Shift JIS that Kanji mode carries, with a second
+// byte of 0x40 or more (a lower one would read back as another character).
 bool IsKanjiPair(unsigned char high, unsigned char low) {
+    if (low < 0x40) return false;
     unsigned code = high * 256u + low;
     return (code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEBBF);
 }
@@ -86,7 +88,7 @@ char LevelLetter(int level) {
     return "LMQH"[level & 3];
 }
 
-std::string ExpandTilde(const std::string& data) {
+std::string ExpandTilde(const std::string& data, std::vector<EciEscape>* escapes) {
     std::string out;
     const size_t len = data.size();
     size_t j = 0;
@@ -109,6 +111,7 @@ std::string ExpandTilde(const std::string& data) {
             out += static_cast<char>(v & 0xFF);
             j += 5;
         } else if ((next == 'e' || next == 'E') && j + 7 < len && SixDigits(&data[j + 2])) {
+            if (escapes != nullptr) escapes->push_back({out.size(), j});
             j += 8;  // an ECI designator: it carries no data byte
         } else {
             ++j;  // a lone "~" is dropped; the next byte is read afresh
@@ -117,7 +120,8 @@ std::string ExpandTilde(const std::string& data) {
     return out;
 }
 
-bool FitsModeCharacters(const std::string& data, int mode, std::string* why) {
+bool FitsModeCharacters(const std::string& data, int mode, std::string* why,
+                        const std::vector<EciEscape>& escapes) {
     switch (mode) {
         case kModeNumeric:
             for (size_t i = 0; i < data.size(); ++i)
@@ -135,6 +139,17 @@ bool FitsModeCharacters(const std::string& data, int mode, std::string* why) {
                 }
             return true;
         case kModeKanji:
+            for (const EciEscape& e : escapes)
+                if (e.at % 2 != 0 && e.at < data.size()) {
+                    char text[224];
+                    std::snprintf(text, sizeof text,
+                                  "the ECI escape at byte %zu splits the Kanji character of "
+                                  "bytes %zu-%zu; an ECI escape may stand only between two-byte "
+                                  "characters",
+                                  e.source + 1, e.at, e.at + 1);
+                    *why = text;
+                    return false;
+                }
             for (size_t i = 0; i < data.size(); i += 2) {
                 if (i + 1 == data.size()) {
                     *why = "the data ends in half a double-byte character (" +
@@ -143,12 +158,13 @@ bool FitsModeCharacters(const std::string& data, int mode, std::string* why) {
                 }
                 if (!IsKanjiPair(static_cast<unsigned char>(data[i]),
                                  static_cast<unsigned char>(data[i + 1]))) {
-                    char text[96];
+                    const unsigned char low = static_cast<unsigned char>(data[i + 1]);
+                    char text[160];
                     std::snprintf(text, sizeof text,
                                   "bytes %zu-%zu (0x%02X 0x%02X) are not a Shift JIS Kanji "
-                                  "character",
-                                  i + 1, i + 2, static_cast<unsigned char>(data[i]),
-                                  static_cast<unsigned char>(data[i + 1]));
+                                  "character%s",
+                                  i + 1, i + 2, static_cast<unsigned char>(data[i]), low,
+                                  low < 0x40 ? " (the second byte of one is 0x40 or more)" : "");
                     *why = text;
                     return false;
                 }

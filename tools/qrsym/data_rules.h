@@ -5,7 +5,9 @@
 #ifndef QRSYM_TOOLS_DATA_RULES_H
 #define QRSYM_TOOLS_DATA_RULES_H
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qrsym_cli {
 
@@ -16,15 +18,24 @@ const char* ModeName(int mode);
 // "Kanji characters".
 const char* ModeUnit(int mode);
 
+// An ECI escape met while expanding tilde escapes.
+struct EciEscape {
+    size_t at;      // the expanded byte it stands before
+    size_t source;  // offset of its "~" in the data as given
+};
+
 // The data after tilde escapes: "~~" is one "~", "~dNNN" the byte NNN (above
 // 255: 255), "~eNNNNNN" an ECI designator that adds no byte; a "~" before
-// anything else, or at the end, is dropped.
-std::string ExpandTilde(const std::string& data);
+// anything else, or at the end, is dropped. *escapes, when given, receives
+// the ECI escapes in order.
+std::string ExpandTilde(const std::string& data, std::vector<EciEscape>* escapes = nullptr);
 
 // Checks that every byte of data belongs to the mode's character set (digits,
 // the 45 alphanumeric characters, Shift JIS Kanji pairs); byte and automatic
-// mode take anything. On failure *why says which byte breaks the rule.
-bool FitsModeCharacters(const std::string& data, int mode, std::string* why);
+// mode take anything. In Kanji mode an ECI escape may stand only between two
+// characters. On failure *why says which byte or escape breaks the rule.
+bool FitsModeCharacters(const std::string& data, int mode, std::string* why,
+                        const std::vector<EciEscape>& escapes = {});
 
 // The mode a Micro QR symbol gets for data: numeric when every byte is a
 // digit, alphanumeric when every byte is in the alphanumeric set, byte

@@ -1,4 +1,5 @@
 // qrsym: encodes data as a QR Code or Micro QR symbol from the command line.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,28 +18,60 @@
 
 namespace qrsym_cli {
 
+// Opens each of the descriptors 0, 1 and 2 that the program was started
+// without on /dev/null, before anything else opens a file: otherwise the
+// first file opened would take the place of a standard stream (a message
+// for standard error written into the output file).
+void OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened < 0) _exit(kExitFailed);  // nowhere to say why
+        if (opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 namespace {
 
-bool ReadStream(std::FILE* in, std::string* data) {
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) data->append(buffer, n);
-    return std::ferror(in) == 0;
+// The data as read: at most one byte more than the symbol can hold, so that
+// an endless or huge input is known to be too long without reading it all.
+struct Input {
+    std::string bytes;
+    bool cut = false;  // the input goes on past bytes (which then hold limit + 1)
+};
+
+// The most data bytes a request can carry: the longest Micro QR data (35
+// digits), or what the WorkSpace holds for a QR Code.
+size_t InputLimit(const Options& o) {
+    if (!o.micro) return QRSYM_MAX_DATA;
+    return static_cast<size_t>(MicroQrCapacity(4, 0, kModeNumeric));
+}
+
+bool ReadStream(std::FILE* in, size_t limit, Input* input) {
+    input->bytes.resize(limit + 1);
+    size_t n = std::fread(&input->bytes[0], 1, limit + 1, in);
+    input->bytes.resize(n);
+    input->cut = n > limit;
+    return input->cut || std::ferror(in) == 0;
 }
 
 // The data, byte for byte, from the argument, the -r file or standard input.
-bool ReadData(const Options& o, std::string* data) {
+bool ReadData(const Options& o, Input* input) {
     if (!o.arguments.empty()) {
-        *data = o.arguments[0];
+        input->bytes = o.arguments[0];
         return true;
     }
+    const size_t limit = InputLimit(o);
     if (!o.hasReadFrom || o.readFrom == "-") {
-        if (ReadStream(stdin, data)) return true;
+        if (ReadStream(stdin, limit, input)) return true;
         ReportError(std::string("cannot read standard input: ") + std::strerror(errno));
         return false;
     }
     std::FILE* in = std::fopen(o.readFrom.c_str(), "rb");
-    bool ok = in != nullptr && ReadStream(in, data);
+    bool ok = in != nullptr && ReadStream(in, limit, input);
     int err = errno;
     if (in != nullptr) std::fclose(in);
     if (!ok) ReportError("cannot read '" + o.readFrom + "': " + std::strerror(err));
@@ -47,31 +80,44 @@ bool ReadData(const Options& o, std::string* data) {
 
 // --gs1: the bracketed data becomes the element string. Data read from a
 // file or standard input may end in one line end, which is not data.
-bool PrepareGs1Data(const Options& o, std::string* data) {
-    if (o.arguments.empty() && !data->empty() && data->back() == '\n') {
-        data->pop_back();
-        if (!data->empty() && data->back() == '\r') data->pop_back();
+bool PrepareGs1Data(const Options& o, Input* input) {
+    std::string& data = input->bytes;
+    if (input->cut) {
+        ReportError("GS1 data: more than " + std::to_string(data.size() - 1) +
+                    " bytes given, more than a QR Code holds");
+        return false;
+    }
+    if (o.arguments.empty() && !data.empty() && data.back() == '\n') {
+        data.pop_back();
+        if (!data.empty() && data.back() == '\r') data.pop_back();
     }
     std::string elements, error;
     std::vector<std::string> warnings;
-    const bool ok = Gs1ElementString(*data, o.gs1Check, &elements, &error, &warnings);
+    const bool ok = Gs1ElementString(data, o.gs1Check, &elements, &error, &warnings);
     for (const std::string& w : warnings) ReportError("warning: " + w);
     if (!ok) {
         ReportError("GS1 data: " + error);
         return false;
     }
-    *data = elements;
+    data = elements;
     return true;
 }
 
-std::string Count(size_t n, int mode) {
-    return std::to_string(n) + " " + ModeUnit(mode);
+// How much data was given, in the unit of the mode ("5 digits"); input cut
+// short says "more than" the whole units before the byte past the limit.
+// unit is the number of bytes per character (2 for Kanji counted by pairs).
+std::string Given(const Input& input, int mode, int unit) {
+    const char* name = unit == 1 && mode == kModeKanji ? "bytes" : ModeUnit(mode);
+    if (input.cut)
+        return "more than " + std::to_string((input.bytes.size() - 1) / unit) + " " + name;
+    return std::to_string(input.bytes.size() / unit) + " " + name;
 }
 
 // Micro QR: the library says only yes or no, so the rules it applies (no
 // level H, the capacity of the level or of the version asked for, what each
 // version carries) are checked here first, with a message for each.
-bool CheckMicroQrRequest(const Options& o, const std::string& data) {
+bool CheckMicroQrRequest(const Options& o, const Input& input) {
+    const std::string& data = input.bytes;
     size_t zero = data.find('\0');
     if (zero != std::string::npos) {
         ReportError("Micro QR data cannot hold a zero byte (byte " + std::to_string(zero + 1) +
@@ -101,8 +147,8 @@ bool CheckMicroQrRequest(const Options& o, const std::string& data) {
     if (data.size() > capacity) {
         std::string where = o.version > 0 ? "Micro QR M" + std::to_string(o.version) : "Micro QR";
         ReportError("data too long for " + where + " at level " + LevelLetter(o.level) + " in " +
-                    ModeName(mode) + " mode: " + Count(data.size() / unit, mode) +
-                    " given, at most " + std::to_string(capacity / unit) + " fit");
+                    ModeName(mode) + " mode: " + Given(input, mode, unit) + " given, at most " +
+                    std::to_string(capacity / unit) + " fit");
         return false;
     }
     return true;
@@ -113,9 +159,10 @@ bool CheckMicroQrRequest(const Options& o, const std::string& data) {
 bool CheckQrRequest(const Options& o, const std::string& data) {
     if (o.mode == kModeAuto || o.mode == kModeByte) return true;
     std::string seen = data.substr(0, QRSYM_MAX_DATA);
-    if (o.tilde) seen = ExpandTilde(seen);
+    std::vector<EciEscape> escapes;
+    if (o.tilde) seen = ExpandTilde(seen, &escapes);
     std::string why;
-    if (FitsModeCharacters(seen, o.mode, &why)) return true;
+    if (FitsModeCharacters(seen, o.mode, &why, escapes)) return true;
     ReportError(std::string("the data cannot be written in ") + ModeName(o.mode) + " mode" +
                 (o.tilde ? " (after tilde escapes): " : ": ") + why);
     return false;
@@ -124,9 +171,12 @@ bool CheckQrRequest(const Options& o, const std::string& data) {
 // Says why the QR Code encoder made no symbol: the data is too long for the
 // level, mode and versions asked for; the longest data that fits is found by
 // asking the library about shorter and shorter beginnings of the data.
-void ExplainQrFailure(const Options& o, const WorkSpace& ws, const std::string& data) {
+void ExplainQrFailure(const Options& o, const WorkSpace& ws, const Input& input) {
+    const std::string& data = input.bytes;
+    // Kanji data is tried in whole pairs; with tilde escapes it is counted
+    // in bytes, as the escapes are.
     const int unit = o.mode == kModeKanji && !o.tilde ? 2 : 1;
-    long longest = LongestQrPrefix(ws, data, unit);
+    long longest = LongestQrPrefix(ws, data, o.mode == kModeKanji ? 2 : 1);
     if (longest < 0 || static_cast<size_t>(longest) >= data.size()) {
         ReportError("the library could not make the QR Code symbol");
         return;
@@ -138,12 +188,12 @@ void ExplainQrFailure(const Options& o, const WorkSpace& ws, const std::string& 
         where += " versions " + std::to_string(o.version) + " to 40";
     }
     ReportError("data too long for " + where + " at level " + LevelLetter(o.level) + " in " +
-                ModeName(o.mode) + " mode: " + Count(data.size() / unit, o.mode) +
-                " given, at most " + std::to_string(longest / unit) + " fit" +
+                ModeName(o.mode) + " mode: " + Given(input, o.mode, unit) + " given, at most " +
+                std::to_string(longest / unit) + " fit" +
                 (o.tilde ? " (counted before tilde escapes)" : ""));
 }
 
-bool WriteForm(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, std::FILE* out) {
+bool WriteForm(const Options& o, const ModuleGrid& grid, std::FILE* out) {
     const Drawing drawing{o.moduleSize,
                           o.margin,
                           o.foreground,
@@ -154,7 +204,7 @@ bool WriteForm(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, st
     const int quiet = (o.margin + o.moduleSize - 1) / o.moduleSize;
     switch (o.format) {
         case Format::kBmp:
-            return EncodeBmpStream(ws, o.micro, out);
+            return WriteBmp(out, grid, drawing);
         case Format::kPng:
             return WritePng(out, grid, drawing);
         case Format::kSvg:
@@ -172,7 +222,7 @@ bool WriteForm(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, st
     }
 }
 
-int WriteOutput(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, std::FILE* out) {
+int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
     if (o.format == Format::kBmp) {
         const long side = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.side;
         if (side * side > QRSYM_GDI_MAX_PIXELS) {
@@ -190,12 +240,12 @@ int WriteOutput(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, s
     }
     switch (target.kind) {
         case TargetKind::kStandardOutput:
-            if (WriteForm(o, ws, grid, out)) return kExitOk;
+            if (WriteForm(o, grid, out)) return kExitOk;
             ReportError("cannot write to standard output");
             return kExitFailed;
         case TargetKind::kDevice: {
             std::FILE* device = std::fopen(target.path.c_str(), "wb");
-            bool ok = device != nullptr && WriteForm(o, ws, grid, device);
+            bool ok = device != nullptr && WriteForm(o, grid, device);
             if (device != nullptr) ok = std::fclose(device) == 0 && ok;
             if (ok) return kExitOk;
             ReportError("cannot write '" + o.output + "'");
@@ -209,20 +259,10 @@ int WriteOutput(const Options& o, const WorkSpace& ws, const ModuleGrid& grid, s
         ReportError(error);
         return kExitFailed;
     }
-    bool ok = false;
-    if (o.format == Format::kBmp) {
-        // The library's file export writes the BMP by name.
-        std::fclose(temp.stream);
-        temp.stream = nullptr;
-        ok = EncodeBmpFile(ws, o.micro, temp.path);
-    } else {
-        ok = WriteForm(o, ws, grid, temp.stream);
-    }
-    if (!ok) {
+    if (!WriteForm(o, grid, temp.stream)) {
+        const int err = errno;
         DiscardTemporary(&temp);
-        ReportError(
-            "cannot write '" + o.output + "'" +
-            (o.format == Format::kBmp ? ": the library could not draw or save the bitmap" : ""));
+        ReportError("cannot write '" + o.output + "': " + std::strerror(err != 0 ? err : EIO));
         return kExitFailed;
     }
     if (!CommitTemporary(&temp, target, &error)) {
@@ -252,27 +292,32 @@ int Run(int argc, char** argv) {
     // be light on dark, which would show the symbol inverted.
     o.terminalColours = o.format == Format::kUtf8 && !o.invert && WritesToStandardOutput(o) &&
                         isatty(STDOUT_FILENO);
-    std::string data;
-    if (!ReadData(o, &data)) return kExitFailed;
-    if (o.gs1 && !PrepareGs1Data(o, &data)) return kExitFailed;
+    Input input;
+    if (!ReadData(o, &input)) return kExitFailed;
+    if (input.bytes.empty()) {
+        ReportError("no input data");
+        return kExitFailed;
+    }
+    if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
     // Under FNC1 a reader turns '%' in an alphanumeric segment into GS, and
     // the encoder does not yet double it there: GS1 data with a '%' goes in
     // byte mode, which carries it unchanged.
-    if (o.gs1 && data.find('%') != std::string::npos) o.mode = kModeByte;
+    if (o.gs1 && input.bytes.find('%') != std::string::npos) o.mode = kModeByte;
+    const std::string& data = input.bytes;
     std::FILE* out = SeparateLibraryOutput(o.verbose);
     if (out == nullptr) {
         ReportError(std::string("cannot set up standard output: ") + std::strerror(errno));
         return kExitFailed;
     }
-    if (!(o.micro ? CheckMicroQrRequest(o, data) : CheckQrRequest(o, data))) return kExitFailed;
+    if (!(o.micro ? CheckMicroQrRequest(o, input) : CheckQrRequest(o, data))) return kExitFailed;
     const WorkSpace ws = MakeWorkSpace(o, data);
     ModuleGrid grid;
-    const bool fitsWorkSpace = data.size() <= QRSYM_MAX_DATA;
+    const bool fitsWorkSpace = !input.cut && data.size() <= QRSYM_MAX_DATA;
     if (!fitsWorkSpace || !EncodeModuleGrid(ws, o.micro, &grid)) {
         if (o.micro) {
             ReportError("the library could not make the Micro QR symbol");
         } else {
-            ExplainQrFailure(o, ws, data);
+            ExplainQrFailure(o, ws, input);
         }
         return kExitFailed;
     }
@@ -284,7 +329,7 @@ int Run(int argc, char** argv) {
         }
         if (o.verbose) ReportError(report);
     }
-    int status = WriteOutput(o, ws, grid, out);
+    int status = WriteOutput(o, grid, out);
     if (std::fclose(out) != 0 && status == kExitOk) {
         ReportError("cannot write to standard output");
         status = kExitFailed;
@@ -297,5 +342,6 @@ int Run(int argc, char** argv) {
 }  // namespace qrsym_cli
 
 int main(int argc, char** argv) {
+    qrsym_cli::OpenStandardDescriptors();
     return qrsym_cli::Run(argc, argv);
 }

@@ -24,13 +24,18 @@ struct OutputTarget {
 // be written. False with *error set when it cannot.
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error);
 
-// A temporary file in the target's directory.
+// A temporary file in the target's directory, named relative to it with a
+// short name of its own, so that a target name of any length the file system
+// takes still leaves room for it.
 struct TemporaryFile {
-    std::string path;
+    int directory = -1;           // the target's directory
+    std::string name;             // the temporary file's name in it
     std::FILE* stream = nullptr;  // open for writing
 };
 
-// Creates the temporary file for a regular-file target.
+// Creates the temporary file for a regular-file target. Until it is
+// committed or discarded, a TERM, INT or HUP signal removes it before the
+// program ends with that signal.
 bool CreateTemporary(const OutputTarget& target, TemporaryFile* temp, std::string* error);
 
 // Closes the temporary file (if still open), gives it the permissions a new

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "writers.h"
-
 namespace qrsym_cli {
 
 namespace {
@@ -118,33 +116,6 @@ bool EncodeModuleGrid(const WorkSpace& request, bool micro, ModuleGrid* grid) {
     }
     FreeWorkSpace();  // the bitmap was only read
     return ok;
-}
-
-bool EncodeBmpStream(const WorkSpace& ws, bool micro, std::FILE* out) {
-    HBITMAP bitmap = EncodeBitmap(ws, micro);
-    bool ok = false;
-    if (bitmap != nullptr) {
-        BitmapReader reader;
-        if (reader.Open(bitmap)) {
-            ok = WriteBmp(out, reader.width, reader.height, [&reader](int y, COLORREF* row) {
-                for (int x = 0; x < reader.width; ++x) {
-                    row[x] = GetPixel(reader.dc, x, y);
-                    if (row[x] == CLR_INVALID) return false;
-                }
-                return true;
-            });
-        }
-    }
-    FreeWorkSpace();
-    return ok;
-}
-
-bool EncodeBmpFile(const WorkSpace& ws, bool micro, const std::string& path) {
-    int written =
-        micro ? MicroQREncode2File(&ws, path.c_str()) : QRCodeEncode2File(&ws, path.c_str());
-    std::fflush(stdout);
-    FreeWorkSpace();
-    return written == 1;
 }
 
 long LongestQrPrefix(const WorkSpace& request, const std::string& data, int unit) {

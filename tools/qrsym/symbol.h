@@ -34,14 +34,6 @@ WorkSpace MakeWorkSpace(const Options& o, const std::string& data);
 // false when the library makes no symbol. Leaves no bitmap held.
 bool EncodeModuleGrid(const WorkSpace& ws, bool micro, ModuleGrid* grid);
 
-// Encodes ws as drawn with its own module size, margin and colours, reads
-// the bitmap back and writes it to out as a 24-bit BMP. False when no symbol
-// or bitmap is made or the writing fails.
-bool EncodeBmpStream(const WorkSpace& ws, bool micro, std::FILE* out);
-
-// Encodes ws into a BMP file through the library's file export.
-bool EncodeBmpFile(const WorkSpace& ws, bool micro, const std::string& path);
-
 // QR Code: the largest number of leading data bytes (a multiple of unit)
 // that ws's settings can still encode, found by asking the library; -1 when
 // not even empty data fits.

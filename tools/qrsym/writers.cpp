@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,26 +118,34 @@ void ForEachDarkRun(const ModuleGrid& grid, const std::function<void(int x, int 
     }
 }
 
-bool WriteBmp(std::FILE* out, int width, int height,
-              const std::function<bool(int y, COLORREF* colours)>& row) {
-    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
+    const PixelMap map{grid, drawing};
+    const int side = map.Side();
+    const uint32_t stride = (static_cast<uint32_t>(side) * 3 + 3) & ~3u;
     uint8_t header[54] = {'B', 'M'};
-    PutLe32(header + 2, 54 + stride * static_cast<uint32_t>(height));
+    PutLe32(header + 2, 54 + stride * static_cast<uint32_t>(side));
     PutLe32(header + 10, 54);
     PutLe32(header + 14, 40);
-    PutLe32(header + 18, static_cast<uint32_t>(width));
-    PutLe32(header + 22, static_cast<uint32_t>(height));
+    PutLe32(header + 18, static_cast<uint32_t>(side));
+    PutLe32(header + 22, static_cast<uint32_t>(side));
     PutLe16(header + 26, 1);
     PutLe16(header + 28, 24);
     if (std::fwrite(header, sizeof header, 1, out) != 1) return false;
-    std::vector<COLORREF> colours(static_cast<size_t>(width));
+    const uint8_t colours[2][3] = {
+        {GetBValue(drawing.background), GetGValue(drawing.background),
+         GetRValue(drawing.background)},
+        {GetBValue(drawing.foreground), GetGValue(drawing.foreground),
+         GetRValue(drawing.foreground)},
+    };
     std::vector<uint8_t> bytes(stride, 0);
-    for (int y = height - 1; y >= 0; --y) {  // bottom row first
-        if (!row(y, colours.data())) return false;
-        for (int x = 0; x < width; ++x) {
-            bytes[3 * x] = GetBValue(colours[x]);
-            bytes[3 * x + 1] = GetGValue(colours[x]);
-            bytes[3 * x + 2] = GetRValue(colours[x]);
+    int filledRow = -2;                       // the module row whose pixels bytes holds
+    for (int py = side - 1; py >= 0; --py) {  // bottom row first
+        const int moduleRow = map.ModuleRow(py);
+        if (moduleRow != filledRow) {  // the rows of one module row are alike
+            for (int px = 0; px < side; ++px)
+                std::memcpy(&bytes[3 * static_cast<size_t>(px)],
+                            colours[map.Dark(px, moduleRow) ? 1 : 0], 3);
+            filledRow = moduleRow;
         }
         if (std::fwrite(bytes.data(), stride, 1, out) != 1) return false;
     }

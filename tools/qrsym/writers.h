@@ -1,5 +1,5 @@
-// The output forms the program writes itself: BMP bytes from a bitmap, and
-// PNG, SVG and text from the module grid.
+// The output forms the program writes from the module grid: BMP, PNG, SVG
+// and text.
 #ifndef QRSYM_TOOLS_WRITERS_H
 #define QRSYM_TOOLS_WRITERS_H
 
@@ -27,11 +27,10 @@ struct Drawing {
 // run modules from (x, y) to the right.
 void ForEachDarkRun(const ModuleGrid& grid, const std::function<void(int x, int y, int run)>& f);
 
-// A 24-bit bottom-up BMP of width x height pixels; row(y, colours) fills the
-// width colours of image row y (0 = top) and returns false to give up.
-// False when a row gives up or writing fails.
-bool WriteBmp(std::FILE* out, int width, int height,
-              const std::function<bool(int y, COLORREF* colours)>& row);
+// A 24-bit bottom-up BMP of the grid, byte for byte the file the library's
+// file exports write for the same symbol, margin, module size and colours
+// (zero row padding, no resolution, no palette).
+bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing);
 
 // A two-colour palette PNG of the grid, with the colours' opacity (a tRNS
 // chunk) when one is not opaque and the resolution (pHYs) when dpi is given.

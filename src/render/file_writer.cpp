@@ -1,0 +1,471 @@
+// Writing a file at a caller's path (see file_writer.h for what is promised).
+//
+// The replacement is made beside the target, under a short random name
+// created exclusively, and renamed over it once every byte is out and the
+// file is closed. Before that the target is opened for writing as it is, so
+// that a file the caller may not write is refused exactly where an ordinary
+// open would refuse it; the same descriptor writes the file in place when a
+// rename would change what the file is. On POSIX hosts the work is done
+// relative to the target's folder (openat, renameat), so every path an
+// ordinary open takes is taken.
+#ifdef _WIN32
+#define _CRT_RAND_S  // rand_s, the system's random numbers
+#endif
+
+#include "render/file_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/random.h>
+#endif
+#endif
+
+#include "api/allocation.h"
+
+namespace qrsym {
+
+struct FileSink {
+    int fd;
+    bool failed;
+};
+
+namespace {
+
+#ifdef _WIN32
+int CloseFile(int fd) {
+    return _close(fd);
+}
+long ReadChunk(int fd, void* to, size_t count) {
+    return _read(fd, to, unsigned(count > 0x40000000 ? 0x40000000 : count));
+}
+#else
+int CloseFile(int fd) {
+    return close(fd);
+}
+long ReadChunk(int fd, void* to, size_t count) {
+    ssize_t n;
+    do n = read(fd, to, count);
+    while (n < 0 && errno == EINTR);
+    return long(n);
+}
+#endif
+
+// Runs the producer into the descriptor and closes it; true when every byte
+// went out and the close reported no error.
+bool ProduceAndClose(int fd, FileProducer produce, void* context) {
+    FileSink sink{fd, false};
+    const bool ok = produce(context, &sink) && !sink.failed;
+    return CloseFile(fd) == 0 && ok;
+}
+
+// Copies the file open for reading at `from` to the descriptor `to`, then
+// closes both; true when every byte was copied.
+bool CopyAndClose(int from, int to) {
+    constexpr size_t kChunk = 64 * 1024;
+    void* chunk = AllocateBlock(kChunk);
+    FileSink sink{to, chunk == nullptr};
+    for (long n; !sink.failed;) {
+        n = ReadChunk(from, chunk, kChunk);
+        if (n <= 0) {
+            sink.failed = n < 0;
+            break;
+        }
+        FileSinkWrite(&sink, chunk, size_t(n));
+    }
+    ReleaseBlock(chunk);
+    CloseFile(from);
+    return CloseFile(to) == 0 && !sink.failed;
+}
+
+// Temporary names: a fixed prefix and random letters, short so that a target
+// name of any length that the folder takes leaves room for them.
+constexpr char kTempPrefix[] = ".qrsym";
+constexpr int kTempRandomChars = 10;
+constexpr size_t kTempNameBytes = sizeof kTempPrefix - 1 + kTempRandomChars + 1;
+constexpr int kTempAttempts = 64;
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// 64 random bits from the system; where it has none to give, the clock, the
+// process, a stack address and the attempt number, mixed.
+uint64_t RandomBits(int attempt) {
+#ifdef _WIN32
+    unsigned high = 0, low = 0;
+    if (rand_s(&high) == 0 && rand_s(&low) == 0) return uint64_t(high) << 32 | low;
+    uint64_t seed = uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount();
+    LARGE_INTEGER counter;
+    if (QueryPerformanceCounter(&counter)) seed ^= Mix(uint64_t(counter.QuadPart));
+#else
+#ifdef __linux__
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == ssize_t(sizeof bits)) return bits;
+#endif
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = uint64_t(getpid()) << 32 ^ uint64_t(now.tv_sec) ^ Mix(uint64_t(now.tv_nsec));
+#endif
+    int local = attempt;
+    return Mix(seed ^ Mix(uint64_t(reinterpret_cast<uintptr_t>(&local)) + uint64_t(attempt)));
+}
+
+// Writes the temporary name (kTempNameBytes with its terminator) to name.
+void MakeTempName(char* name, int attempt) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz012345";
+    std::memcpy(name, kTempPrefix, sizeof kTempPrefix - 1);
+    uint64_t bits = RandomBits(attempt);
+    char* at = name + sizeof kTempPrefix - 1;
+    for (int i = 0; i < kTempRandomChars; ++i, bits >>= 5) at[i] = kLetters[bits & 31];
+    at[kTempRandomChars] = '\0';
+}
+
+}  // namespace
+
+bool FileSinkWrite(FileSink* sink, const void* bytes, size_t count) {
+    const char* at = static_cast<const char*>(bytes);
+    while (!sink->failed && count > 0) {
+#ifdef _WIN32
+        const int n = _write(sink->fd, at, unsigned(count > 0x40000000 ? 0x40000000 : count));
+#else
+        const ssize_t n = write(sink->fd, at, count);
+        if (n < 0 && errno == EINTR) continue;
+#endif
+        if (n <= 0) {
+            sink->failed = true;
+            break;
+        }
+        at += n;
+        count -= size_t(n);
+    }
+    return !sink->failed;
+}
+
+namespace {
+
+struct Buffer {
+    const void* bytes;
+    size_t count;
+};
+
+bool ProduceBuffer(void* context, FileSink* sink) {
+    const Buffer* b = static_cast<const Buffer*>(context);
+    return FileSinkWrite(sink, b->bytes, b->count);
+}
+
+#ifdef _WIN32
+
+// What an ordinary open for writing does: create or truncate, then write.
+bool PlainWrite(const char* path, FileProducer produce, void* context) {
+    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return fd >= 0 && ProduceAndClose(fd, produce, context);
+}
+
+// The existing file truncated and written through an ordinary open.
+bool WriteInPlace(const char* path, FileProducer produce, void* context) {
+    const int fd = _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY);
+    return fd >= 0 && ProduceAndClose(fd, produce, context);
+}
+
+// Makes a new file under a random name in path's folder; its descriptor, or
+// -1 (errno set) when none could be made. temp receives the name.
+int CreateTemp(const char* path, char* temp) {
+    size_t folder = 0;
+    for (size_t i = 0; path[i] != '\0'; ++i)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') folder = i + 1;
+    std::memcpy(temp, path, folder);
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        MakeTempName(temp + folder, attempt);
+        const int fd =
+            _open(temp, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAtPath(const char* path, FileProducer produce, void* context) {
+    HANDLE h =
+        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool exists = h != INVALID_HANDLE_VALUE;
+    bool linked = false;
+    if (exists) {
+        const DWORD type = GetFileType(h);
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool known = GetFileInformationByHandle(h, &info) != 0;
+        CloseHandle(h);
+        if (type != FILE_TYPE_DISK || !known) return PlainWrite(path, produce, context);
+        // A read-only file is refused as an ordinary open refuses it, also
+        // where the platform would let this process open it.
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return false;
+        linked = info.nNumberOfLinks > 1;
+    } else {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) {
+            // A folder, a path that names nothing reachable: the ordinary open
+            // decides. A file this process may not write is refused.
+            const DWORD attributes = GetFileAttributesA(path);
+            if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return false;
+            return PlainWrite(path, produce, context);
+        }
+    }
+    if (linked) return WriteInPlace(path, produce, context);
+
+    char* temp = static_cast<char*>(AllocateBlock(std::strlen(path) + kTempNameBytes));
+    if (temp == nullptr) return false;
+    bool ok = false;
+    const int fd = CreateTemp(path, temp);
+    if (fd < 0) {
+        // The folder takes no new file: an existing file is written in
+        // place, a new name is left to the ordinary open.
+        ok = exists ? WriteInPlace(path, produce, context) : PlainWrite(path, produce, context);
+    } else if (!ProduceAndClose(fd, produce, context)) {
+        DeleteFileA(temp);
+    } else if (MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0) {
+        ok = true;
+    } else {
+        // The target could not be replaced (held open, in use): its content
+        // is, from the finished copy.
+        const int from = exists ? _open(temp, _O_RDONLY | _O_BINARY) : -1;
+        const int to = from >= 0 ? _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY) : -1;
+        if (to >= 0) {
+            ok = CopyAndClose(from, to);
+        } else if (from >= 0) {
+            _close(from);
+        }
+        DeleteFileA(temp);
+    }
+    ReleaseBlock(temp);
+    return ok;
+}
+
+#else  // POSIX
+
+bool PlainWrite(const char* path, FileProducer produce, void* context) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    return fd >= 0 && ProduceAndClose(fd, produce, context);
+}
+
+// The folder of a path, open for the *at calls, and the name in it.
+struct Folder {
+    int fd;  // AT_FDCWD for a bare name
+    const char* name;
+};
+
+// Opens path's folder; false (errno set) when it cannot be opened.
+bool OpenFolder(const char* path, Folder* folder) {
+    const char* slash = std::strrchr(path, '/');
+    folder->fd = AT_FDCWD;
+    folder->name = slash == nullptr ? path : slash + 1;
+    if (slash == nullptr) return true;
+    const size_t length = slash == path ? 1 : size_t(slash - path);
+    char* copy = static_cast<char*>(AllocateBlock(length + 1));
+    if (copy == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    std::memcpy(copy, path, length);
+    copy[length] = '\0';
+#ifdef O_PATH
+    constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    folder->fd = open(copy, kFolderFlags);
+    ReleaseBlock(copy);
+    return folder->fd >= 0;
+}
+
+void CloseFolder(const Folder& folder) {
+    if (folder.fd != AT_FDCWD) close(folder.fd);
+}
+
+int CreateTemp(const Folder& folder, char* name, mode_t mode) {
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        MakeTempName(name, attempt);
+        const int fd = openat(
+            folder.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Whether the regular file open at fd is the root of a mount (a file bound
+// over another): a rename would fail there, or replace what lies beneath.
+bool IsMountPoint(const Folder& folder, int fd, const struct stat& target) {
+#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
+    struct statx extended {};
+    if (statx(fd, "", AT_EMPTY_PATH, 0, &extended) == 0 &&
+        (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+    (void)fd;
+#endif
+    // Without the kernel's answer: a file on another device than its folder.
+    struct stat parent {};
+    return fstatat(folder.fd, ".", &parent, 0) != 0 || parent.st_dev != target.st_dev;
+}
+
+// Gives the new file at fd the target's owner, group and permission bits
+// (set-user-ID, set-group-ID and sticky left out); false when the owner or
+// group cannot be given.
+bool TakeOwnerAndMode(int fd, const struct stat& target) {
+    struct stat made {};
+    if (fstat(fd, &made) != 0) return false;
+    if ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
+        fchown(fd, target.st_uid, target.st_gid) != 0)
+        return false;
+    return fchmod(fd, target.st_mode & 0777) == 0;
+}
+
+// Truncates and writes the file open at fd, as an ordinary open would have.
+bool WriteInPlace(int fd, const struct stat& target, FileProducer produce, void* context) {
+    // A writer that is not the owner loses these bits on its first write; so
+    // does every other writer here.
+    if ((target.st_mode & (S_ISUID | S_ISGID)) != 0)
+        (void)fchmod(fd, target.st_mode & 0777 & ~mode_t(S_ISUID | S_ISGID));
+    if (ftruncate(fd, 0) != 0) {
+        close(fd);
+        return false;
+    }
+    return ProduceAndClose(fd, produce, context);
+}
+
+// Whether a rename failed because of what the target or its folder is (a
+// mount point, a sticky folder, a file in use) rather than because the
+// replacement could not be made.
+bool RenameRefusedForTarget(int error) {
+    return error == EBUSY || error == EXDEV || error == EPERM || error == EACCES ||
+           error == ETXTBSY;
+}
+
+// A name that does not exist yet: a new file under a temporary name, renamed
+// into place.
+bool WriteNew(const char* path, const Folder& folder, FileProducer produce, void* context) {
+    char temp[kTempNameBytes];
+    const int fd = CreateTemp(folder, temp, 0666);
+    if (fd < 0) return PlainWrite(path, produce, context);
+    const bool ok = ProduceAndClose(fd, produce, context) &&
+                    renameat(folder.fd, temp, folder.fd, folder.name) == 0;
+    if (!ok) unlinkat(folder.fd, temp, 0);
+    return ok;
+}
+
+// An existing regular file: opened for writing first (refused where an
+// ordinary open refuses), then replaced or written in place.
+bool WriteExisting(const char* path, const Folder& folder, FileProducer produce, void* context) {
+    const int fd = openat(folder.fd, folder.name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat target {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &target) != 0 || flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(target.st_mode)) {  // it changed since it was looked at
+        close(fd);
+        return PlainWrite(path, produce, context);
+    }
+    if (target.st_nlink > 1 || IsMountPoint(folder, fd, target))
+        return WriteInPlace(fd, target, produce, context);
+
+    char temp[kTempNameBytes];
+    const int made = CreateTemp(folder, temp, 0600);
+    if (made < 0) return WriteInPlace(fd, target, produce, context);
+    if (!TakeOwnerAndMode(made, target)) {
+        close(made);
+        unlinkat(folder.fd, temp, 0);
+        return WriteInPlace(fd, target, produce, context);
+    }
+    if (!ProduceAndClose(made, produce, context)) {
+        unlinkat(folder.fd, temp, 0);
+        close(fd);
+        return false;
+    }
+    bool ok = renameat(folder.fd, temp, folder.fd, folder.name) == 0;
+    if (ok) {
+        close(fd);
+        return true;
+    }
+    if (RenameRefusedForTarget(errno)) {
+        // The finished copy goes into the file itself.
+        const int from = openat(folder.fd, temp, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if ((target.st_mode & (S_ISUID | S_ISGID)) != 0)
+            (void)fchmod(fd, target.st_mode & 0777 & ~mode_t(S_ISUID | S_ISGID));
+        if (from >= 0 && ftruncate(fd, 0) == 0) {
+            ok = CopyAndClose(from, fd);
+            unlinkat(folder.fd, temp, 0);
+            return ok;
+        }
+        if (from >= 0) close(from);
+    }
+    unlinkat(folder.fd, temp, 0);
+    close(fd);
+    return false;
+}
+
+bool WriteAtPath(const char* path, FileProducer produce, void* context, bool resolved) {
+    Folder folder;
+    if (!OpenFolder(path, &folder)) return errno != ENOMEM && PlainWrite(path, produce, context);
+    bool ok = false;
+    struct stat info {};
+    if (folder.name[0] == '\0') {
+        ok = PlainWrite(path, produce, context);  // a folder's path: refused there
+    } else if (fstatat(folder.fd, folder.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        ok = errno == ENOENT ? WriteNew(path, folder, produce, context)
+                             : PlainWrite(path, produce, context);
+    } else if (S_ISLNK(info.st_mode) && !resolved) {
+        // The file the link names is written, and the link stays; a link to
+        // nothing is written through, which makes its target.
+        char* real = static_cast<char*>(AllocateBlock(PATH_MAX));
+        if (real != nullptr && realpath(path, real) != nullptr)
+            ok = WriteAtPath(real, produce, context, true);
+        else if (real != nullptr)
+            ok = PlainWrite(path, produce, context);
+        ReleaseBlock(real);
+    } else if (!S_ISREG(info.st_mode)) {
+        ok = PlainWrite(path, produce, context);
+    } else {
+        ok = WriteExisting(path, folder, produce, context);
+    }
+    CloseFolder(folder);
+    return ok;
+}
+
+#endif
+
+}  // namespace
+
+bool WriteOutputFile(const char* path, FileProducer produce, void* context) {
+    if (path == nullptr || produce == nullptr) return false;
+#ifdef _WIN32
+    return WriteAtPath(path, produce, context);
+#else
+    return WriteAtPath(path, produce, context, false);
+#endif
+}
+
+bool WriteOutputBytes(const char* path, const void* bytes, size_t count) {
+    Buffer buffer{bytes, count};
+    return WriteOutputFile(path, ProduceBuffer, &buffer);
+}
+
+}  // namespace qrsym

@@ -1,0 +1,167 @@
+// The program under hostile conditions: endless input, closed standard
+// streams, signals in the middle of a write, file names at the length limit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_support.h"
+
+namespace qrsym_test {
+namespace {
+
+std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+std::string FileText(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Input without end, or far more than a symbol holds, is refused as too long
+// after reading one byte past the most a symbol can take: in moments and in
+// little memory. An unbounded reader would run into the time or memory limit.
+TEST(QrsymInput, EndlessInputStopsAtTheLimit) {
+    struct Case {
+        const char* name;
+        std::string command;  // {} stands for the program
+        std::string message;
+    };
+    const Case cases[] = {
+        {"yes into QR Code", "yes | {} -o out.png",
+         "in automatic mode: more than 7100 bytes given, at most 2953 fit"},
+        {"/dev/zero into QR Code", "{} -8 -r /dev/zero -o out.svg",
+         "in byte mode: more than 7100 bytes given, at most 2953 fit"},
+        {"yes into Micro QR", "yes | {} -M",
+         "in byte mode: more than 35 bytes given, at most 15 fit"},
+        {"digits into Micro QR", "yes 1 | tr -d '\\n' | {} -M -l M",
+         "in numeric mode: more than 35 digits given, at most 30 fit"},
+    };
+    // Address-space limits and the sanitizers' shadow memory do not mix.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit = "";
+#else
+    const std::string limit = "ulimit -v 262144; ";
+#endif
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        std::string command = c.command;
+        command.replace(command.find("{}"), 2, "timeout 20 " + Quoted(QRSYM_CLI_PATH));
+        const auto start = std::chrono::steady_clock::now();
+        int status =
+            RunShell("cd " + Quoted(dir.path()) + " && (" + limit + command + ") 2> err.txt");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(status, 1) << c.name;
+        EXPECT_LT(seconds, 5.0) << c.name;
+        const std::string err = FileText(dir.File("err.txt"));
+        EXPECT_NE(err.find("qrsym: data too long"), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"err.txt"}) << c.name;
+    }
+}
+
+// The bound is one byte past the most a symbol holds: data of exactly that
+// length is still read whole and judged on its own.
+TEST(QrsymInput, DataAtTheLimitIsReadWhole) {
+    ScratchDir dir;
+    RunResult r = RunQrsym({"-M", "-o", "m.png"}, dir.path(), std::string(35, '7'));
+    EXPECT_EQ(r.status, 0) << r.err;
+    Decoded d = DecodeZxing(ReadPngFile(dir.File("m.png")), true);
+    EXPECT_EQ(d.bytes, std::string(35, '7'));
+    r = RunQrsym({"-M"}, dir.path(), std::string(36, '7'));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("more than 35 digits given, at most 35 fit"), std::string::npos) << r.err;
+    r = RunQrsym({"--mode", "numeric", "-o", "q.png"}, dir.path(), std::string(7100, '7'));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("7100 digits given, at most 7089 fit"), std::string::npos) << r.err;
+}
+
+// A standard stream the program was started without never takes the place
+// of a file: with standard output closed a file is still written; with
+// standard error closed no diagnostic line lands in the image on standard
+// output; with standard input closed there is no data.
+TEST(QrsymStreams, ClosedStandardStreams) {
+    ScratchDir dir;
+    const std::string program = Quoted(QRSYM_CLI_PATH);
+    const std::string cd = "cd " + Quoted(dir.path()) + " && ";
+    ASSERT_EQ(RunShell(cd + program + " -o out.png 'stdout closed' >&- 2> err.txt"), 0)
+        << FileText(dir.File("err.txt"));
+    EXPECT_EQ(DecodeZxing(ReadPngFile(dir.File("out.png"))).bytes, "stdout closed");
+
+    for (const char* form : {"bmp", "utf8"}) {
+        const std::string args = std::string(" -t ") + form + " -o - 'stderr closed'";
+        ASSERT_EQ(RunShell(cd + program + " --verbose" + args + " > verbose.out 2>&-"), 0) << form;
+        ASSERT_EQ(RunShell(cd + program + args + " > plain.out 2> err.txt"), 0) << form;
+        EXPECT_EQ(FileText(dir.File("verbose.out")), FileText(dir.File("plain.out"))) << form;
+        EXPECT_EQ(FileText(dir.File("err.txt")), "") << form;
+    }
+
+    EXPECT_EQ(RunShell(cd + program + " -o in.png <&- 2> err.txt"), 1);
+    EXPECT_EQ(FileText(dir.File("err.txt")), "qrsym: no input data\n");
+}
+
+// TERM or INT in the middle of writing a file removes the temporary file
+// and ends the program with that signal; the earlier file stays.
+TEST(QrsymOutputFiles, SignalDuringWriteLeavesNoTemporaryFile) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        ScratchDir dir;
+        WriteFileBytes(dir.File("big.png"), "old");
+        // Version 40 at 255 pixels a module: a PNG of 45135 x 45135 pixels,
+        // which takes a good while to compress.
+        const std::vector<std::string> args = {
+            QRSYM_CLI_PATH, "-v", "40", "--fixed-version", "-s", "255", "-o", "big.png", "x"};
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGINT, SIG_DFL);
+            if (chdir(dir.path().c_str()) != 0) _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool sawTemporary = false;
+        for (int i = 0; i < 2000 && !sawTemporary; ++i) {
+            for (const std::string& name : dir.Entries())
+                sawTemporary = sawTemporary || name != "big.png";
+            if (!sawTemporary) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(sawTemporary) << sig;
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.png"}) << sig;
+        EXPECT_EQ(FileText(dir.File("big.png")), "old") << sig;
+    }
+}
+
+// The temporary name is short, so names up to the file system's 255 bytes
+// work, new and replaced.
+TEST(QrsymOutputFiles, LongestFileNames) {
+    for (size_t length : {249u, 255u}) {
+        for (const char* ext : {".svg", ".bmp"}) {
+            ScratchDir dir;
+            const std::string name = std::string(length - 4, 'n') + ext;
+            for (const char* data : {"first", "second"}) {
+                RunResult r = RunQrsym({"-o", name, data}, dir.path());
+                EXPECT_EQ(r.status, 0) << length << ext << ": " << r.err;
+            }
+            EXPECT_EQ(dir.Entries(), std::vector<std::string>{name}) << length << ext;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qrsym_test
