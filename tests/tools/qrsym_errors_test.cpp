@@ -431,5 +431,49 @@ TEST(QrsymErrors, PrintSizesFormsAndGs1Usage) {
     });
 }
 
+TEST(QrsymErrors, BatchUsage) {
+    RunErrorCases({
+        {"no -o", {"--batch"}, "zero.bin", 2, {"--batch writes files: name them with -o"}},
+        {"-o to standard output", {"--batch", "-o", "-"}, "zero.bin", 2, {"--batch writes files"}},
+        {"one name for all",
+         {"--batch", "-o", "out.png"},
+         "zero.bin",
+         2,
+         {"-o 'out.png' gives every symbol the same name: put %n in it"}},
+        {"%s without CSV",
+         {"--batch", "-o", "%s.png"},
+         "zero.bin",
+         2,
+         {"%s in -o names the CSV name: give --batch-format csv, or use %n"}},
+        {"unknown escape",
+         {"--batch", "-o", "%d.png"},
+         "zero.bin",
+         2,
+         {"after % comes n (the number), s (the CSV name) or %"}},
+        {"two inputs",
+         {"--batch=zero.bin", "-o", "%n.png"},
+         "zero.bin",
+         2,
+         {"--batch reads one input"}},
+        {"no threads",
+         {"--batch", "-j", "0", "-o", "%n.png"},
+         "zero.bin",
+         2,
+         {"bad value '0' for -j/--jobs: expected a number of threads, 1 to 256"}},
+        {"-j without --batch", {"-j", "4"}, "x", 2, {"-j/--jobs belongs to --batch"}},
+        {"--quiet without --batch", {"-q"}, "x", 2, {"-q/--quiet belongs to --batch"}},
+        {"batch format",
+         {"--batch", "--batch-format", "tsv", "-o", "%n.png"},
+         "zero.bin",
+         2,
+         {"bad value 'tsv' for --batch-format: expected lines or csv"}},
+        {"missing input",
+         {"--batch", "-o", "%n.png"},
+         "nofile.txt",
+         1,
+         {"cannot read 'nofile.txt': No such file or directory"}},
+    });
+}
+
 }  // namespace
 }  // namespace qrsym_test

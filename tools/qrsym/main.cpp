@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch.h"
 #include "data_rules.h"
 #include "gs1.h"
 #include "options.h"
@@ -193,35 +194,6 @@ void ExplainQrFailure(const Options& o, const WorkSpace& ws, const Input& input)
                 (o.tilde ? " (counted before tilde escapes)" : ""));
 }
 
-bool WriteForm(const Options& o, const ModuleGrid& grid, std::FILE* out) {
-    const Drawing drawing{o.moduleSize,
-                          o.margin,
-                          o.foreground,
-                          o.background,
-                          o.foregroundAlpha,
-                          o.backgroundAlpha,
-                          o.sideInches > 0 ? EffectiveDpi(o) : o.dpi};
-    const int quiet = (o.margin + o.moduleSize - 1) / o.moduleSize;
-    switch (o.format) {
-        case Format::kBmp:
-            return WriteBmp(out, grid, drawing);
-        case Format::kPng:
-            return WritePng(out, grid, drawing);
-        case Format::kSvg:
-            return WriteSvg(out, grid, drawing);
-        case Format::kEps:
-            return WriteEps(out, grid, drawing);
-        case Format::kAscii:
-            return WriteText(out, grid, quiet, false, o.invert);
-        case Format::kAnsi:
-            return WriteAnsi(out, grid, quiet);
-        default:
-            if (o.terminalColours)
-                return WriteText(out, grid, quiet, true, false, kBlackOnWhite, kColourReset);
-            return WriteText(out, grid, quiet, true, o.invert);
-    }
-}
-
 int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
     if (o.format == Format::kBmp) {
         const long side = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.side;
@@ -283,6 +255,7 @@ int Run(int argc, char** argv) {
         PrintVersion(stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
+    if (o.batch) return RunBatch(o);
     if (WritesToStandardOutput(o) && (o.format == Format::kBmp || o.format == Format::kPng) &&
         isatty(STDOUT_FILENO)) {
         ReportUsageError("will not write a binary image to a terminal: give -o FILE");

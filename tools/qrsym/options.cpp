@@ -29,6 +29,8 @@ enum LongOnly {
     kOptCheck,
     kOptSizeMm,
     kOptSizeIn,
+    kOptBatch,
+    kOptBatchFormat,
 };
 
 const option kLongOptions[] = {
@@ -60,10 +62,14 @@ const option kLongOptions[] = {
     {"size-in", required_argument, nullptr, kOptSizeIn},
     {"gs1", no_argument, nullptr, kOptGs1},
     {"check", required_argument, nullptr, kOptCheck},
+    {"batch", optional_argument, nullptr, kOptBatch},
+    {"batch-format", required_argument, nullptr, kOptBatchFormat},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"quiet", no_argument, nullptr, 'q'},
     {nullptr, 0, nullptr, 0},
 };
 
-const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hVd:";
+const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hVd:j:q";
 
 // A decimal number without sign, blanks or other trailing text, in [lo, hi].
 bool ParseNumber(const char* text, long lo, long hi, long* value) {
@@ -241,6 +247,37 @@ bool CheckPrintOptions(const Options& o, bool text) {
     return true;
 }
 
+// --batch reads its records from a file or standard input and names each
+// output file from the -o template.
+bool CheckBatchOptions(Options* o) {
+    if (!o->batch) {
+        const char* stray = o->batchFormatGiven ? "--batch-format"
+                            : o->jobs > 0       ? "-j/--jobs"
+                            : o->quiet          ? "-q/--quiet"
+                                                : nullptr;
+        if (stray != nullptr) {
+            ReportUsageError(std::string(stray) + " belongs to --batch");
+            return false;
+        }
+        return true;
+    }
+    if (o->arguments.size() > 1 || (!o->arguments.empty() && !o->batchInput.empty()) ||
+        (o->hasReadFrom && (!o->arguments.empty() || !o->batchInput.empty()))) {
+        ReportUsageError("--batch reads one input: give FILE (or - for standard input) once");
+        return false;
+    }
+    if (!o->arguments.empty()) o->batchInput = o->arguments[0];
+    if (o->hasReadFrom) o->batchInput = o->readFrom;
+    if (o->batchInput.empty()) o->batchInput = "-";
+    o->arguments.clear();
+    o->hasReadFrom = false;
+    if (!o->hasOutput || o->output == "-") {
+        ReportUsageError("--batch writes files: name them with -o, as in -o 'out/%n.png'");
+        return false;
+    }
+    return true;
+}
+
 // --gs1 writes FNC1 in first position and chooses the modes itself.
 bool CheckGs1Options(Options* o) {
     if (o->checkGiven && !o->gs1) {
@@ -318,6 +355,7 @@ bool CheckCombination(Options* o) {
         ReportUsageError("--app-indicator belongs to --fnc1 second");
         return false;
     }
+    if (!CheckBatchOptions(o)) return false;
     if (o->arguments.size() > 1) {
         ReportUsageError("give the data as one argument (quote it if it holds blanks)");
         return false;
@@ -520,6 +558,29 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
             }
             case kOptGs1:
                 o->gs1 = true;
+                break;
+            case kOptBatch:
+                o->batch = true;
+                if (arg != nullptr) o->batchInput = arg;
+                break;
+            case kOptBatchFormat:
+                if (strcasecmp(arg, "csv") == 0 || strcasecmp(arg, "lines") == 0) {
+                    o->batchCsv = strcasecmp(arg, "csv") == 0;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "lines or csv"));
+                    return false;
+                }
+                o->batchFormatGiven = true;
+                break;
+            case 'j':
+                if (!ParseNumber(arg, 1, 256, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a number of threads, 1 to 256"));
+                    return false;
+                }
+                o->jobs = static_cast<int>(number);
+                break;
+            case 'q':
+                o->quiet = true;
                 break;
             case kOptCheck:
                 if (strcasecmp(arg, "none") == 0 || strcasecmp(arg, "all") == 0) {

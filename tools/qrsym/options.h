@@ -57,6 +57,15 @@ struct Options {
     bool gs1 = false;
     bool gs1Check = true;
     bool checkGiven = false;
+    // --batch: one symbol per line (or CSV row) of batchInput ("-": standard
+    // input), named by the -o template, made on `jobs` threads (0: one per
+    // processor).
+    bool batch = false;
+    std::string batchInput;
+    bool batchCsv = false;
+    bool batchFormatGiven = false;
+    int jobs = 0;
+    bool quiet = false;
     bool invert = false;
     bool terminalColours = false;  // UTF-8 text drawn black on white with colour codes
     bool hasOutput = false;

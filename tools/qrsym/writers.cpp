@@ -222,4 +222,33 @@ bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, boo
     return std::fflush(out) == 0;
 }
 
+bool WriteForm(const Options& o, const ModuleGrid& grid, std::FILE* out) {
+    const Drawing drawing{o.moduleSize,
+                          o.margin,
+                          o.foreground,
+                          o.background,
+                          o.foregroundAlpha,
+                          o.backgroundAlpha,
+                          o.sideInches > 0 ? EffectiveDpi(o) : o.dpi};
+    const int quiet = (o.margin + o.moduleSize - 1) / o.moduleSize;
+    switch (o.format) {
+        case Format::kBmp:
+            return WriteBmp(out, grid, drawing);
+        case Format::kPng:
+            return WritePng(out, grid, drawing);
+        case Format::kSvg:
+            return WriteSvg(out, grid, drawing);
+        case Format::kEps:
+            return WriteEps(out, grid, drawing);
+        case Format::kAscii:
+            return WriteText(out, grid, quiet, false, o.invert);
+        case Format::kAnsi:
+            return WriteAnsi(out, grid, quiet);
+        default:
+            if (o.terminalColours)
+                return WriteText(out, grid, quiet, true, false, kBlackOnWhite, kColourReset);
+            return WriteText(out, grid, quiet, true, o.invert);
+    }
+}
+
 }  // namespace qrsym_cli

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "options.h"
 #include "qrsym/gdi.h"
 #include "symbol.h"
 
@@ -61,6 +62,9 @@ extern const char kColourReset[];
 // Text in terminal colours: two spaces per module, black or white
 // background, one line per module row, `quiet` light modules around.
 bool WriteAnsi(std::FILE* out, const ModuleGrid& grid, int quiet);
+
+// The grid in the form, size and colours the options ask for.
+bool WriteForm(const Options& o, const ModuleGrid& grid, std::FILE* out);
 
 }  // namespace qrsym_cli
 
