@@ -1,21 +1,26 @@
 // qrsym against libqrencode on identical payloads, measured in one run.
 //
-// Every workload is timed for both encoders in turn, round after round, so
-// that both see the same machine load; the figure reported per workload is
-// the median over the rounds of the ratio qrsym / libqrencode.
+// Every workload is a set of 64 different payloads of one kind and size;
+// each timed iteration takes the next payload of the set, so that neither
+// encoder's branches are learned from one payload repeated. Every workload is
+// timed for both encoders in turn, round after round, so that both see the
+// same machine load; per workload the ratios qrsym / libqrencode of the
+// rounds are reported as minimum, median and maximum.
 //
 //  - "bitmap" rows: qrsym through QRCodeEncode2Bitmap / MicroQREncode2Bitmap at
 //    module size 1 and margin 0 (FreeWorkSpace included), libqrencode through
 //    its encode call including QRcode_free.
 //  - "file" rows (QR Code workloads): both to a 24-bit BMP file at module size
-//    3 and margin 10, qrsym through QRCodeEncode2File, libqrencode with a
-//    plain BMP writer of its matrix.
+//    3 and margin 10, qrsym through QRCodeEncode2File, libqrencode through a
+//    row-wise BMP writer of its matrix whose files are byte for byte qrsym's
+//    for the same modules (checked before timing).
 //
-// Before timing, both symbols of every workload, and both files of every file
-// row, are decoded with zxing-cpp and must give back the payload; the versions
-// are printed. The closing table marks each ratio against its target: 0.5 for
-// QR Code bitmaps, 0.67 for Micro QR bitmaps and for files of version 7 and
-// above; smaller files, where the file system dominates, have none.
+// Before timing, both symbols of every payload, and both files of the first
+// payload of every file row, are decoded with zxing-cpp and must give back the
+// payload; the versions are printed. The closing table marks each median
+// ratio against its target: 0.5 for QR Code bitmaps, 0.67 for Micro QR bitmaps
+// and for files of version 7 and above; smaller files, where the file system
+// dominates, have none.
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
 
@@ -36,68 +41,103 @@
 
 namespace {
 
+// Payloads per workload: the timed loops go round them.
+constexpr size_t kPayloads = 64;
+
 struct Workload {
     std::string name;
-    std::string payload;
-    int level;  // 0 L, 1 M, 2 Q, 3 H
+    std::vector<std::string> payloads;  // kPayloads of one kind and size
+    int level;                          // 0 L, 1 M, 2 Q, 3 H
     bool micro;
-    int microVersion;    // libqrencode needs the Micro QR version
-    bool binary;         // byte data (may hold any byte)
-    int ourVersion = 0;  // found by the check before timing
+    int microVersion;           // libqrencode needs the Micro QR version
+    bool binary;                // byte data (may hold any byte)
+    int ourVersion = 0;         // smallest of the payloads', found by the check before timing
+    std::string versions = "";  // qrsym's and libqrencode's, "7/7" or "7-8/7"
 };
 
-std::string RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
+// n characters drawn from set.
+std::string RandomFrom(const char* set, size_t n, std::mt19937* rng) {
+    const size_t size = std::strlen(set);
     std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+    for (char& c : s) c = set[(*rng)() % size];
     return s;
 }
 
-std::string MixedText(size_t n) {
+std::string RandomBytes(size_t n, std::mt19937* rng) {
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>((*rng)() & 0xFF);
+    return s;
+}
+
+// Order-like text of n characters: words, numbers and punctuation, the
+// words drawn at random so that the segments differ from payload to payload.
+std::string MixedText(size_t n, std::mt19937* rng) {
     const char* words[] = {"Order ", "No. ",     "4711",           ", qty: ", "12",
                            "; ",     "ship-to ", "Baker St. 221b", "! ",      "(urgent) ",
                            "x3 ",    "total=",   "99.95",          "EUR "};
     std::string s;
-    for (size_t i = 0; s.size() < n; ++i) s += words[i % (sizeof(words) / sizeof(words[0]))];
+    while (s.size() < n) s += words[(*rng)() % (sizeof(words) / sizeof(words[0]))];
     s.resize(n);
     return s;
 }
 
+template <typename Make>
+std::vector<std::string> Payloads(Make make) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < kPayloads; ++i) out.push_back(make());
+    return out;
+}
+
 std::vector<Workload> Workloads() {
-    std::string digits(7089, '0');
     std::mt19937 rng(7);
-    for (char& c : digits) c = static_cast<char>('0' + rng() % 10);
-    std::string alnum;
-    const char* set = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-    for (int i = 0; i < 500; ++i) alnum += set[rng() % 45];
+    const char* digits = "0123456789";
+    const char* alnum = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+    const char* lower = "abcdefghijklmnopqrstuvwxyz";
     return {
-        {"url_M", "https://example.com/a/b?c=1", 1, false, 0, false},
-        {"mixed100_Q", MixedText(100), 2, false, 0, false},
-        {"bytes1000_L", RandomBytes(1000, 1), 0, false, 0, true},
-        {"bytes2953_L", RandomBytes(2953, 2), 0, false, 0, true},
-        {"digits7089_L", digits, 0, false, 0, false},
-        {"alnum500_H", alnum, 3, false, 0, false},
-        {"micro_digits8_L", "01234567", 0, true, 2, false},
-        {"micro_bytes15_L", "micro qr bytes!", 0, true, 4, true},
+        {"url_M", Payloads([&] {
+             return "https://example.com/" + RandomFrom(lower, 3, &rng) +
+                    "/b?c=" + RandomFrom(digits, 2, &rng);
+         }),
+         1, false, 0, false},
+        {"mixed100_Q", Payloads([&] { return MixedText(100, &rng); }), 2, false, 0, false},
+        {"bytes1000_L", Payloads([&] { return RandomBytes(1000, &rng); }), 0, false, 0, true},
+        {"bytes2953_L", Payloads([&] { return RandomBytes(2953, &rng); }), 0, false, 0, true},
+        {"digits7089_L", Payloads([&] { return RandomFrom(digits, 7089, &rng); }), 0, false, 0,
+         false},
+        {"alnum500_H", Payloads([&] { return RandomFrom(alnum, 500, &rng); }), 3, false, 0, false},
+        {"micro_digits8_L", Payloads([&] { return RandomFrom(digits, 8, &rng); }), 0, true, 2,
+         false},
+        {"micro_bytes15_L",
+         Payloads([&] { return RandomFrom(lower, 7, &rng) + " " + RandomFrom(lower, 7, &rng); }), 0,
+         true, 4, true},
     };
 }
 
 // ---- qrsym side -------------------------------------------------------------
 
-void FillWorkSpace(const Workload& w, WorkSpace* ws, int margin, int moduleSize) {
+void FillWorkSpace(const Workload& w, const std::string& payload, WorkSpace* ws, int margin,
+                   int moduleSize) {
     InitWorkSpace(ws);
     ws->nEcLevel = w.level;
     ws->nMargin = static_cast<uint8_t>(margin);
     ws->nModuleSize = static_cast<uint8_t>(moduleSize);
-    std::memcpy(ws->szData, w.payload.data(), w.payload.size());
+    std::memcpy(ws->szData, payload.data(), payload.size());
     if (w.micro) {
         ws->nMode = w.binary ? 1 : 4;
         ws->nVersion = -1;
     } else {
         ws->bAutoVersion = 1;
         ws->nMode = w.binary ? 1 : 4;
-        ws->nDataLength = static_cast<int32_t>(w.payload.size());
+        ws->nDataLength = static_cast<int32_t>(payload.size());
     }
+}
+
+// One WorkSpace per payload, made before timing.
+std::vector<WorkSpace> WorkSpaces(const Workload& w, int margin, int moduleSize) {
+    std::vector<WorkSpace> spaces(w.payloads.size());
+    for (size_t i = 0; i < spaces.size(); ++i)
+        FillWorkSpace(w, w.payloads[i], &spaces[i], margin, moduleSize);
+    return spaces;
 }
 
 HBITMAP OursBitmap(const Workload& w, const WorkSpace& ws) {
@@ -106,50 +146,60 @@ HBITMAP OursBitmap(const Workload& w, const WorkSpace& ws) {
 
 // ---- libqrencode side -------------------------------------------------------
 
-QRcode* TheirsEncode(const Workload& w) {
+QRcode* TheirsEncode(const Workload& w, const std::string& payload) {
     QRecLevel level = static_cast<QRecLevel>(w.level);
-    const auto* data = reinterpret_cast<const unsigned char*>(w.payload.data());
-    int size = static_cast<int>(w.payload.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(payload.data());
+    int size = static_cast<int>(payload.size());
     if (w.micro)
         return w.binary
                    ? QRcode_encodeDataMQR(size, data, w.microVersion, level)
-                   : QRcode_encodeStringMQR(w.payload.c_str(), w.microVersion, level, QR_MODE_8, 1);
+                   : QRcode_encodeStringMQR(payload.c_str(), w.microVersion, level, QR_MODE_8, 1);
     return w.binary ? QRcode_encodeData(size, data, 0, level)
-                    : QRcode_encodeString(w.payload.c_str(), 0, level, QR_MODE_8, 1);
+                    : QRcode_encodeString(payload.c_str(), 0, level, QR_MODE_8, 1);
 }
 
-// A plain 24-bit BMP writer of a libqrencode matrix (white margin, black modules).
-bool WriteQrcodeBmp(const QRcode* code, int margin, int moduleSize, const char* path) {
-    int side = 2 * margin + moduleSize * code->width;
-    size_t stride = (static_cast<size_t>(side) * 3 + 3) & ~size_t(3);
-    std::vector<unsigned char> file(54 + stride * side, 0);
+// A 24-bit bottom-up BMP of a module matrix (bit 0 of each byte: dark; white
+// margin, black modules), the same bytes as qrsym's file export: the 54-byte
+// header without resolution or palette, rows padded with zeros. Each module
+// row is filled once and written moduleSize times.
+bool WriteMatrixBmp(const unsigned char* modules, int width, int margin, int moduleSize,
+                    const char* path) {
+    const int side = 2 * margin + moduleSize * width;
+    const size_t stride = (static_cast<size_t>(side) * 3 + 3) & ~size_t(3);
+    unsigned char header[54] = {'B', 'M'};
     auto le32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<unsigned char>(v >> (8 * i));
     };
-    file[0] = 'B';
-    file[1] = 'M';
-    le32(2, static_cast<uint32_t>(file.size()));
+    le32(2, static_cast<uint32_t>(54 + stride * side));
     le32(10, 54);
     le32(14, 40);
     le32(18, static_cast<uint32_t>(side));
     le32(22, static_cast<uint32_t>(side));
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < side; ++y) {
-        unsigned char* row = &file[54 + stride * (side - 1 - y)];
-        int my = (y - margin) / (moduleSize ? moduleSize : 1);
-        bool inY = y >= margin && y < margin + moduleSize * code->width;
-        for (int x = 0; x < side; ++x) {
-            int mx = (x - margin) / (moduleSize ? moduleSize : 1);
-            bool dark = inY && x >= margin && x < margin + moduleSize * code->width &&
-                        (code->data[my * code->width + mx] & 1);
-            std::memset(row + 3 * x, dark ? 0x00 : 0xFF, 3);
-        }
-    }
+    header[26] = 1;
+    header[28] = 24;
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    std::vector<unsigned char> row(stride, 0);
+    std::memset(row.data(), 0xFF, static_cast<size_t>(side) * 3);
+    for (int i = 0; ok && i < margin; ++i) ok = std::fwrite(row.data(), 1, stride, f) == stride;
+    for (int my = width - 1; ok && my >= 0; --my) {  // bottom row first
+        const unsigned char* m = modules + static_cast<size_t>(my) * width;
+        unsigned char* p = row.data() + 3 * static_cast<size_t>(margin);
+        for (int mx = 0; mx < width; ++mx) {
+            const unsigned char v = (m[mx] & 1) ? 0x00 : 0xFF;
+            for (int k = 0; k < 3 * moduleSize; ++k) *p++ = v;
+        }
+        for (int k = 0; ok && k < moduleSize; ++k)
+            ok = std::fwrite(row.data(), 1, stride, f) == stride;
+    }
+    std::memset(row.data(), 0xFF, static_cast<size_t>(side) * 3);
+    for (int i = 0; ok && i < margin; ++i) ok = std::fwrite(row.data(), 1, stride, f) == stride;
     return std::fclose(f) == 0 && ok;
+}
+
+bool WriteQrcodeBmp(const QRcode* code, int margin, int moduleSize, const char* path) {
+    return WriteMatrixBmp(code->data, code->width, margin, moduleSize, path);
 }
 
 // ---- checks -------------------------------------------------------------------
@@ -179,15 +229,20 @@ std::vector<uint8_t> Scaled(int modules, int quiet, int scale, const std::vector
     return grey;
 }
 
-// Decodes a 24-bit bottom-up BMP file; "<no file>" when it is not one.
-std::string DecodeBmpFile(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return "<no file>";
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return bytes;
     unsigned char chunk[65536];
     for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;)
         bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
+    return bytes;
+}
+
+// Decodes a 24-bit bottom-up BMP file; "<no file>" when it is not one.
+std::string DecodeBmpFile(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
     auto le32 = [&](size_t at) {
         return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
                uint32_t(bytes[at + 3]) << 24;
@@ -212,96 +267,148 @@ std::string FilePath(const char* who, const Workload& w) {
     return g_fileDir + "/" + who + "_" + w.name + ".bmp";
 }
 
-// Encodes the workload with both libraries, bitmap and (QR Code) file, and
-// reads every result back; records the version qrsym chose.
-bool CheckBoth(Workload& w) {
-    WorkSpace ws;
-    FillWorkSpace(w, &ws, 0, 1);
-    HBITMAP bitmap = OursBitmap(w, ws);
+// qrsym's modules of a bitmap drawn at module size 1 and margin 0, one byte
+// per module (1 dark), and the side; 0 when there is no bitmap.
+int OurModules(HBITMAP bitmap, std::vector<unsigned char>* dark) {
     BITMAP info{};
-    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(info), &info) == 0) {
-        std::fprintf(stderr, "%s: qrsym made no symbol\n", w.name.c_str());
-        return false;
-    }
-    int modules = info.bmWidth;
-    std::vector<bool> dark(static_cast<size_t>(modules) * modules);
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(info), &info) == 0) return 0;
+    const int modules = info.bmWidth;
+    dark->assign(static_cast<size_t>(modules) * modules, 0);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     for (int y = 0; y < modules; ++y)
         for (int x = 0; x < modules; ++x)
-            dark[static_cast<size_t>(y) * modules + x] = GetPixel(dc, x, y) == 0;
+            (*dark)[static_cast<size_t>(y) * modules + x] = GetPixel(dc, x, y) == 0;
     SelectObject(dc, old);
     DeleteDC(dc);
-    FreeWorkSpace();
-    int side = (modules + 8) * 4;
-    std::string ours = Decode(Scaled(modules, 4, 4, dark), side, side, w.micro);
-    w.ourVersion = w.micro ? (modules - 9) / 2 : (modules - 17) / 4;
+    return modules;
+}
 
-    QRcode* code = TheirsEncode(w);
-    if (code == nullptr) {
-        std::fprintf(stderr, "%s: libqrencode made no symbol\n", w.name.c_str());
-        return false;
+std::string DecodeModules(const std::vector<unsigned char>& modules, int width, bool micro) {
+    std::vector<bool> dark(modules.size());
+    for (size_t i = 0; i < dark.size(); ++i) dark[i] = modules[i] & 1;
+    const int side = (width + 8) * 4;
+    return Decode(Scaled(width, 4, 4, dark), side, side, micro);
+}
+
+// "7" when every payload gave that version, "7-8" for a spread.
+std::string VersionText(const std::vector<int>& versions, bool micro) {
+    const auto [lo, hi] = std::minmax_element(versions.begin(), versions.end());
+    std::string prefix = micro ? "M" : "";
+    std::string text = prefix + std::to_string(*lo);
+    if (*hi != *lo) text += "-" + std::to_string(*hi);
+    return text;
+}
+
+// Encodes every payload of the workload with both libraries and reads each
+// symbol back; for QR Code writes the first payload's files with both and
+// decodes them, and checks that the peer's BMP writer gives qrsym's file byte
+// for byte when handed qrsym's modules. Records the versions chosen.
+bool CheckBoth(Workload& w) {
+    std::vector<int> ours, theirs;
+    int wrong = 0;
+    std::vector<unsigned char> firstModules;
+    int firstWidth = 0;
+    for (const std::string& payload : w.payloads) {
+        WorkSpace ws;
+        FillWorkSpace(w, payload, &ws, 0, 1);
+        std::vector<unsigned char> dark;
+        const int modules = OurModules(OursBitmap(w, ws), &dark);
+        FreeWorkSpace();
+        if (modules == 0) {
+            std::fprintf(stderr, "%s: qrsym made no symbol\n", w.name.c_str());
+            return false;
+        }
+        if (firstWidth == 0) {
+            firstModules = dark;
+            firstWidth = modules;
+        }
+        ours.push_back(w.micro ? (modules - 9) / 2 : (modules - 17) / 4);
+        wrong += DecodeModules(dark, modules, w.micro) != payload;
+
+        QRcode* code = TheirsEncode(w, payload);
+        if (code == nullptr) {
+            std::fprintf(stderr, "%s: libqrencode made no symbol\n", w.name.c_str());
+            return false;
+        }
+        theirs.push_back(code->version);
+        std::vector<unsigned char> theirModules(code->data, code->data + code->width * code->width);
+        wrong += DecodeModules(theirModules, code->width, w.micro) != payload;
+        QRcode_free(code);
     }
-    std::vector<bool> theirDark(static_cast<size_t>(code->width) * code->width);
-    for (size_t i = 0; i < theirDark.size(); ++i) theirDark[i] = code->data[i] & 1;
-    side = (code->width + 8) * 4;
-    std::string theirs = Decode(Scaled(code->width, 4, 4, theirDark), side, side, w.micro);
-    std::fprintf(stderr, "%-16s qrsym %s%d (%s)  libqrencode %s%d (%s)", w.name.c_str(),
-                 w.micro ? "M" : "", w.ourVersion, ours == w.payload ? "decodes" : "WRONG",
-                 w.micro ? "M" : "", code->version, theirs == w.payload ? "decodes" : "WRONG");
-    bool ok = ours == w.payload && theirs == w.payload;
+    w.ourVersion = *std::min_element(ours.begin(), ours.end());
+    w.versions = VersionText(ours, w.micro) + "/" + VersionText(theirs, w.micro);
+    std::fprintf(stderr, "%-16s %zu payloads: qrsym %s  libqrencode %s  %s", w.name.c_str(),
+                 w.payloads.size(), VersionText(ours, w.micro).c_str(),
+                 VersionText(theirs, w.micro).c_str(), wrong == 0 ? "all decode" : "WRONG");
+    bool ok = wrong == 0;
 
     if (!w.micro) {
-        FillWorkSpace(w, &ws, 10, 3);
-        bool written = QRCodeEncode2File(&ws, FilePath("qrsym", w).c_str()) == 1;
+        WorkSpace ws;
+        FillWorkSpace(w, w.payloads[0], &ws, 10, 3);
+        const std::string ourPath = FilePath("qrsym", w);
+        bool written = QRCodeEncode2File(&ws, ourPath.c_str()) == 1;
         FreeWorkSpace();
-        bool ourFile = written && DecodeBmpFile(FilePath("qrsym", w)) == w.payload;
-        bool theirFile = WriteQrcodeBmp(code, 10, 3, FilePath("libqrencode", w).c_str()) &&
-                         DecodeBmpFile(FilePath("libqrencode", w)) == w.payload;
-        std::fprintf(stderr, "  files: qrsym %s, libqrencode %s", ourFile ? "decodes" : "WRONG",
-                     theirFile ? "decodes" : "WRONG");
-        ok = ok && ourFile && theirFile;
+        bool ourFile = written && DecodeBmpFile(ourPath) == w.payloads[0];
+        const std::string samePath = FilePath("peer_writer", w);
+        bool same = WriteMatrixBmp(firstModules.data(), firstWidth, 10, 3, samePath.c_str()) &&
+                    ReadWholeFile(samePath) == ReadWholeFile(ourPath);
+        std::remove(samePath.c_str());
+        QRcode* code = TheirsEncode(w, w.payloads[0]);
+        bool theirFile = code != nullptr &&
+                         WriteQrcodeBmp(code, 10, 3, FilePath("libqrencode", w).c_str()) &&
+                         DecodeBmpFile(FilePath("libqrencode", w)) == w.payloads[0];
+        QRcode_free(code);
+        std::fprintf(stderr, "  files: qrsym %s, libqrencode %s, writers %s",
+                     ourFile ? "decodes" : "WRONG", theirFile ? "decodes" : "WRONG",
+                     same ? "byte-identical" : "DIFFER");
+        ok = ok && ourFile && theirFile && same;
     }
     std::fprintf(stderr, "\n");
-    QRcode_free(code);
     return ok;
 }
 
 // ---- timing -------------------------------------------------------------------
 
 void BM_OursBitmap(benchmark::State& state, const Workload* w) {
-    WorkSpace ws;
-    FillWorkSpace(*w, &ws, 0, 1);
+    const std::vector<WorkSpace> spaces = WorkSpaces(*w, 0, 1);
+    size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(OursBitmap(*w, ws));
+        benchmark::DoNotOptimize(OursBitmap(*w, spaces[i]));
         FreeWorkSpace();
+        i = i + 1 == spaces.size() ? 0 : i + 1;
     }
 }
 
 void BM_TheirsBitmap(benchmark::State& state, const Workload* w) {
+    size_t i = 0;
     for (auto _ : state) {
-        QRcode* code = TheirsEncode(*w);
+        QRcode* code = TheirsEncode(*w, w->payloads[i]);
         benchmark::DoNotOptimize(code);
         QRcode_free(code);
+        i = i + 1 == w->payloads.size() ? 0 : i + 1;
     }
 }
 
 void BM_OursFile(benchmark::State& state, const Workload* w) {
-    WorkSpace ws;
-    FillWorkSpace(*w, &ws, 10, 3);
-    std::string path = FilePath("qrsym", *w);
+    const std::vector<WorkSpace> spaces = WorkSpaces(*w, 10, 3);
+    const std::string path = FilePath("qrsym", *w);
+    size_t i = 0;
     for (auto _ : state) {
-        if (QRCodeEncode2File(&ws, path.c_str()) != 1) state.SkipWithError("write failed");
+        if (QRCodeEncode2File(&spaces[i], path.c_str()) != 1) state.SkipWithError("write failed");
         FreeWorkSpace();
+        i = i + 1 == spaces.size() ? 0 : i + 1;
     }
 }
 
 void BM_TheirsFile(benchmark::State& state, const Workload* w) {
-    std::string path = FilePath("libqrencode", *w);
+    const std::string path = FilePath("libqrencode", *w);
+    size_t i = 0;
     for (auto _ : state) {
-        QRcode* code = TheirsEncode(*w);
+        QRcode* code = TheirsEncode(*w, w->payloads[i]);
         if (!WriteQrcodeBmp(code, 10, 3, path.c_str())) state.SkipWithError("write failed");
         QRcode_free(code);
+        i = i + 1 == w->payloads.size() ? 0 : i + 1;
     }
 }
 
@@ -341,11 +448,12 @@ double Target(const Workload& w, const std::string& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 5;
+    int rounds = 11;
     const char* dir = std::getenv("QRSYM_BENCH_DIR");
     g_fileDir = dir ? dir : "/dev/shm";
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::atoi(argv[i] + 9);
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
 
     // The library's diagnostics (mask scores) go to a file, as in production.
     std::string log = g_fileDir + "/qrsym_bench_stdout.txt";
@@ -355,7 +463,7 @@ int main(int argc, char** argv) {
     bool allDecode = true;
     for (Workload& w : workloads) allDecode = CheckBoth(w) && allDecode;
     if (!allDecode) {
-        std::fprintf(stderr, "a symbol does not decode to its payload: no timing\n");
+        std::fprintf(stderr, "a check failed: no timing\n");
         return 1;
     }
 
@@ -386,9 +494,11 @@ int main(int argc, char** argv) {
                                                       "^" + w.name + "/" + kind + "/" + who + "$");
             }
 
-    std::fprintf(stderr, "\nmedian of paired ratios qrsym / libqrencode over %d rounds\n", rounds);
-    std::fprintf(stderr, "%-16s %-6s %-8s %11s %12s %7s %7s\n", "workload", "kind", "versions",
-                 "qrsym", "libqrencode", "ratio", "target");
+    std::fprintf(stderr,
+                 "\npaired ratios qrsym / libqrencode over %d rounds, %zu payloads per workload\n",
+                 rounds, kPayloads);
+    std::fprintf(stderr, "%-16s %-6s %-8s %11s %12s %7s %7s %7s %s\n", "workload", "kind",
+                 "versions", "qrsym", "libqrencode", "min", "median", "max", "target");
     bool allMet = true;
     for (const Workload& w : workloads)
         for (const char* kind : {"bitmap", "file"}) {
@@ -398,22 +508,18 @@ int main(int argc, char** argv) {
             if (ours.empty() || ours.size() != theirs.size()) continue;
             std::vector<double> ratios;
             for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / theirs[i]);
-            double ratio = Median(ratios);
-            double target = Target(w, kind);
-            char versions[16];
-            QRcode* code = TheirsEncode(w);
-            std::snprintf(versions, sizeof(versions), "%s%d/%s%d", w.micro ? "M" : "", w.ourVersion,
-                          w.micro ? "M" : "", code != nullptr ? code->version : 0);
-            if (code != nullptr) QRcode_free(code);
+            const double ratio = Median(ratios);
+            const double target = Target(w, kind);
             char verdict[16] = "-";
             if (target > 0) {
                 std::snprintf(verdict, sizeof(verdict), "%.2f %s", target,
                               ratio <= target ? "met" : "MISSED");
                 allMet = allMet && ratio <= target;
             }
-            std::fprintf(stderr, "%-16s %-6s %-8s %9.1fus %10.1fus %7.3f %s\n", w.name.c_str(),
-                         kind, versions, Median(ours) / 1000.0, Median(theirs) / 1000.0, ratio,
-                         verdict);
+            std::fprintf(stderr, "%-16s %-6s %-8s %9.1fus %10.1fus %7.3f %7.3f %7.3f %s\n",
+                         w.name.c_str(), kind, w.versions.c_str(), Median(ours) / 1000.0,
+                         Median(theirs) / 1000.0, *std::min_element(ratios.begin(), ratios.end()),
+                         ratio, *std::max_element(ratios.begin(), ratios.end()), verdict);
         }
     std::fprintf(stderr, "%s\n", allMet ? "every target met" : "some target MISSED");
     benchmark::Shutdown();

@@ -36,6 +36,7 @@ bool FillRequest(const WorkSpace* ws, qrsym::QrRequest* request) {
     std::memcpy(request->szData, ws->szData, length);
     request->szData[length] = '\0';
     request->nDataLength = ws->nDataLength;
+    request->bOptimalSegments = 0;
     return true;
 }
 

@@ -37,40 +37,14 @@ int Fail(char* stream, int code) {
     return code;
 }
 
-}  // namespace
-
-int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level) {
-    MicroStream s;
-    MicroStreamStart(&s, stream);
-    int capacity = MicroCapacity(version, level, mode);
-    if (capacity < 0) return Fail(stream, MICRO_TOO_LONG);
-    int length = 0;
-    while (length <= capacity && data[length] != '\0') ++length;
-    if (length > capacity || !SuitsMode(data, length, mode)) return Fail(stream, MICRO_TOO_LONG);
-
+// Ends a stream whose data segments are written: terminator, padding and
+// the error correction codewords. MICRO_TOO_LONG (stream emptied) when the
+// segments pass the data capacity.
+int FinishStream(MicroStream* stream, int version, int level) {
+    MicroStream& s = *stream;
     const MicroVersionInfo& info = microVersionTable[version - 1];
     const int dataBits = info.nDataBits[level - 1];
-    const int width = info.nCountBits[mode];
-
-    MicroStreamAppend(&s, static_cast<unsigned>(microModeIndicator[mode]), info.nModeBits);
-    if (mode == MICRO_MODE_KANJI) {
-        // The count is known only once the encoder has run: hold its place.
-        int countAt = s.nLength;
-        MicroStreamAppendText(&s, version == 4 ? "XXXX" : "XXX");
-        int count = MicroQRAppendKanji(&s, data, length);
-        if (!s.bOverflow)
-            for (int i = 0; i < width; ++i)
-                s.szBits[countAt + i] = static_cast<char>('0' + ((count >> (width - 1 - i)) & 1));
-    } else {
-        MicroStreamAppend(&s, static_cast<unsigned>(length), width);
-        if (mode == MICRO_MODE_NUMERIC)
-            MicroQRAppendNumeric(&s, data, length);
-        else if (mode == MICRO_MODE_ALPHANUMERIC)
-            MicroQRAppendAlphanumeric(&s, data, length);
-        else
-            MicroQRAppendBytes(&s, data, length);
-    }
-    if (s.bOverflow || s.nLength > dataBits) return Fail(stream, MICRO_TOO_LONG);
+    if (s.bOverflow || s.nLength > dataBits) return Fail(s.szBits, MICRO_TOO_LONG);
 
     // Terminator, shortened when the room is smaller; then bit padding and
     // pad codewords up to D. In M1 and M3 the last data codeword has only
@@ -92,7 +66,7 @@ int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode
     } else {
         MicroStreamAppendZeros(&s, room);
     }
-    if (s.bOverflow || s.nLength != dataBits) return Fail(stream, MICRO_TOO_LONG);
+    if (s.bOverflow || s.nLength != dataBits) return Fail(s.szBits, MICRO_TOO_LONG);
 
     // Data codewords, eight bits each; a final short codeword takes its bits
     // as its high half, the rest zero.
@@ -110,8 +84,73 @@ int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode
     uint8_t ec[kMicroMaxEcCodewords];
     MicroRsEncode(ecCount, dataCodewords, codewords, ec);
     for (int i = 0; i < ecCount; ++i) MicroStreamAppend(&s, ec[i], 8);
-    if (s.bOverflow || s.nLength != MicroDataModules(version)) return Fail(stream, MICRO_TOO_LONG);
+    if (s.bOverflow || s.nLength != MicroDataModules(version))
+        return Fail(s.szBits, MICRO_TOO_LONG);
     return MICRO_OK;
+}
+
+}  // namespace
+
+int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level) {
+    MicroStream s;
+    MicroStreamStart(&s, stream);
+    int capacity = MicroCapacity(version, level, mode);
+    if (capacity < 0) return Fail(stream, MICRO_TOO_LONG);
+    int length = 0;
+    while (length <= capacity && data[length] != '\0') ++length;
+    if (length > capacity || !SuitsMode(data, length, mode)) return Fail(stream, MICRO_TOO_LONG);
+
+    const MicroVersionInfo& info = microVersionTable[version - 1];
+    const int width = info.nCountBits[mode];
+
+    MicroStreamAppend(&s, static_cast<unsigned>(microModeIndicator[mode]), info.nModeBits);
+    if (mode == MICRO_MODE_KANJI) {
+        // The count is known only once the encoder has run: hold its place.
+        int countAt = s.nLength;
+        MicroStreamAppendText(&s, version == 4 ? "XXXX" : "XXX");
+        int count = MicroQRAppendKanji(&s, data, length);
+        if (!s.bOverflow)
+            for (int i = 0; i < width; ++i)
+                s.szBits[countAt + i] = static_cast<char>('0' + ((count >> (width - 1 - i)) & 1));
+    } else {
+        MicroStreamAppend(&s, static_cast<unsigned>(length), width);
+        if (mode == MICRO_MODE_NUMERIC)
+            MicroQRAppendNumeric(&s, data, length);
+        else if (mode == MICRO_MODE_ALPHANUMERIC)
+            MicroQRAppendAlphanumeric(&s, data, length);
+        else
+            MicroQRAppendBytes(&s, data, length);
+    }
+    return FinishStream(&s, version, level);
+}
+
+int MicroQRCreateCodewordsSegments(char* stream, const char* data, const DataSegment* segments,
+                                   int count, int version, int level) {
+    MicroStream s;
+    MicroStreamStart(&s, stream);
+    if (version < 1 || version > 4 || level < 1 || level > 3 ||
+        microVersionTable[version - 1].nDataBits[level - 1] == 0)
+        return Fail(stream, MICRO_TOO_LONG);
+    const MicroVersionInfo& info = microVersionTable[version - 1];
+    for (int k = 0; k < count; ++k) {
+        const DataSegment& g = segments[k];
+        const char* part = data + g.nStart;
+        const int width = info.nCountBits[g.nMode];
+        const int characters = g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength;
+        if (width == 0 || characters >= (1 << width) || !SuitsMode(part, g.nLength, g.nMode))
+            return Fail(stream, MICRO_TOO_LONG);
+        MicroStreamAppend(&s, static_cast<unsigned>(microModeIndicator[g.nMode]), info.nModeBits);
+        MicroStreamAppend(&s, static_cast<unsigned>(characters), width);
+        if (g.nMode == MICRO_MODE_NUMERIC)
+            MicroQRAppendNumeric(&s, part, g.nLength);
+        else if (g.nMode == MICRO_MODE_ALPHANUMERIC)
+            MicroQRAppendAlphanumeric(&s, part, g.nLength);
+        else if (g.nMode == MICRO_MODE_BYTE)
+            MicroQRAppendBytes(&s, part, g.nLength);
+        else
+            MicroQRAppendKanji(&s, part, g.nLength);
+    }
+    return FinishStream(&s, version, level);
 }
 
 int MicroQRCreateCodewordsM1(char* stream, const char* data) {

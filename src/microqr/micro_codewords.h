@@ -4,6 +4,8 @@
 #ifndef QRSYM_MICROQR_MICRO_CODEWORDS_H
 #define QRSYM_MICROQR_MICRO_CODEWORDS_H
 
+#include "qr/encode/optimal_segment.h"
+
 namespace qrsym {
 
 // Builds the stream of a symbol of the version (1..4) holding the
@@ -18,6 +20,15 @@ namespace qrsym {
 // failure the stream is left empty. The data is read no further than one byte past the
 // version's capacity.
 int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level);
+
+// The same for several segments written in order: segment k holds the
+// bytes data[nStart .. nStart + nLength) in mode nMode (a mode id; Kanji
+// takes whole pairs). MICRO_TOO_LONG, with the stream empty, when the
+// version or level is not offered, a segment's mode is not offered by the
+// version, its data does not suit the mode or its count does not fit the
+// count indicator, or the segments pass the data capacity.
+int MicroQRCreateCodewordsSegments(char* stream, const char* data, const DataSegment* segments,
+                                   int count, int version, int level);
 
 // The builders of the four versions; M1 always encodes numeric data.
 int MicroQRCreateCodewordsM1(char* stream, const char* data);

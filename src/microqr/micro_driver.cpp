@@ -51,6 +51,44 @@ bool KanjiCarries(const char* data, int length) {
     return true;
 }
 
+// The most bytes any Micro QR symbol holds (M4-L numeric).
+constexpr int kMostMicroBytes = 35;
+
+// The optimal costs of a version at the level: its mode indicator and count
+// widths; false when the version does not offer the level.
+bool VersionCosts(int version, int level, SegmentCosts* costs) {
+    const MicroVersionInfo& info = microVersionTable[version - 1];
+    if (info.nDataBits[level - 1] == 0) return false;
+    *costs = SegmentCosts{};
+    costs->nModeBits = info.nModeBits;
+    for (int mode = 0; mode < 4; ++mode) costs->nCountBits[mode] = info.nCountBits[mode];
+    costs->bKanji = true;
+    return true;
+}
+
+// The smallest version (or the fixed one) whose shortest mix of segments
+// fits, and its stream.
+int EncodeOptimal(MicroQrRequest* request, const char* data, int length, char* stream,
+                  int* version) {
+    if (length > kMostMicroBytes) return MICRO_TOO_LONG;
+    int values[kMostMicroBytes];
+    for (int i = 0; i < length; ++i) values[i] = static_cast<unsigned char>(data[i]);
+    const int level = request->nLevel;
+    const bool fixed = request->nVersion >= 1 && request->nVersion <= 4;
+    for (int v = fixed ? request->nVersion : 1; v <= (fixed ? request->nVersion : 4); ++v) {
+        SegmentCosts costs;
+        if (!VersionCosts(v, level, &costs)) continue;
+        DataSegment segments[kMostMicroBytes];
+        int bits = 0;
+        const int count = OptimalSegments(values, length, costs, segments, &bits);
+        if (count == SEGMENTS_NO_MEMORY) return MICRO_OUT_OF_MEMORY;
+        if (count < 0 || bits > microVersionTable[v - 1].nDataBits[level - 1]) continue;
+        *version = v;
+        return MicroQRCreateCodewordsSegments(stream, data, segments, count, v, level);
+    }
+    return MICRO_TOO_LONG;
+}
+
 }  // namespace
 
 int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
@@ -61,6 +99,16 @@ int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
     int length = 0;
     while (length < kMaxDataScan && data[length] != '\0') ++length;
     if (length == kMaxDataScan) return FailWith(request, MICRO_TOO_LONG);
+
+    char stream[kMicroStreamCapacity];
+    stream[0] = '\0';
+    // Empty data keeps its single empty numeric segment.
+    if (request->bOptimalSegments != 0 && length > 0) {
+        int version = 0;
+        int code = EncodeOptimal(request, data, length, stream, &version);
+        if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, version, 9 + 2 * version);
+        return code == MICRO_OK ? MICRO_OK : FailWith(request, code);
+    }
 
     // The requested mode is honoured only for Kanji, and only where Kanji
     // mode represents the data exactly; otherwise the content decides.
@@ -82,8 +130,6 @@ int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
         while (length > MicroCapacity(version, level, mode)) ++version;
     }
 
-    char stream[kMicroStreamCapacity];
-    stream[0] = '\0';
     int code = version == 1   ? MicroQRCreateCodewordsM1(stream, data)
                : version == 2 ? MicroQRCreateCodewordsM2(stream, data, mode, level)
                : version == 3 ? MicroQRCreateCodewordsM3(stream, data, mode, level)

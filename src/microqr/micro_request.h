@@ -19,6 +19,9 @@ struct MicroQrRequest {
     char szError[104];
     int32_t nModeReq;  // one-based: 1 alnum, 2 byte, 3 numeric, 4 Kanji, 5 auto
     int32_t nVersion;  // 1..4 = M1..M4, anything else automatic
+    // Non-zero: the shortest mix of the modes each version offers instead of
+    // one mode for all the data.
+    int32_t bOptimalSegments;
 };
 
 }  // namespace qrsym

@@ -19,6 +19,8 @@
 
 namespace qrsym_cli {
 
+namespace {
+
 // Opens each of the descriptors 0, 1 and 2 that the program was started
 // without on /dev/null, before anything else opens a file: otherwise the
 // first file opened would take the place of a standard stream (a message
@@ -34,8 +36,6 @@ void OpenStandardDescriptors() {
         }
     }
 }
-
-namespace {
 
 // The data as read: at most one byte more than the symbol can hold, so that
 // an endless or huge input is known to be too long without reading it all.

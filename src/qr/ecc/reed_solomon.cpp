@@ -34,9 +34,15 @@ constexpr FieldTables BuildFieldTables() {
 
 constexpr FieldTables kField = BuildFieldTables();
 
-// EC codeword counts that have a generator polynomial (no 38).
-constexpr int kGeneratorCounts[] = {7,  10, 13, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36,
-                                    40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+// EC codeword counts that have a generator polynomial: QR Code's list (7, 10,
+// 13, 15 and every even count from 16 to 68 but 38) and the counts only rMQR
+// blocks use (8, 9, 12, 14).
+constexpr int kGeneratorCounts[] = {7,  8,  9,  10, 12, 13, 14, 15, 16, 17, 18, 20,
+                                    22, 24, 26, 28, 30, 32, 34, 36, 40, 42, 44, 46,
+                                    48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+constexpr bool OnlyRmqrCount(int n) {
+    return n == 8 || n == 9 || n == 12 || n == 14;
+}
 constexpr int kGeneratorCount = sizeof(kGeneratorCounts) / sizeof(kGeneratorCounts[0]);
 constexpr int kMaxGenerator = 68;
 
@@ -224,7 +230,7 @@ constexpr int32_t gfLog[256] = {QRSYM_CELLS256(kField.log)};
 #undef QRSYM_CELLS16
 
 const int32_t* GeneratorTable(int n) {
-    int i = GeneratorIndex(n);
+    int i = OnlyRmqrCount(n) ? -1 : GeneratorIndex(n);
     return i < 0 ? nullptr : kGenerators.element + kGenerators.offset[i];
 }
 
@@ -243,11 +249,12 @@ void RsSelectGenerator(RsEncoder* e, int n) {
     e->pGenerator = g != nullptr ? g : GeneratorTable(kMaxGenerator);
 }
 
-void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
-    RsSelectGenerator(e, n);
-    if (n <= 0 || n > kMaxGenerator) return;
+namespace {
+
+// The division with the generator of list entry index (-1: the first n
+// coefficients of the one for 68).
+void Divide(int index, int* codewords, int k, int n) {
     int* out = codewords + k;
-    int index = GeneratorIndex(n);
     if (index >= 0 && n <= kMaxPacked) {
         const uint64_t* rows = kPackedProducts.word + kPackedProducts.offset[index];
         switch ((n + 7) / 8) {
@@ -265,9 +272,23 @@ void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
                 return;
         }
     }
-    // The logarithms of the selected generator sit at the same offset as its
-    // field elements (a count without a generator uses the first n of 68).
-    DivideLog(kGenerators.log + (e->pGenerator - kGenerators.element), codewords, k, n, out);
+    const int at = kGenerators.offset[index >= 0 ? index : GeneratorIndex(kMaxGenerator)];
+    DivideLog(kGenerators.log + at, codewords, k, n, out);
+}
+
+}  // namespace
+
+void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
+    RsSelectGenerator(e, n);
+    if (n <= 0 || n > kMaxGenerator) return;
+    Divide(GeneratorTable(n) != nullptr ? GeneratorIndex(n) : -1, codewords, k, n);
+}
+
+bool RsEncodeBlock(int* codewords, int k, int n) {
+    const int index = GeneratorIndex(n);
+    if (index < 0) return false;
+    Divide(index, codewords, k, n);
+    return true;
 }
 
 }  // namespace qrsym

@@ -34,6 +34,11 @@ void RsSelectGenerator(RsEncoder* e, int n);
 // otherwise); the array must hold k + n entries. No allocation.
 void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n);
 
+// The same division for any count with a generator in the library: QR
+// Code's counts and rMQR's 8, 9, 12 and 14, without an encoder record.
+// Returns false, writing nothing, for a count without one.
+bool RsEncodeBlock(int* codewords, int k, int n);
+
 }  // namespace qrsym
 
 #endif

@@ -137,18 +137,6 @@ constexpr int Min(int a, int b) {
     return a < b ? a : b;
 }
 
-// Characters of one segment that fit in `bits` after its mode indicator and
-// count: numeric 10 bits per 3 digits (4 or 7 for a last 1 or 2), alphanumeric
-// 11 bits per 2 characters (6 for a last one), byte 8 and Kanji 13 bits.
-constexpr int NumericCapacity(int bits) {
-    int n = bits / 10 * 3;
-    int rest = bits % 10;
-    return n + (rest >= 7 ? 2 : rest >= 4 ? 1 : 0);
-}
-constexpr int AlnumCapacity(int bits) {
-    return bits / 11 * 2 + (bits % 11 >= 6 ? 1 : 0);
-}
-
 constexpr int SegmentCapacity(int v, int level, int mode) {
     int bits = 8 * DataCodewords(v, level) - 4 - CountWidth(v, mode);
     int n = 0;

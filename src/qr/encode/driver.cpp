@@ -8,6 +8,7 @@
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"
+#include "qr/encode/optimal_segment.h"
 #include "qr/encode/segments.h"
 #include "qr/matrix/masking.h"
 #include "qr/matrix/placement.h"
@@ -73,12 +74,23 @@ bool FixedModeCarries(int mode, const PreparedData& d) {
     }
 }
 
-// Writes the bytes [from, to) of the data as segments of the request's mode.
-bool WriteDataPart(const QrRequest* request, const PreparedData& d, int from, int to, int version,
-                   BitString* bits) {
+// Kanji mode writes Shift JIS characters, so the optimal segmentation puts
+// byte pairs in it only where the data is read as Shift JIS: no ECI, or
+// ECI 20.
+bool EciTakesKanji(int eci) {
+    return eci < 0 || eci == 20;
+}
+
+// Writes the bytes [from, to) of the data, read under ECI eci (negative:
+// none), as segments of the request's mode.
+bool WriteDataPart(const QrRequest* request, const PreparedData& d, int from, int to, int eci,
+                   int version, BitString* bits) {
     const int n = to - from;
     switch (request->nMode) {
         case MODE_AUTOMATIC:
+            if (request->bOptimalSegments != 0)
+                return QRCodeEncodeOptimal(d.pValues + from, n, version, request->nFnc1 != 0,
+                                           EciTakesKanji(eci), bits);
             return QRCodeEncodeAuto(d.pValues + from, n, version, bits);
         case MODE_ALPHANUMERIC:
             QRCodeEncodeAlphanumeric(d.pValues, from, n, version, bits);
@@ -110,17 +122,19 @@ bool WriteStream(const QrRequest* request, const PreparedData& d, int version, B
         BitStringAppend(bits, request->nAppIndicator & 0xFF, 8);
     }
     if (d.pMarks == nullptr) {
-        if (!WriteDataPart(request, d, 0, d.nLength, version, bits)) return false;
+        if (!WriteDataPart(request, d, 0, d.nLength, request->nEci, version, bits)) return false;
     } else {
         // Empty parts (escapes at the ends or side by side) write no segment.
         int from = 0;
+        int eci = request->nEci;
         for (int p = 0; p <= d.nLength; ++p) {
             if (d.pMarks[p] < 0) continue;
-            if (p > from && !WriteDataPart(request, d, from, p, version, bits)) return false;
+            if (p > from && !WriteDataPart(request, d, from, p, eci, version, bits)) return false;
             QRCodeEncodeEciNumber(d.pMarks[p], bits);
+            eci = d.pMarks[p];
             from = p;
         }
-        if (d.nLength > from && !WriteDataPart(request, d, from, d.nLength, version, bits))
+        if (d.nLength > from && !WriteDataPart(request, d, from, d.nLength, eci, version, bits))
             return false;
     }
     return !bits->bOverflow;
@@ -152,8 +166,7 @@ bool RequestInBounds(const QrRequest* request, int length) {
 // Fewest codewords any stream of `bytes` data bytes can need: numeric mode,
 // the densest, spends 10 bits on three bytes.
 int LeastCodewords(int bytes) {
-    const int bits = 10 * (bytes / 3) + (bytes % 3 == 2 ? 7 : bytes % 3 == 1 ? 4 : 0);
-    return (bits + 7) / 8;
+    return (NumericDataBits(bytes) + 7) / 8;
 }
 
 // Builds the stream of one request once its data is prepared; runs the

@@ -21,6 +21,8 @@ struct QrRequest {
     uint8_t bAutoVersion;
     char szData[7101];    // at most 7100 bytes, then a zero byte
     int32_t nDataLength;  // 0 = up to the first zero byte
+    // Automatic mode: the shortest segmentation instead of the look-ahead rules.
+    uint8_t bOptimalSegments;
 };
 
 }  // namespace qrsym

@@ -43,14 +43,8 @@ int DigitsToNumber(const char* digits, int n) {
 int QRCodeEncodeNumeric(const int* values, int start, int count, int version, BitString* bits) {
     const int n = GatherRun(values, start, count, IsNumeric);
     AppendHeader(bits, 1, n, version, 1);
-    const int* v = values + start;
-    int i = 0;
-    for (; i + 3 <= n; i += 3)
-        BitStringAppend(bits, (v[i] - '0') * 100 + (v[i + 1] - '0') * 10 + (v[i + 2] - '0'), 10);
-    if (n - i == 2)
-        BitStringAppend(bits, (v[i] - '0') * 10 + (v[i + 1] - '0'), 7);
-    else if (n - i == 1)
-        BitStringAppend(bits, v[i] - '0', 4);
+    PackNumeric(values + start, n,
+                [bits](int value, int width) { BitStringAppend(bits, value, width); });
     return start + n;
 }
 
@@ -58,12 +52,8 @@ int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int versio
                              BitString* bits) {
     const int n = GatherRun(values, start, count, IsAlphanumeric);
     AppendHeader(bits, 2, n, version, 2);
-    const int* v = values + start;
-    int i = 0;
-    for (; i + 2 <= n; i += 2)
-        BitStringAppend(bits, 45 * alnumValueTable.value[v[i]] + alnumValueTable.value[v[i + 1]],
-                        11);
-    if (i < n) BitStringAppend(bits, alnumValueTable.value[v[i]], 6);
+    PackAlphanumeric(values + start, n,
+                     [bits](int value, int width) { BitStringAppend(bits, value, width); });
     return start + n;
 }
 
@@ -77,11 +67,7 @@ int QRCodeEncodeByte(const int* values, int start, int count, int version, BitSt
 int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitString* bits) {
     const int n = GatherRun(values, start, count, IsKanji);
     AppendHeader(bits, 8, n, version, 4);
-    for (int i = 0; i < n; ++i) {
-        const int c = values[start + i];
-        const int t = c <= 0x9FFC ? c - 0x8140 : c - 0xC140;
-        BitStringAppend(bits, (t >> 8) * 192 + (t & 0xFF), 13);
-    }
+    for (int i = 0; i < n; ++i) BitStringAppend(bits, KanjiValue(values[start + i]), 13);
     return start + n;
 }
 

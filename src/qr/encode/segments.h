@@ -64,6 +64,44 @@ inline int QRCodeAlnumValue(int character) {
     return static_cast<unsigned>(character) < 256u ? alnumValueTable.value[character] : -1;
 }
 
+// Data bits of n characters (no mode indicator, no count): numeric 10 per
+// three digits and 4 or 7 for a last one or two, alphanumeric 11 per pair and
+// 6 for a last one.
+inline constexpr int NumericDataBits(int n) {
+    return 10 * (n / 3) + (n % 3 == 2 ? 7 : n % 3 == 1 ? 4 : 0);
+}
+inline constexpr int AlphanumericDataBits(int n) {
+    return 11 * (n / 2) + 6 * (n % 2);
+}
+
+// The 13-bit Kanji-mode value of a pair that passes IsKanji.
+inline int KanjiValue(int pair) {
+    const int t = pair <= 0x9FFC ? pair - 0x8140 : pair - 0xC140;
+    return (t >> 8) * 192 + (t & 0xFF);
+}
+
+// Data packers shared by the symbol kinds: append(value, bits) receives the
+// data bits of n characters in stream order. Numeric takes digit characters,
+// alphanumeric characters of the set; Unit is any integer type.
+template <typename Unit, typename Append>
+void PackNumeric(const Unit* v, int n, Append&& append) {
+    int i = 0;
+    for (; i + 3 <= n; i += 3)
+        append((v[i] - '0') * 100 + (v[i + 1] - '0') * 10 + (v[i + 2] - '0'), 10);
+    if (n - i == 2)
+        append((v[i] - '0') * 10 + (v[i + 1] - '0'), 7);
+    else if (n - i == 1)
+        append(v[i] - '0', 4);
+}
+
+template <typename Unit, typename Append>
+void PackAlphanumeric(const Unit* v, int n, Append&& append) {
+    const signed char* value = alnumValueTable.value;
+    int i = 0;
+    for (; i + 2 <= n; i += 2) append(45 * value[v[i]] + value[v[i + 1]], 11);
+    if (i < n) append(value[v[i]], 6);
+}
+
 // Decimal number spelt by n (1..3) digit characters; 0 for any other n.
 int DigitsToNumber(const char* digits, int n);
 

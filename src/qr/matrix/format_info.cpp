@@ -4,15 +4,6 @@ namespace qrsym {
 
 namespace {
 
-// Remainder of value (a polynomial over GF(2)) divided by generator, whose
-// highest set bit is at position degree.
-constexpr int32_t Gf2Remainder(int32_t value, int32_t generator, int degree) {
-    for (int bit = 30; bit >= degree; --bit) {
-        if ((value >> bit) & 1) value ^= generator << (bit - degree);
-    }
-    return value;
-}
-
 // 15-bit format word of (level bits << 3) | mask: the (15,5) BCH code with
 // generator x^10 + x^8 + x^5 + x^4 + x^2 + x + 1, masked with 101010000010010
 // so that no combination gives the all-zero word.
@@ -26,11 +17,9 @@ constexpr char FormatChar(int index, int pos) {
     return ((FormatWord(index) >> (14 - pos)) & 1) ? '1' : '0';
 }
 
-// 18-bit version word: the version number and its (18,6) BCH bits with
-// generator x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1.
+// 18-bit version word: the version number and its (18,6) BCH bits.
 constexpr int32_t VersionWord(int version) {
-    const int32_t data = version << 12;
-    return data | Gf2Remainder(data, 0x1F25, 12);
+    return Bch18Word(version);
 }
 
 }  // namespace

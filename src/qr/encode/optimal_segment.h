@@ -1,0 +1,69 @@
+// Optimal segmentation: the shortest bit stream over numeric, alphanumeric,
+// byte and Kanji segments for one set of header widths, found by dynamic
+// programming over the data positions and the state of the open segment.
+// The same search serves every symbol kind: the caller states the widths of
+// its size (a QR Code count-width group, a Micro QR version) and the modes
+// it offers.
+#ifndef QRSYM_QR_ENCODE_OPTIMAL_SEGMENT_H
+#define QRSYM_QR_ENCODE_OPTIMAL_SEGMENT_H
+
+#include <cstdint>
+
+#include "qr/encode/bit_string.h"
+
+namespace qrsym {
+
+// What a segment costs in one symbol size, and what it may hold.
+struct SegmentCosts {
+    int nModeBits;      // width of the mode indicator
+    int nCountBits[4];  // count indicator width by mode id (MODE_ALPHANUMERIC ..
+                        // MODE_KANJI); 0: the mode is not offered
+    bool bFnc1;         // FNC1 in effect: an alphanumeric '%' is written as "%%"
+    bool bKanji;        // byte pairs of the Kanji ranges may go to Kanji mode
+};
+
+// One segment of a segmentation: a mode id and a span of data bytes (for
+// Kanji, two bytes per character).
+struct DataSegment {
+    int32_t nMode;
+    int32_t nStart;
+    int32_t nLength;
+};
+
+// Results of OptimalSegments besides a segment count.
+enum : int {
+    SEGMENTS_UNREPRESENTABLE = -1,  // a byte that no offered mode carries
+    SEGMENTS_NO_MEMORY = -2,
+};
+
+// The shortest segmentation of values[0 .. count) (byte values 0..255) under
+// costs. Writes the segments in data order into out, which has room for
+// count entries, and the stream length they need (every header and data bit)
+// into *bits. Returns the number of segments (0 for empty data), or one of
+// the codes above (out and *bits then unspecified). Count indicator limits
+// are not applied: a segment longer than its indicator counts only occurs in
+// a stream longer than every symbol of the widths holds. Among segmentations
+// of equal length the one found first is kept, continuing a segment before
+// opening one. Time and memory linear in count.
+int OptimalSegments(const int* values, int count, const SegmentCosts& costs, DataSegment* out,
+                    int* bits);
+
+// The value a segment's count indicator holds: digits, alphanumeric
+// characters ('%' twice under FNC1), bytes or Kanji characters.
+int SegmentCharacters(const int* values, const DataSegment& segment, const SegmentCosts& costs);
+
+// Bits of one segment under costs: mode indicator, count indicator and data.
+int SegmentBits(const int* values, const DataSegment& segment, const SegmentCosts& costs);
+
+// The costs of a QR Code version's count-width group.
+SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji);
+
+// Writes the shortest segmentation of values[0 .. count) (byte values) for
+// the QR Code version into bits with the segment encoders. Returns false,
+// writing nothing, when memory for the search cannot be had.
+bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
+                         BitString* bits);
+
+}  // namespace qrsym
+
+#endif

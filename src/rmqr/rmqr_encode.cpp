@@ -1,0 +1,371 @@
+#include "rmqr/rmqr_encode.h"
+
+#include <cstdio>
+
+#include "qr/ecc/version_tables.h"
+#include "qr/encode/segments.h"
+#include "rmqr/rmqr_codewords.h"
+
+namespace qrsym {
+
+namespace {
+
+constexpr int kMaxEci = 999999;
+
+// Version indexes by area, ties to the lower height: the order of the
+// automatic choice.
+struct AreaOrder {
+    int8_t index[kRmqrVersionCount];
+};
+
+constexpr int Area(int i) {
+    return rmqrVersions[i].nHeight * rmqrVersions[i].nWidth;
+}
+
+constexpr AreaOrder BuildAreaOrder() {
+    AreaOrder order{};
+    for (int i = 0; i < kRmqrVersionCount; ++i) order.index[i] = static_cast<int8_t>(i);
+    for (int i = 1; i < kRmqrVersionCount; ++i)
+        for (int j = i; j > 0; --j) {
+            const int a = order.index[j - 1];
+            const int b = order.index[j];
+            const bool before =
+                Area(b) < Area(a) ||
+                (Area(b) == Area(a) && rmqrVersions[b].nHeight < rmqrVersions[a].nHeight);
+            if (!before) break;
+            order.index[j - 1] = static_cast<int8_t>(b);
+            order.index[j] = static_cast<int8_t>(a);
+        }
+    return order;
+}
+
+constexpr AreaOrder kAreaOrder = BuildAreaOrder();
+static_assert(kAreaOrder.index[0] == 10 && kAreaOrder.index[kRmqrVersionCount - 1] == 31,
+              "R11x27 is the smallest area, R17x139 the largest");
+
+bool IsKanjiPair(const uint8_t* p) {
+    return IsKanji(p[0] << 8 | p[1]);
+}
+
+// The single mode that carries all the data most compactly: digits, the
+// alphanumeric set, whole Kanji pairs, or bytes.
+int ModeFromData(const uint8_t* data, int length) {
+    bool numeric = true;
+    bool alphanumeric = true;
+    for (int i = 0; i < length && alphanumeric; ++i) {
+        numeric = numeric && IsNumeric(data[i]);
+        alphanumeric = IsAlphanumeric(data[i]);
+    }
+    if (numeric) return RMQR_NUMERIC;
+    if (alphanumeric) return RMQR_ALPHANUMERIC;
+    if (length % 2 == 0) {
+        bool kanji = true;
+        for (int i = 0; i < length && kanji; i += 2) kanji = IsKanjiPair(data + i);
+        if (kanji) return RMQR_KANJI;
+    }
+    return RMQR_BYTE;
+}
+
+// First byte a fixed mode cannot carry, or -1.
+int FirstUncarried(int mode, const uint8_t* data, int length) {
+    switch (mode) {
+        case RMQR_NUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (!IsNumeric(data[i])) return i;
+            return -1;
+        case RMQR_ALPHANUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (!IsAlphanumeric(data[i])) return i;
+            return -1;
+        case RMQR_KANJI:
+            for (int i = 0; i + 1 < length; i += 2)
+                if (!IsKanjiPair(data + i)) return IsKanji(data[i] << 8 | 0x40) ? i + 1 : i;
+            return length % 2 != 0 ? length - 1 : -1;
+        default:
+            return -1;
+    }
+}
+
+bool AppIndicatorInRange(int value) {
+    return (value >= 0 && value <= 99) || (value >= 'A' + 100 && value <= 'Z' + 100) ||
+           (value >= 'a' + 100 && value <= 'z' + 100);
+}
+
+bool HeightAllowed(int height) {
+    return height == 0 || (height >= 7 && height <= kRmqrMaxHeight && height % 2 == 1);
+}
+
+bool SizeAllowed(const RmqrRequest& request, int index) {
+    const RmqrVersion& v = rmqrVersions[index];
+    return (request.nHeight == 0 || v.nHeight == request.nHeight) &&
+           (request.nMaxWidth == 0 || v.nWidth <= request.nMaxWidth);
+}
+
+// The stream of one request: its segments, and the bits they take.
+struct Plan {
+    RmqrSegment segments[kRmqrMaxSegments];
+    int count;
+    int mode;  // of the data
+    int headerBits;
+};
+
+// Bits of the whole stream before the terminator in the version, or -1 when
+// a count does not fit its field.
+int StreamBits(const Plan& plan, int index) {
+    int bits = 0;
+    for (int k = 0; k < plan.count; ++k) {
+        const int b = RmqrSegmentBits(plan.segments[k], index);
+        if (b < 0) return -1;
+        bits += b;
+    }
+    return bits;
+}
+
+bool Fits(const Plan& plan, int index, int level) {
+    const int bits = StreamBits(plan, index);
+    return bits >= 0 && bits <= 8 * rmqrVersions[index].level[level].nDataCodewords;
+}
+
+// Most characters of the mode one data segment can hold after the headers.
+int64_t Capacity(int mode, int headerBits, int index, int level) {
+    const RmqrVersion& v = rmqrVersions[index];
+    const int width = v.countBits[mode - 1];
+    const int bits = 8 * v.level[level].nDataCodewords - headerBits - kRmqrModeBits - width;
+    if (bits < 0) return 0;
+    int n = 0;
+    switch (mode) {
+        case RMQR_NUMERIC:
+            n = NumericCapacity(bits);
+            break;
+        case RMQR_ALPHANUMERIC:
+            n = AlnumCapacity(bits);
+            break;
+        case RMQR_BYTE:
+            n = bits / 8;
+            break;
+        default:
+            n = bits / 13;
+            break;
+    }
+    const int most = (1 << width) - 1;
+    return n < most ? n : most;
+}
+
+int Fail(RmqrFailure* failure, int status) {
+    *failure = RmqrFailure{};
+    failure->nStatus = status;
+    return status;
+}
+
+int CheckRequest(const RmqrRequest& r, RmqrFailure* failure) {
+    if (r.nLevel != RMQR_LEVEL_M && r.nLevel != RMQR_LEVEL_H) return Fail(failure, RMQR_ERR_LEVEL);
+    if (r.nVersion < 0 || r.nVersion > kRmqrVersionCount) return Fail(failure, RMQR_ERR_VERSION);
+    if (r.nMode < 0 || r.nMode > RMQR_KANJI) return Fail(failure, RMQR_ERR_MODE);
+    if (r.nEci < -1 || r.nEci > kMaxEci) return Fail(failure, RMQR_ERR_ECI);
+    if (r.nFnc1 < 0 || r.nFnc1 > 2) return Fail(failure, RMQR_ERR_FNC1);
+    if (r.nFnc1 == 2 && !AppIndicatorInRange(r.nAppIndicator))
+        return Fail(failure, RMQR_ERR_APP_INDICATOR);
+    if (r.nVersion == 0) {
+        if (!HeightAllowed(r.nHeight) || r.nMaxWidth < 0) return Fail(failure, RMQR_ERR_SIZE);
+        bool any = false;
+        for (int i = 0; i < kRmqrVersionCount && !any; ++i) any = SizeAllowed(r, i);
+        if (!any) return Fail(failure, RMQR_ERR_SIZE);
+    }
+    return RMQR_OK;
+}
+
+void MakePlan(const RmqrRequest& r, int mode, Plan* plan) {
+    plan->count = 0;
+    plan->mode = mode;
+    // FNC1 stands first in the stream, before an ECI header.
+    if (r.nFnc1 == 1) plan->segments[plan->count++] = {RMQR_FNC1_FIRST, 0, 0};
+    if (r.nFnc1 == 2) plan->segments[plan->count++] = {RMQR_FNC1_SECOND, r.nAppIndicator, 0};
+    if (r.nEci >= 0) plan->segments[plan->count++] = {RMQR_ECI, r.nEci, 0};
+    plan->headerBits = StreamBits(*plan, 0);
+    if (r.nLength > 0) plan->segments[plan->count++] = {mode, 0, r.nLength};
+}
+
+int ChooseIndex(const RmqrRequest& r, const Plan& plan) {
+    if (r.nVersion != 0) return Fits(plan, r.nVersion - 1, r.nLevel) ? r.nVersion - 1 : -1;
+    for (int k = 0; k < kRmqrVersionCount; ++k) {
+        const int i = kAreaOrder.index[k];
+        if (SizeAllowed(r, i) && Fits(plan, i, r.nLevel)) return i;
+    }
+    return -1;
+}
+
+// The allowed size that holds the most data: the one a too-long failure
+// reports.
+int LargestAllowed(const RmqrRequest& r) {
+    if (r.nVersion != 0) return r.nVersion - 1;
+    int best = -1;
+    for (int k = 0; k < kRmqrVersionCount; ++k) {
+        const int i = kAreaOrder.index[k];
+        if (!SizeAllowed(r, i)) continue;
+        if (best < 0 || rmqrVersions[i].level[r.nLevel].nDataCodewords >=
+                            rmqrVersions[best].level[r.nLevel].nDataCodewords)
+            best = i;
+    }
+    return best;
+}
+
+int TooLong(const RmqrRequest& r, const Plan& plan, RmqrFailure* failure) {
+    Fail(failure, RMQR_ERR_TOO_LONG);
+    const int index = LargestAllowed(r);
+    failure->nIndex = index;
+    failure->nLevel = r.nLevel;
+    failure->nMode = plan.mode;
+    failure->nGiven = plan.mode == RMQR_KANJI ? r.nLength / 2 : r.nLength;
+    failure->nCapacity = Capacity(plan.mode, plan.headerBits, index, r.nLevel);
+    return RMQR_ERR_TOO_LONG;
+}
+
+}  // namespace
+
+int RmqrVersionIndex(int height, int width) {
+    for (int i = 0; i < kRmqrVersionCount; ++i)
+        if (rmqrVersions[i].nHeight == height && rmqrVersions[i].nWidth == width) return i;
+    return -1;
+}
+
+void RmqrRequestInit(RmqrRequest* request) {
+    *request = RmqrRequest{};
+    request->nLevel = RMQR_LEVEL_M;
+    request->nEci = -1;
+}
+
+int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure) {
+    const RmqrRequest& r = *request;
+    const int checked = CheckRequest(r, failure);
+    if (checked != RMQR_OK) return checked;
+    const int length = r.nLength < 0 ? 0 : r.nLength;
+    int mode = r.nMode;
+    if (length > kRmqrMaxDataLength) {
+        // Far past any capacity: only the unit of the report needs the data.
+        if (mode == 0) mode = RMQR_BYTE;
+    } else if (mode == 0) {
+        mode = ModeFromData(r.pData, length);
+    } else {
+        const int at = FirstUncarried(mode, r.pData, length);
+        if (at >= 0) {
+            Fail(failure, RMQR_ERR_MODE_DATA);
+            failure->nMode = mode;
+            failure->nOffset = at;
+            failure->nValue = r.pData[at];
+            return RMQR_ERR_MODE_DATA;
+        }
+    }
+    Plan plan;
+    MakePlan(r, mode, &plan);
+    const int index = length > kRmqrMaxDataLength ? -1 : ChooseIndex(r, plan);
+    if (index < 0) return TooLong(r, plan, failure);
+
+    RmqrStream stream;
+    RmqrStreamStart(&stream);
+    for (int k = 0; k < plan.count; ++k)
+        RmqrWriteSegment(&stream, plan.segments[k], r.pData, index);
+    RmqrFinishStream(&stream, rmqrVersions[index].level[r.nLevel].nDataCodewords);
+    uint8_t codewords[kRmqrMaxCodewords];
+    RmqrInterleaveCodewords(stream.bytes, index, r.nLevel, codewords);
+
+    symbol->nIndex = index;
+    symbol->nLevel = r.nLevel;
+    symbol->nSegmentCount = plan.count;
+    for (int k = 0; k < plan.count; ++k) symbol->segments[k] = plan.segments[k];
+    RmqrBuildMatrix(&symbol->matrix, index, r.nLevel, codewords);
+    return RMQR_OK;
+}
+
+void RmqrVersionName(int index, char* text, size_t size) {
+    if (index < 0 || index >= kRmqrVersionCount) {
+        std::snprintf(text, size, "?");
+        return;
+    }
+    std::snprintf(text, size, "R%dx%d", rmqrVersions[index].nHeight, rmqrVersions[index].nWidth);
+}
+
+namespace {
+
+const char* ModeUnit(int mode) {
+    switch (mode) {
+        case RMQR_NUMERIC:
+            return "digits";
+        case RMQR_ALPHANUMERIC:
+            return "alphanumeric characters";
+        case RMQR_KANJI:
+            return "Kanji characters";
+        default:
+            return "bytes";
+    }
+}
+
+const char* ModeName(int mode) {
+    switch (mode) {
+        case RMQR_NUMERIC:
+            return "numeric";
+        case RMQR_ALPHANUMERIC:
+            return "alphanumeric";
+        case RMQR_KANJI:
+            return "Kanji";
+        default:
+            return "byte";
+    }
+}
+
+}  // namespace
+
+void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
+    char name[16];
+    switch (f->nStatus) {
+        case RMQR_OK:
+            std::snprintf(text, size, "No error.");
+            return;
+        case RMQR_ERR_LEVEL:
+            std::snprintf(text, size, "rMQR has error correction levels M and H only.");
+            return;
+        case RMQR_ERR_VERSION:
+            std::snprintf(text, size, "rMQR versions are 1 to 32 (R7x43 to R17x139).");
+            return;
+        case RMQR_ERR_SIZE:
+            std::snprintf(text, size,
+                          "No rMQR size has that height and width (heights 7, 9, 11, 13, 15, "
+                          "17; widths 27 to 139).");
+            return;
+        case RMQR_ERR_MODE:
+            std::snprintf(text, size,
+                          "The mode is not one of automatic, numeric, alphanumeric, "
+                          "byte and Kanji.");
+            return;
+        case RMQR_ERR_ECI:
+            std::snprintf(text, size, "ECI designators are 0 to 999999.");
+            return;
+        case RMQR_ERR_FNC1:
+            std::snprintf(text, size, "FNC1 is none, first or second position.");
+            return;
+        case RMQR_ERR_APP_INDICATOR:
+            std::snprintf(text, size,
+                          "The application indicator is 0 to 99, or a letter's code plus 100.");
+            return;
+        case RMQR_ERR_MODE_DATA:
+            std::snprintf(text, size, "%s mode cannot carry byte 0x%02X at offset %lld.",
+                          f->nMode == RMQR_KANJI     ? "Kanji"
+                          : f->nMode == RMQR_NUMERIC ? "Numeric"
+                                                     : "Alphanumeric",
+                          static_cast<unsigned>(f->nValue), static_cast<long long>(f->nOffset));
+            return;
+        case RMQR_ERR_TOO_LONG:
+            RmqrVersionName(f->nIndex, name, sizeof name);
+            std::snprintf(text, size,
+                          "The data is too long: %lld %s; %s at level %c holds at most %lld "
+                          "in %s mode.",
+                          static_cast<long long>(f->nGiven), ModeUnit(f->nMode), name,
+                          f->nLevel == RMQR_LEVEL_H ? 'H' : 'M',
+                          static_cast<long long>(f->nCapacity), ModeName(f->nMode));
+            return;
+        default:
+            std::snprintf(text, size, "Unknown rMQR failure.");
+            return;
+    }
+}
+
+}  // namespace qrsym

@@ -1,0 +1,83 @@
+// rMQR encoder: a request (data, level, size, mode, headers) to a finished
+// symbol, or a failure that names its cause.
+#ifndef QRSYM_RMQR_RMQR_ENCODE_H
+#define QRSYM_RMQR_RMQR_ENCODE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rmqr/rmqr_matrix.h"
+#include "rmqr/rmqr_stream.h"
+
+namespace qrsym {
+
+// The longest data looked at: more than any rMQR symbol holds in any mode
+// (361 digits), so a longer request fails as too long without more work.
+constexpr int kRmqrMaxDataLength = 4096;
+
+// Headers (FNC1, ECI) and data segments of the largest stream.
+constexpr int kRmqrMaxSegments = 128;
+
+struct RmqrRequest {
+    const uint8_t* pData;
+    int32_t nLength;        // bytes of data (any bytes)
+    int32_t nLevel;         // RMQR_LEVEL_M or RMQR_LEVEL_H
+    int32_t nVersion;       // 0 automatic; 1..32 exactly version index + 1
+    int32_t nMode;          // 0 chosen from the data; RMQR_NUMERIC .. RMQR_KANJI
+    int32_t nEci;           // -1 none; 0..999999 an ECI header before the data
+    int32_t nFnc1;          // 0 none; 1 first position; 2 second position
+    int32_t nAppIndicator;  // second position: 0..99, or a letter's code + 100
+    int32_t nHeight;        // automatic size: 0 any, or 7, 9, 11, 13, 15, 17
+    int32_t nMaxWidth;      // automatic size: 0 any, or the widest allowed
+};
+
+// Fills every field with the defaults: no data, level M, automatic size and
+// mode, no ECI and no FNC1.
+void RmqrRequestInit(RmqrRequest* request);
+
+enum : int {
+    RMQR_OK = 0,
+    RMQR_ERR_LEVEL,          // a level other than M and H
+    RMQR_ERR_VERSION,        // a version outside 0..32
+    RMQR_ERR_SIZE,           // a height rMQR lacks, or a width bound below every width
+    RMQR_ERR_MODE,           // a mode outside 0..4
+    RMQR_ERR_ECI,            // an ECI designator outside 0..999999
+    RMQR_ERR_FNC1,           // an FNC1 position outside 0..2
+    RMQR_ERR_APP_INDICATOR,  // an application indicator outside its range
+    RMQR_ERR_MODE_DATA,      // the fixed mode cannot carry a byte of the data
+    RMQR_ERR_TOO_LONG,       // no allowed size holds the data
+};
+
+struct RmqrFailure {
+    int32_t nStatus;
+    int32_t nIndex;     // too long: the largest size tried, its level and
+    int32_t nLevel;     //   the mode of the data (the unit of nGiven and
+    int32_t nMode;      //   nCapacity: digits, characters, bytes, Kanji)
+    int64_t nGiven;     // too long: the data's length in that unit
+    int64_t nCapacity;  //   and the most that fits (0 when headers fill it)
+    int64_t nOffset;    // mode data: the first byte the mode cannot carry
+    int32_t nValue;     //   and its value
+};
+
+struct RmqrSymbol {
+    int32_t nIndex;  // version index 0..31
+    int32_t nLevel;
+    int32_t nSegmentCount;
+    RmqrSegment segments[kRmqrMaxSegments];  // headers first, then the data
+    RmqrMatrix matrix;
+};
+
+// Encodes the request into *symbol (RMQR_OK), or fills *failure and returns
+// its status. Nothing is allocated; the request's data is only read.
+int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure);
+
+// One English sentence naming the failure's cause, zero-terminated within
+// size bytes.
+void RmqrDescribeFailure(const RmqrFailure* failure, char* text, size_t size);
+
+// Name of a version index, "R7x43" .. "R17x139" (at least 8 bytes).
+void RmqrVersionName(int index, char* text, size_t size);
+
+}  // namespace qrsym
+
+#endif

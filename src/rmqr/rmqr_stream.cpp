@@ -1,0 +1,133 @@
+#include "rmqr/rmqr_stream.h"
+
+#include <cstring>
+
+#include "qr/encode/segments.h"
+
+namespace qrsym {
+
+void RmqrStreamStart(RmqrStream* stream) {
+    std::memset(stream->bytes, 0, sizeof stream->bytes);
+    stream->nBits = 0;
+    stream->bOverflow = false;
+}
+
+void RmqrStreamAppend(RmqrStream* stream, uint32_t value, int n) {
+    if (n <= 0) return;
+    if (n > 8 * kRmqrMaxDataCodewords - stream->nBits) {
+        stream->bOverflow = true;
+        return;
+    }
+    // The bytes start zeroed, so only the ones are or-ed in.
+    int at = stream->nBits;
+    for (int i = n - 1; i >= 0; --i, ++at)
+        if ((value >> i) & 1u) stream->bytes[at >> 3] |= static_cast<uint8_t>(0x80u >> (at & 7));
+    stream->nBits += n;
+}
+
+namespace {
+
+// Designator widths of an ECI header: 8, 16 or 24 bits.
+int EciDesignatorBits(int eci) {
+    return eci <= 127 ? 8 : eci <= 16383 ? 16 : 24;
+}
+
+int DataBits(int mode, int count) {
+    switch (mode) {
+        case RMQR_NUMERIC:
+            return NumericDataBits(count);
+        case RMQR_ALPHANUMERIC:
+            return AlphanumericDataBits(count);
+        case RMQR_BYTE:
+            return 8 * count;
+        default:
+            return 13 * count;
+    }
+}
+
+}  // namespace
+
+int RmqrSegmentCount(const RmqrSegment& segment) {
+    switch (segment.nMode) {
+        case RMQR_NUMERIC:
+        case RMQR_ALPHANUMERIC:
+        case RMQR_BYTE:
+            return segment.nLength;
+        case RMQR_KANJI:
+            return segment.nLength / 2;
+        default:
+            return 0;
+    }
+}
+
+int RmqrSegmentBits(const RmqrSegment& segment, int index) {
+    switch (segment.nMode) {
+        case RMQR_ECI:
+            return kRmqrModeBits + EciDesignatorBits(segment.nStart);
+        case RMQR_FNC1_FIRST:
+            return kRmqrModeBits;
+        case RMQR_FNC1_SECOND:
+            return kRmqrModeBits + 8;
+        default:
+            break;
+    }
+    const int width = rmqrVersions[index].countBits[segment.nMode - 1];
+    const int count = RmqrSegmentCount(segment);
+    if (count >= 1 << width) return -1;
+    return kRmqrModeBits + width + DataBits(segment.nMode, count);
+}
+
+void RmqrWriteSegment(RmqrStream* stream, const RmqrSegment& segment, const uint8_t* data,
+                      int index) {
+    RmqrStreamAppend(stream, static_cast<uint32_t>(segment.nMode), kRmqrModeBits);
+    switch (segment.nMode) {
+        case RMQR_ECI: {
+            const int eci = segment.nStart;
+            const int bits = EciDesignatorBits(eci);
+            const uint32_t prefix = bits == 8 ? 0u : bits == 16 ? 0x8000u : 0xC00000u;
+            RmqrStreamAppend(stream, prefix | static_cast<uint32_t>(eci), bits);
+            return;
+        }
+        case RMQR_FNC1_FIRST:
+            return;
+        case RMQR_FNC1_SECOND:
+            RmqrStreamAppend(stream, static_cast<uint32_t>(segment.nStart & 0xFF), 8);
+            return;
+        default:
+            break;
+    }
+    const int count = RmqrSegmentCount(segment);
+    RmqrStreamAppend(stream, static_cast<uint32_t>(count),
+                     rmqrVersions[index].countBits[segment.nMode - 1]);
+    const uint8_t* v = data + segment.nStart;
+    auto append = [stream](int value, int width) {
+        RmqrStreamAppend(stream, static_cast<uint32_t>(value), width);
+    };
+    switch (segment.nMode) {
+        case RMQR_NUMERIC:
+            PackNumeric(v, count, append);
+            break;
+        case RMQR_ALPHANUMERIC:
+            PackAlphanumeric(v, count, append);
+            break;
+        case RMQR_BYTE:
+            for (int i = 0; i < count; ++i) append(v[i], 8);
+            break;
+        default:
+            for (int i = 0; i < count; ++i) append(KanjiValue(v[2 * i] << 8 | v[2 * i + 1]), 13);
+            break;
+    }
+}
+
+void RmqrFinishStream(RmqrStream* stream, int dataCodewords) {
+    const int capacity = 8 * dataCodewords;
+    const int terminator = capacity - stream->nBits < 3 ? capacity - stream->nBits : 3;
+    RmqrStreamAppend(stream, RMQR_TERMINATOR, terminator);
+    // Zero bits to the byte boundary need no writing: the bytes start zeroed.
+    int codewords = (stream->nBits + 7) / 8;
+    for (int pad = 0; codewords < dataCodewords; ++codewords, pad ^= 1)
+        stream->bytes[codewords] = pad == 0 ? 0xEC : 0x11;
+    stream->nBits = capacity;
+}
+
+}  // namespace qrsym
