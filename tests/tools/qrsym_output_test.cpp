@@ -466,7 +466,8 @@ TEST(QrsymOutput, HelpListsEveryOptionWithAnExample) {
                                "-h, --help",      "-V, --version",   "Examples:",
                                "qrsym -l Q",      "-d, --dpi",       "--size-mm",
                                "--size-in",       "--gs1",           "--check=all|none",
-                               "qrsym --gs1"})
+                               "qrsym --gs1",     "--batch[=FILE]",  "--batch-format",
+                               "-j, --jobs",      "-q, --quiet",     "qrsym --batch"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     RunResult v = RunQrsym({"--version"}, dir.path());
     EXPECT_EQ(v.status, 0);

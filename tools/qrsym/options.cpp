@@ -615,9 +615,11 @@ void PrintVersion(std::FILE* out) {
 void PrintHelp(std::FILE* out) {
     std::fputs(
         "Usage: qrsym [OPTION]... [DATA]\n"
+        "       qrsym --batch [OPTION]... -o NAME [FILE]\n"
         "Encodes DATA (or standard input, or the file given with -r) as a QR Code\n"
         "or Micro QR symbol. Without -o the symbol is drawn as UTF-8 text on\n"
-        "standard output.\n"
+        "standard output. With --batch, each line of FILE (or of standard input)\n"
+        "becomes a symbol of its own.\n"
         "\n"
         "Output:\n"
         "  -o, --output FILE       write to FILE (- for standard output); the format\n"
@@ -668,6 +670,21 @@ void PrintHelp(std::FILE* out) {
         "                          tilde, ~dNNN the byte of decimal value NNN,\n"
         "                          ~eNNNNNN an ECI designator (six digits)\n"
         "\n"
+        "Batch:\n"
+        "      --batch[=FILE]      one symbol per line of FILE (the argument, or\n"
+        "                          standard input for - or none), without its line\n"
+        "                          end; every other option applies to each\n"
+        "      --batch-format lines|csv\n"
+        "                          csv: rows of name,data with RFC 4180 quoting, so\n"
+        "                          data may hold commas, quotes and line ends\n"
+        "  -o NAME                 with --batch: the file names; %n is the line or\n"
+        "                          row number (zero-padded when the count is known),\n"
+        "                          %s the CSV name made safe, %% a '%'; folders are\n"
+        "                          made when missing\n"
+        "  -j, --jobs N            threads, 1 to 256 (default: one per processor);\n"
+        "                          the files are the same for any N\n"
+        "  -q, --quiet             no progress bar and no summary line\n"
+        "\n"
         "GS1:\n"
         "      --gs1               the data is GS1 data with each application\n"
         "                          identifier in brackets: [01]09501101020917[10]AB1;\n"
@@ -690,7 +707,11 @@ void PrintHelp(std::FILE* out) {
         "drawn black on white with the terminal's colour codes, so that it reads\n"
         "on dark and light themes alike (--invert draws without them).\n"
         "\n"
-        "Exit status: 0 success, 1 the symbol cannot be made or written, 2 bad usage.\n"
+        "A batch reports each line that fails, with its number and the reason, and\n"
+        "goes on; it draws a progress bar on standard error when that is a terminal.\n"
+        "\n"
+        "Exit status: 0 success, 1 the symbol cannot be made or written (a batch:\n"
+        "any line failed), 2 bad usage.\n"
         "\n"
         "Examples:\n"
         "  qrsym 'Hello, world'                   draw the symbol in the terminal\n"
@@ -700,7 +721,9 @@ void PrintHelp(std::FILE* out) {
         "  qrsym --gs1 -o label.png '[01]09501101020917[17]260508[10]AB-123'\n"
         "                                         GS1 data, checked\n"
         "  qrsym -d 300 --size-mm 20 -o label.png 'Hello'\n"
-        "                                         a 20 mm PNG at 300 dpi\n",
+        "                                         a 20 mm PNG at 300 dpi\n"
+        "  qrsym --batch tickets.txt -o 'tickets/%n.png'\n"
+        "                                         one PNG per line of tickets.txt\n",
         out);
 }
 
