@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -287,13 +288,14 @@ class Pipeline {
             std::unique_lock<std::mutex> lock(mutex_);
             while (read_ - reported_ >= ring_.size()) {
                 ReportDone();
-                if (read_ - reported_ >= ring_.size()) done_.wait(lock);
+                if (read_ - reported_ >= ring_.size()) WaitForDone(&lock);
             }
             Slot& s = ring_[read_ % ring_.size()];
             std::swap(s.record, record);
             s.done = false;
             ++read_;
-            ready_.notify_one();
+            // Waking a thread costs more than a record: only idle ones are.
+            if (idle_ > 0) ready_.notify_one();
             ReportDone();
         }
         {
@@ -303,7 +305,7 @@ class Pipeline {
             for (;;) {
                 ReportDone();
                 if (reported_ == read_) break;
-                done_.wait(lock);
+                WaitForDone(&lock);
             }
         }
         for (std::thread& t : threads) t.join();
@@ -324,7 +326,11 @@ class Pipeline {
         ModuleGrid grid;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            while (taken_ == read_ && !end_) ready_.wait(lock);
+            while (taken_ == read_ && !end_) {
+                ++idle_;
+                ready_.wait(lock);
+                --idle_;
+            }
             if (taken_ == read_) return;
             Slot& s = ring_[taken_ % ring_.size()];
             ++taken_;
@@ -334,8 +340,20 @@ class Pipeline {
             s.ok = MakeRecord(o_, total_, &s, &w, &grid);
             lock.lock();
             s.done = true;
-            done_.notify_one();
+            ++finished_;
+            if (readerWaiting_ && finished_ >= wakeAt_) done_.notify_one();
         }
+    }
+
+    // Waits for a quarter of the ring to finish (or all that is in it), so
+    // that the reading thread wakes once per many records rather than per
+    // record. Called with the front record not finished.
+    void WaitForDone(std::unique_lock<std::mutex>* lock) {
+        const uint64_t quarter = std::max<uint64_t>(1, ring_.size() / 4);
+        wakeAt_ = finished_ + std::min<uint64_t>(quarter, read_ - finished_);
+        readerWaiting_ = true;
+        done_.wait(*lock, [this] { return finished_ >= wakeAt_; });
+        readerWaiting_ = false;
     }
 
     // Reports the finished records at the front of the ring (lock held).
@@ -386,6 +404,10 @@ class Pipeline {
     uint64_t taken_ = 0;
     uint64_t reported_ = 0;
     bool end_ = false;
+    uint64_t finished_ = 0;       // records finished (reported or not)
+    uint64_t wakeAt_ = 0;         // the reading thread waits for finished_ to reach this
+    int idle_ = 0;                // workers waiting for a record
+    bool readerWaiting_ = false;  // the reading thread waits for a record to finish
     uint64_t written_ = 0;
     uint64_t failed_ = 0;
     std::set<std::string> warned_;  // each warning is given once

@@ -77,10 +77,14 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
         const int moduleRow = map.ModuleRow(static_cast<int>(py));
         if (moduleRow != packedRow) {  // the rows of one module row are alike
             for (size_t i = 0; i < rowBytes; ++i) row[i] = 0;
+            const int s = map.drawing.moduleSize;
             if (moduleRow >= 0)
-                for (png_uint_32 px = 0; px < side; ++px)
-                    if (map.Dark(static_cast<int>(px), moduleRow))
-                        row[px / 8] |= static_cast<png_byte>(0x80 >> (px % 8));
+                for (int mx = 0; mx < map.grid.side; ++mx) {
+                    if (!map.grid.Dark(mx, moduleRow)) continue;
+                    const int from = map.drawing.margin + mx * s;
+                    for (int px = from; px < from + s; ++px)
+                        row[px >> 3] |= static_cast<png_byte>(0x80 >> (px & 7));
+                }
             packedRow = moduleRow;
         }
         png_write_row(png, row);
