@@ -50,7 +50,10 @@ QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* pat
     if (path == nullptr) return 0;
     HBITMAP bitmap = MicroQREncode2Bitmap(ws);
     if (bitmap == nullptr) return 0;
-    return qrsym::WriteBitmapFile(bitmap, path);
+    const int result = qrsym::WriteBitmapFile(bitmap, path);
+    // As for QR Code files: the bitmap drawn for the file is not kept.
+    qrsym::ReleaseLibraryHandles();
+    return result;
 }
 
 }  // extern "C"

@@ -37,6 +37,8 @@ bool FillRequest(const WorkSpace* ws, qrsym::QrRequest* request) {
     request->szData[length] = '\0';
     request->nDataLength = ws->nDataLength;
     request->bOptimalSegments = 0;
+    request->bExplicitParity = 0;
+    request->nSaParity = 0;
     return true;
 }
 
@@ -62,7 +64,11 @@ QRSYM_API int QRSYM_CALL QRCodeEncode2File(const WorkSpace* ws, const char* path
     if (path == nullptr) return 0;
     HBITMAP bitmap = QRCodeEncode2Bitmap(ws);
     if (bitmap == nullptr) return 0;
-    return qrsym::WriteBitmapFile(bitmap, path);
+    const int result = qrsym::WriteBitmapFile(bitmap, path);
+    // The host is never handed this bitmap, so it goes with the file written
+    // or failed; nothing is held afterwards.
+    qrsym::ReleaseLibraryHandles();
+    return result;
 }
 
 QRSYM_API int QRSYM_CALL Encode2File(const char* data, int ecLevel, int margin, int moduleSize,

@@ -159,6 +159,8 @@ bool RequestInBounds(const QrRequest* request, int length) {
         (request->nSaIndex < 1 || request->nSaIndex > 16 || request->nSaTotal < 1 ||
          request->nSaTotal > 16 || request->nSaIndex > request->nSaTotal))
         return false;
+    if (request->bExplicitParity != 0 && (request->nSaParity < 0 || request->nSaParity > 255))
+        return false;
     if (request->nEci > kMaxEci) return false;
     return true;
 }

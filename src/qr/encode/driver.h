@@ -21,10 +21,10 @@ ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request);
 // built for. Fails (false) on: level outside 0..3; fixed version outside
 // 1..40; nDataLength outside 0..7100; data longer than the fixed version's
 // capacity for the mode; nMode outside 0..4 with data; a fixed mode that
-// cannot carry the data; Structured Append index or total outside 1..16 or
-// index above total; nEci above 999999; a stream past the BitString
-// capacity; no memory; no version up to 40 (printing "Could not find any
-// version to encode "). request->pEciMarks is null on return.
+// cannot carry the data; Structured Append index or total outside 1..16,
+// index above total or an explicit parity outside 0..255; nEci above 999999; a stream past the
+// BitString capacity; no memory; no version up to 40 (printing "Could not find any version to
+// encode "). request->pEciMarks is null on return.
 bool QRCodeBuildBitStream(QrRequest* request, BitString* bits);
 
 }  // namespace qrsym

@@ -77,10 +77,13 @@ void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, con
     BitStringAppend(bits, 3, 4);
     BitStringAppend(bits, request->nSaIndex - 1, 4);
     BitStringAppend(bits, request->nSaTotal - 1, 4);
-    int parity = 0;
-    for (int i = 0; i < count; ++i) {
-        const int v = values[i];
-        parity ^= IsKanji(v) ? ((v >> 8) ^ v) & 0xFF : v & 0xFF;
+    int parity = request->nSaParity & 0xFF;
+    if (request->bExplicitParity == 0) {
+        parity = 0;
+        for (int i = 0; i < count; ++i) {
+            const int v = values[i];
+            parity ^= IsKanji(v) ? ((v >> 8) ^ v) & 0xFF : v & 0xFF;
+        }
     }
     BitStringAppend(bits, parity, 8);
 }
