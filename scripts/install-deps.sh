@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
 fi
 if [[ "${1:-}" == "--bench" ]]; then
   # hyperfine times the whole programs: qrsym, qrencode and zint.
-  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev hyperfine qrencode zint)
+  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev libzint-dev hyperfine qrencode zint)
 fi
 
 missing=()

@@ -58,9 +58,9 @@ TEST(Installation, InstallsLibrariesHeadersProgramAndPackageFiles) {
     const std::string lib = prefix + "/" + QRSYM_INSTALL_LIBDIR;
     const std::string include = prefix + "/" + QRSYM_INSTALL_INCLUDEDIR;
     for (const std::string& path :
-         {include + "/qrsym/workspace.h", include + "/qrsym/gdi.h", lib + "/libqrsym.so",
-          include + "/qrsym/qrsym.h", lib + "/libqrsym.a", lib + "/pkgconfig/qrsym.pc", lib + "/cmake/qrsym/qrsymConfig.cmake",
-          lib + "/cmake/qrsym/qrsymConfigVersion.cmake",
+         {include + "/qrsym/workspace.h", include + "/qrsym/gdi.h", include + "/qrsym/qrsym.h",
+          lib + "/libqrsym.so", lib + "/libqrsym.a", lib + "/pkgconfig/qrsym.pc",
+          lib + "/cmake/qrsym/qrsymConfig.cmake", lib + "/cmake/qrsym/qrsymConfigVersion.cmake",
           prefix + "/" + QRSYM_INSTALL_MANDIR + "/man1/qrsym.1",
           prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym"})
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
@@ -75,10 +75,10 @@ TEST(Installation, InstallsLibrariesHeadersProgramAndPackageFiles) {
 
     // The program carries the C++ and GCC run-times: it loads neither.
     const std::string dynamic = dir.File("dynamic");
-    ASSERT_EQ(RunShell(Quote(QRSYM_OBJDUMP) + " -p " +
-                       Quote(prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym") + " >" +
-                       Quote(dynamic)),
-              0);
+    ASSERT_EQ(
+        RunShell(Quote(QRSYM_OBJDUMP) + " -p " +
+                 Quote(prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym") + " >" + Quote(dynamic)),
+        0);
     const std::string needed = Log(dynamic);
     EXPECT_NE(needed.find("NEEDED"), std::string::npos) << needed;
     for (const char* runtime : {"libstdc++", "libgcc_s"})
@@ -174,7 +174,8 @@ TEST_P(CConsumer, BuildsTheHostAgainstTheStaticLibraryAndRuns) {
     ExpectHostFiles(dir.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CConsumer, ::testing::Values("package", "pkg-config", "subdirectory"),
+INSTANTIATE_TEST_SUITE_P(Ways, CConsumer,
+                         ::testing::Values("package", "pkg-config", "subdirectory"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
