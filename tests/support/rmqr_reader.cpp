@@ -10,6 +10,7 @@
 
 namespace qrsym_test {
 
+#ifndef _WIN32
 namespace {
 
 std::string HexToBytes(const std::string& hex) {
@@ -28,6 +29,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 
 }  // namespace
+#endif
 
 #ifdef _WIN32
 std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) {
