@@ -48,25 +48,6 @@ bool IsKanjiPair(const uint8_t* p) {
     return IsKanji(p[0] << 8 | p[1]);
 }
 
-// The single mode that carries all the data most compactly: digits, the
-// alphanumeric set, whole Kanji pairs (where allowed), or bytes.
-int ModeFromData(const uint8_t* data, int length, bool kanjiAllowed) {
-    bool numeric = true;
-    bool alphanumeric = true;
-    for (int i = 0; i < length && alphanumeric; ++i) {
-        numeric = numeric && IsNumeric(data[i]);
-        alphanumeric = IsAlphanumeric(data[i]);
-    }
-    if (numeric) return RMQR_NUMERIC;
-    if (alphanumeric) return RMQR_ALPHANUMERIC;
-    if (kanjiAllowed && length % 2 == 0) {
-        bool kanji = true;
-        for (int i = 0; i < length && kanji; i += 2) kanji = IsKanjiPair(data + i);
-        if (kanji) return RMQR_KANJI;
-    }
-    return RMQR_BYTE;
-}
-
 // First byte a fixed mode cannot carry, or -1.
 int FirstUncarried(int mode, const uint8_t* data, int length) {
     switch (mode) {
@@ -108,7 +89,6 @@ struct Plan {
     int count;
     int headers;     // segments before the data
     int headerBits;  // their bits (the same in every version)
-    int unit;        // mode whose characters a too-long failure counts
 };
 
 // Bits of the whole stream before the terminator in the version, or -1 when
@@ -308,18 +288,55 @@ int LargestAllowed(const RmqrRequest& r) {
     return best;
 }
 
+// Whether the first n bytes of the data, in automatic mode, fit the size:
+// the size's index, -1 when they do not, -2 without memory.
+int PrefixFits(const RmqrRequest& r, int index, int n) {
+    RmqrRequest prefix = r;
+    prefix.nVersion = index + 1;
+    prefix.nLength = n;
+    Plan plan;
+    AddHeaders(prefix, &plan);
+    return ChooseIndex(prefix, 0, &plan);
+}
+
+// The data does not fit: the largest allowed size, the data's length in the
+// unit of the mode (bytes in automatic mode) and the most that fits there:
+// for a fixed mode what one segment holds, for automatic mode the longest
+// prefix of the data that fits; -1 when the headers alone do not fit.
 int TooLong(const RmqrRequest& r, const Plan& plan, int length, RmqrFailure* failure) {
     Fail(failure, RMQR_ERR_TOO_LONG);
     const int index = LargestAllowed(r);
     failure->nIndex = index;
     failure->nLevel = r.nLevel;
-    failure->nMode = plan.unit;
+    failure->nMode = r.nMode;
+    if (plan.headerBits > DataBitsOf(index, r.nLevel)) {
+        failure->nCapacity = -1;
+    } else if (r.nMode != 0) {
+        failure->nCapacity = Capacity(r.nMode, plan.headerBits, index, r.nLevel);
+    } else {
+        // A longer prefix never needs fewer bits, but for a Kanji pair cut
+        // in two: so the search is for the last n where n or n + 1 bytes fit.
+        const int most = length < kMostBytes ? length : kMostBytes;
+        bool memory = true;
+        auto fits = [&](int n) {
+            const int got = n <= most ? PrefixFits(r, index, n) : -1;
+            memory = memory && got != -2;
+            return got == index;
+        };
+        int lo = 0;
+        int hi = most + 1;
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (fits(mid) || fits(mid + 1) ? lo : hi) = mid;
+        }
+        failure->nCapacity = fits(lo + 1) ? lo + 1 : lo;
+        if (!memory) return Fail(failure, RMQR_ERR_NO_MEMORY);
+    }
     // Characters as the unit counts them ('%' twice under FNC1).
-    failure->nGiven = length <= kMostBytes
-                          ? RmqrDataSegment(plan.unit, r.pData, 0, length, r.nFnc1 != 0).nCount
-                      : plan.unit == RMQR_KANJI ? length / 2
-                                                : length;
-    failure->nCapacity = Capacity(plan.unit, plan.headerBits, index, r.nLevel);
+    failure->nGiven = r.nMode == 0 ? length
+                      : length > kMostBytes
+                          ? (r.nMode == RMQR_KANJI ? length / 2 : length)
+                          : RmqrDataSegment(r.nMode, r.pData, 0, length, r.nFnc1 != 0).nCount;
     return RMQR_ERR_TOO_LONG;
 }
 
@@ -342,10 +359,8 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
     const int checked = CheckRequest(r, failure);
     if (checked != RMQR_OK) return checked;
     const int length = r.nLength < 0 ? 0 : r.nLength;
-    const bool kanji = r.nEci < 0 || r.nEci == 20;
     Plan plan;
     AddHeaders(r, &plan);
-    plan.unit = r.nMode != 0 ? r.nMode : ModeFromData(r.pData, length, kanji);
     // Past every capacity: no search.
     if (length > kMostBytes) return TooLong(r, plan, length, failure);
     if (r.nMode != 0) {
@@ -460,7 +475,7 @@ void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
             return;
         case RMQR_ERR_TOO_LONG:
             RmqrVersionName(f->nIndex, name, sizeof name);
-            if (f->nGiven == 0) {
+            if (f->nCapacity < 0) {
                 std::snprintf(text, size,
                               "The ECI and FNC1 headers alone do not fit %s at level %c.", name,
                               f->nLevel == RMQR_LEVEL_H ? 'H' : 'M');
@@ -471,7 +486,8 @@ void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
                           "in %s mode.",
                           static_cast<long long>(f->nGiven), ModeUnit(f->nMode), name,
                           f->nLevel == RMQR_LEVEL_H ? 'H' : 'M',
-                          static_cast<long long>(f->nCapacity), ModeName(f->nMode));
+                          static_cast<long long>(f->nCapacity),
+                          f->nMode == 0 ? "automatic" : ModeName(f->nMode));
             return;
         default:
             std::snprintf(text, size, "Unknown rMQR failure.");

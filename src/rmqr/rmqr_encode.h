@@ -49,12 +49,14 @@ enum : int {
 
 struct RmqrFailure {
     int32_t nStatus;
-    int32_t nIndex;     // too long: the largest size tried, its level and a
-    int32_t nLevel;     //   mode (the fixed one, or the one mode that carries
-    int32_t nMode;      //   all the data) whose characters nGiven and nCapacity
-                        //   count: digits, characters, bytes or Kanji
-    int64_t nGiven;     // too long: the data's length in that unit
-    int64_t nCapacity;  //   and the most that fits (0 when headers fill it)
+    int32_t nIndex;     // too long: the largest size allowed, the level and
+    int32_t nLevel;     //   the mode asked for (0 automatic) whose unit
+    int32_t nMode;      //   nGiven and nCapacity count: digits, characters,
+                        //   bytes (automatic mode too) or Kanji
+    int64_t nGiven;     // too long: the data's length in that unit, and the
+    int64_t nCapacity;  //   most that fits: one segment's capacity, or in
+                        //   automatic mode the longest prefix of the data that
+                        //   fits; -1 when the headers alone do not fit
     int64_t nOffset;    // mode data: the first byte the mode cannot carry
     int32_t nValue;     //   and its value
 };

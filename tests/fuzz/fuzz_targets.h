@@ -490,8 +490,8 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
 // outside their ranges; the rest is the data. A symbol has the size asked
 // for, segments that cover the data in order in modes that carry it, a
 // stream within its capacity, and the same modules the second time; a
-// too-long failure reports less room than data (none, when the headers
-// alone do not fit).
+// too-long failure reports less room than data (-1 when the headers alone
+// do not fit).
 inline int RmqrOne(const uint8_t* data, size_t size) {
     using namespace qrsym;
     if (size < 10) return 0;
@@ -516,9 +516,7 @@ inline int RmqrOne(const uint8_t* data, size_t size) {
     Require(LiveBlockCount() == live, "heap blocks leaked");
     if (status == RMQR_ERR_MODE_DATA) Require(r.nMode != 0, "automatic mode refused a byte");
     if (status == RMQR_ERR_TOO_LONG)
-        Require(
-            failure.nGiven > failure.nCapacity || (failure.nGiven == 0 && failure.nCapacity == 0),
-            "too long, with room for the data");
+        Require(failure.nGiven > failure.nCapacity, "too long, with room for the data");
     if (status != RMQR_OK) return 0;
 
     const RmqrVersion& v = rmqrVersions[symbol.nIndex];

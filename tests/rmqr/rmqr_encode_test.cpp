@@ -124,9 +124,11 @@ TEST(RmqrEncode, EveryCapacityHoldsAndOneMoreIsRefused) {
                     ASSERT_EQ(over.status, RMQR_ERR_TOO_LONG);
                     EXPECT_EQ(over.failure.nIndex, index);
                     EXPECT_EQ(over.failure.nLevel, level);
-                    EXPECT_EQ(over.failure.nMode, mode);
-                    EXPECT_EQ(over.failure.nGiven, most + 1);
-                    EXPECT_EQ(over.failure.nCapacity, most);
+                    EXPECT_EQ(over.failure.nMode, asked);
+                    // Automatic mode counts bytes, and finds the longest prefix.
+                    const int unit = asked == 0 && mode == RMQR_KANJI ? 2 : 1;
+                    EXPECT_EQ(over.failure.nGiven, unit * (most + 1));
+                    EXPECT_EQ(over.failure.nCapacity, unit * most);
                 }
             }
         }
@@ -242,12 +244,18 @@ TEST(RmqrEncode, FailuresNameTheirCause) {
          "\x93\x5F\x93", RMQR_ERR_MODE_DATA, "Kanji mode cannot carry byte 0x93 at offset 2."},
         {"too long for R7x43-M", with([](RmqrRequest& r) { r.nVersion = 1; }), std::string(13, '5'),
          RMQR_ERR_TOO_LONG,
-         "The data is too long: 13 digits; R7x43 at level M holds at most 12 in numeric mode."},
+         "The data is too long: 13 bytes; R7x43 at level M holds at most 12 in automatic mode."},
         {"too long for any size", with([](RmqrRequest& r) { r.nLevel = RMQR_LEVEL_H; }),
          std::string(75, 'b'), RMQR_ERR_TOO_LONG,
-         "The data is too long: 75 bytes; R17x139 at level H holds at most 74 in byte mode."},
+         "The data is too long: 75 bytes; R17x139 at level H holds at most 74 in automatic mode."},
         {"too long for height 9", with([](RmqrRequest& r) { r.nHeight = 9; }), std::string(90, 'B'),
          RMQR_ERR_TOO_LONG,
+         "The data is too long: 90 bytes; R9x139 at level M holds at most 89 in automatic mode."},
+        {"too long in a fixed mode", with([](RmqrRequest& r) {
+             r.nHeight = 9;
+             r.nMode = RMQR_ALPHANUMERIC;
+         }),
+         std::string(90, 'B'), RMQR_ERR_TOO_LONG,
          "The data is too long: 90 alphanumeric characters; R9x139 at level M holds at most 89 "
          "in alphanumeric mode."},
         {"headers alone too long", with([](RmqrRequest& r) {
@@ -258,7 +266,8 @@ TEST(RmqrEncode, FailuresNameTheirCause) {
          "", RMQR_ERR_TOO_LONG, "The ECI and FNC1 headers alone do not fit R7x43 at level H."},
         {"far too long", with([](RmqrRequest& r) { (void)r; }), std::string(100000, 'x'),
          RMQR_ERR_TOO_LONG,
-         "The data is too long: 100000 bytes; R17x139 at level M holds at most 150 in byte mode."},
+         "The data is too long: 100000 bytes; R17x139 at level M holds at most 150 in automatic "
+         "mode."},
     };
     for (const Case& c : cases) {
         const Outcome o = Encode(c.request, c.data);
