@@ -60,8 +60,9 @@ int FirstUncarried(int mode, const uint8_t* data, int length) {
                 if (!IsAlphanumeric(data[i])) return i;
             return -1;
         case RMQR_KANJI:
+            // The pair that is no Kanji character, or a lone last byte.
             for (int i = 0; i + 1 < length; i += 2)
-                if (!IsKanjiPair(data + i)) return IsKanji(data[i] << 8 | 0x40) ? i + 1 : i;
+                if (!IsKanjiPair(data + i)) return i;
             return length % 2 != 0 ? length - 1 : -1;
         default:
             return -1;
@@ -79,7 +80,8 @@ bool HeightAllowed(int height) {
 
 bool SizeAllowed(const RmqrRequest& request, int index) {
     const RmqrVersion& v = rmqrVersions[index];
-    return (request.nHeight == 0 || v.nHeight == request.nHeight) &&
+    return index + 1 >= request.nMinVersion &&
+           (request.nHeight == 0 || v.nHeight == request.nHeight) &&
            (request.nMaxWidth == 0 || v.nWidth <= request.nMaxWidth);
 }
 
@@ -200,6 +202,7 @@ class OptimalSearch {
 int Fail(RmqrFailure* failure, int status) {
     *failure = RmqrFailure{};
     failure->nStatus = status;
+    failure->nPair = -1;
     return status;
 }
 
@@ -211,6 +214,8 @@ int CheckRequest(const RmqrRequest& r, RmqrFailure* failure) {
     if (r.nFnc1 < 0 || r.nFnc1 > 2) return Fail(failure, RMQR_ERR_FNC1);
     if (r.nFnc1 == 2 && !AppIndicatorInRange(r.nAppIndicator))
         return Fail(failure, RMQR_ERR_APP_INDICATOR);
+    if (r.nMinVersion < 0 || r.nMinVersion > kRmqrVersionCount)
+        return Fail(failure, RMQR_ERR_VERSION);
     if (r.nVersion == 0) {
         if (!HeightAllowed(r.nHeight) || r.nMaxWidth < 0) return Fail(failure, RMQR_ERR_SIZE);
         bool any = false;
@@ -306,10 +311,15 @@ int PrefixFits(const RmqrRequest& r, int index, int n) {
 int TooLong(const RmqrRequest& r, const Plan& plan, int length, RmqrFailure* failure) {
     Fail(failure, RMQR_ERR_TOO_LONG);
     const int index = LargestAllowed(r);
+    int candidates[kRmqrVersionCount];
+    Candidates(r, candidates);
     failure->nIndex = index;
+    failure->nFirstIndex = candidates[0];
     failure->nLevel = r.nLevel;
     failure->nMode = r.nMode;
     if (plan.headerBits > DataBitsOf(index, r.nLevel)) {
+        failure->nCapacity = -1;
+    } else if (r.nMode == 0 && !r.bLongestPrefix) {
         failure->nCapacity = -1;
     } else if (r.nMode != 0) {
         failure->nCapacity = Capacity(r.nMode, plan.headerBits, index, r.nLevel);
@@ -352,6 +362,7 @@ void RmqrRequestInit(RmqrRequest* request) {
     *request = RmqrRequest{};
     request->nLevel = RMQR_LEVEL_M;
     request->nEci = -1;
+    request->bLongestPrefix = true;
 }
 
 int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure) {
@@ -370,6 +381,8 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
             failure->nMode = r.nMode;
             failure->nOffset = at;
             failure->nValue = r.pData[at];
+            failure->nPair =
+                r.nMode == RMQR_KANJI && at + 1 < length ? r.pData[at] << 8 | r.pData[at + 1] : -1;
             return RMQR_ERR_MODE_DATA;
         }
     }

@@ -237,7 +237,7 @@ TEST(RmqrEncode, FailuresNameTheirCause) {
         {"alphanumeric with lower case", with([](RmqrRequest& r) { r.nMode = RMQR_ALPHANUMERIC; }),
          "AB c", RMQR_ERR_MODE_DATA, "Alphanumeric mode cannot carry byte 0x63 at offset 3."},
         {"Kanji with a bad second byte", with([](RmqrRequest& r) { r.nMode = RMQR_KANJI; }),
-         "\x93\x5F\x93\x20", RMQR_ERR_MODE_DATA, "Kanji mode cannot carry byte 0x20 at offset 3."},
+         "\x93\x5F\x93\x20", RMQR_ERR_MODE_DATA, "Kanji mode cannot carry byte 0x93 at offset 2."},
         {"Kanji with a bad first byte", with([](RmqrRequest& r) { r.nMode = RMQR_KANJI; }),
          "\x41\x5F", RMQR_ERR_MODE_DATA, "Kanji mode cannot carry byte 0x41 at offset 0."},
         {"Kanji with an odd length", with([](RmqrRequest& r) { r.nMode = RMQR_KANJI; }),
