@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin clang libclang-rt-14-dev
-            zint nodejs)
+            zint qrencode nodejs)
   # Debian's nodejs comes without npm; builds of node that carry their own
   # npm need no package for it.
   command -v npm >/dev/null 2>&1 || packages+=(npm)

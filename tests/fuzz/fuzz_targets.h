@@ -229,7 +229,7 @@ inline void CheckFileResult(int result, const std::string& path, HBITMAP held) {
         Require(exists, "file export reported success without a file");
         if (held != nullptr) {
             BITMAP info{};
-            Require(IsBitmap(held, &info), "held bitmap not valid after writing");
+            Require(IsBitmap(held, &info), "the bitmap of the request is not valid");
             const long stride = (long(info.bmWidth) * 3 + 3) & ~3L;
             Require(st.st_size == 54 + stride * info.bmHeight, "file size does not fit the bitmap");
         }
@@ -289,8 +289,12 @@ inline int QrExportOne(const uint8_t* data, size_t size) {
         if (refused) Require(bitmap == nullptr, "a request out of range gave a symbol");
     } else if (selector == 1) {
         int result = QRCodeEncode2File(&ws, path.c_str());
-        CheckFileResult(result, path, qrsym::g_hBitmap);
-        if (result == 1) CheckSymbolBitmap(qrsym::g_hBitmap, ws, false, fixed);
+        Require(qrsym::g_hBitmap == nullptr, "a file export kept its bitmap");
+        // The file is the bitmap the same request draws.
+        HBITMAP drawn = result == 1 ? QRCodeEncode2Bitmap(&ws) : nullptr;
+        if (result == 1) Require(drawn != nullptr, "a written request fails as a bitmap");
+        CheckFileResult(result, path, drawn);
+        if (drawn != nullptr) CheckSymbolBitmap(drawn, ws, false, fixed);
     } else if (selector == 2) {
         char text[QRSYM_MAX_DATA + 1];
         std::memcpy(text, ws.szData, QRSYM_MAX_DATA);
@@ -339,8 +343,11 @@ inline int MicroExportOne(const uint8_t* data, size_t size) {
         if (ws.nEcLevel == 3) Require(bitmap == nullptr, "a Micro QR symbol at level H");
     } else if (selector == 1) {
         int result = MicroQREncode2File(&ws, path.c_str());
-        CheckFileResult(result, path, qrsym::g_hBitmap);
-        if (result == 1) CheckSymbolBitmap(qrsym::g_hBitmap, ws, true, fixed);
+        Require(qrsym::g_hBitmap == nullptr, "a file export kept its bitmap");
+        HBITMAP drawn = result == 1 ? MicroQREncode2Bitmap(&ws) : nullptr;
+        if (result == 1) Require(drawn != nullptr, "a written request fails as a bitmap");
+        CheckFileResult(result, path, drawn);
+        if (drawn != nullptr) CheckSymbolBitmap(drawn, ws, true, fixed);
     } else {
         HBITMAP first = MicroQREncode2Bitmap(&ws);
         HBITMAP second = MicroQREncode2Bitmap(&ws);

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <exception>
 #include <iterator>
@@ -123,6 +124,24 @@ GrayImage ReadBmpFile(const std::string& path) {
     return img;
 }
 
+GrayImage SideBySide(const std::vector<GrayImage>& images, int gap) {
+    GrayImage out;
+    for (const GrayImage& image : images) {
+        out.width += image.width + gap;
+        if (image.height > out.height) out.height = image.height;
+    }
+    out.width += gap;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 255);
+    int left = gap;
+    for (const GrayImage& image : images) {
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width + left],
+                        &image.pixels[static_cast<size_t>(y) * image.width], image.width);
+        left += image.width + gap;
+    }
+    return out;
+}
+
 #ifdef _WIN32
 Decoded DecodeZxing(const GrayImage&, bool) {
     ADD_FAILURE() << "zxing-cpp is a Linux library: tests that decode do not run on Windows";
@@ -131,6 +150,11 @@ Decoded DecodeZxing(const GrayImage&, bool) {
 
 Decoded DecodeZbar(const GrayImage&) {
     ADD_FAILURE() << "zbar is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+
+Decoded DecodeZxingSequence(const std::vector<GrayImage>&) {
+    ADD_FAILURE() << "zxing-cpp is a Linux library: tests that decode do not run on Windows";
     return Decoded();
 }
 #else
@@ -155,6 +179,33 @@ Decoded DecodeZxing(const GrayImage& image, bool micro) {
     d.sequenceIndex = r.sequenceIndex();
     d.sequenceSize = r.sequenceSize();
     d.symbologyId = r.symbologyIdentifier();
+    d.sequenceId = r.sequenceId();
+    return d;
+}
+
+Decoded DecodeZxingSequence(const std::vector<GrayImage>& images) {
+    Decoded d;
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    ZXing::Results results;
+    try {
+        for (const GrayImage& image : images) {
+            ZXing::ImageView view(image.pixels.data(), image.width, image.height,
+                                  ZXing::ImageFormat::Lum);
+            ZXing::Result r = ZXing::ReadBarcode(view, hints);
+            if (!r.isValid()) return d;
+            results.push_back(r);
+        }
+        const ZXing::Result merged = ZXing::MergeStructuredAppendSequence(results);
+        if (!merged.isValid()) return d;
+        d.ok = true;
+        d.bytes.assign(merged.bytes().begin(), merged.bytes().end());
+        d.sequenceId = merged.sequenceId();
+    } catch (const std::exception&) {
+        return Decoded{};
+    }
     return d;
 }
 

@@ -52,11 +52,20 @@ struct Decoded {
     int sequenceIndex = -1;  // Structured Append, 0-based (zxing)
     int sequenceSize = -1;
     std::string symbologyId;  // "]Q1" etc. (zxing)
+    std::string sequenceId;   // Structured Append parity as zxing gives it
     int modules = 0;          // modules per side found by the test (0 = unknown)
 };
 
 // zxing-cpp; micro selects Micro QR instead of QR Code.
 Decoded DecodeZxing(const GrayImage& image, bool micro = false);
+
+// zxing-cpp reads each image and merges the results as one Structured Append
+// sequence; not ok unless every image reads and the merge succeeds.
+Decoded DecodeZxingSequence(const std::vector<GrayImage>& images);
+
+// The images in one row, `gap` white pixels apart, on a white ground as tall
+// as the tallest.
+GrayImage SideBySide(const std::vector<GrayImage>& images, int gap = 16);
 
 // zbar (QR Code only), in binary mode so that byte data comes back unchanged.
 Decoded DecodeZbar(const GrayImage& image);

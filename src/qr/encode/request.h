@@ -23,6 +23,11 @@ struct QrRequest {
     int32_t nDataLength;  // 0 = up to the first zero byte
     // Automatic mode: the shortest segmentation instead of the look-ahead rules.
     uint8_t bOptimalSegments;
+    // Structured Append: non-zero writes nSaParity (0..255) as the parity,
+    // for a symbol of a sequence whose parity covers the whole message; zero
+    // writes the XOR of this symbol's own data.
+    uint8_t bExplicitParity;
+    int32_t nSaParity;
 };
 
 }  // namespace qrsym

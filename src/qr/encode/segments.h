@@ -114,9 +114,12 @@ int QRCodeEncodeByte(const int* values, int start, int count, int version, BitSt
 int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitString* bits);
 
 // Structured Append header (when bStructuredAppend is set): 0011, index - 1,
-// total - 1, parity of the first `count` values.
+// total - 1, parity of the first `count` values (nSaParity instead when
+// bExplicitParity is set).
 void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, const int* values,
                                   int count);
+// The same header with a parity given by the caller (low 8 bits).
+void QRCodeEncodeStructuredAppendParity(const QrRequest* request, BitString* bits, int parity);
 
 // ECI header (when nEci >= 0).
 void QRCodeEncodeEci(const QrRequest* request, BitString* bits);

@@ -216,6 +216,15 @@ TEST(StructuredAppend, HeaderAndParity) {
                                      static_cast<int>(r.values.size()));
         EXPECT_EQ(BitText(*bits), Strip(r.bits)) << r.name;
     }
+    // A parity given for the whole sequence replaces the symbol's own.
+    QrRequest shared = SaRequest(1, 2);
+    shared.bExplicitParity = 1;
+    shared.nSaParity = 0x5A;
+    auto sharedBits = NewBitString();
+    const int ab[] = {0x41, 0x42};
+    QRCodeEncodeStructuredAppend(&shared, sharedBits.get(), ab, 2);
+    EXPECT_EQ(BitText(*sharedBits), Strip("0011 0000 0001 01011010"));
+
     QrRequest off = SaRequest(1, 2);
     off.bStructuredAppend = 0;
     auto bits = NewBitString();

@@ -1,0 +1,287 @@
+#include "qr/encode/sequence.h"
+
+#include <cstring>
+
+#include "api/allocation.h"
+#include "qr/ecc/version_tables.h"
+#include "qr/encode/driver.h"
+#include "qr/encode/input_prep.h"
+#include "qr/encode/segments.h"
+
+namespace qrsym {
+
+namespace {
+
+constexpr int kEciUtf8 = 26;
+constexpr int kEciShiftJis = 20;
+constexpr int kDataCodewordsColumn = 2;
+
+int DataLength(const QrRequest* request) {
+    if (request->nDataLength != 0) return request->nDataLength;
+    return static_cast<int>(strnlen(request->szData, sizeof request->szData));
+}
+
+// Marks where a piece may not start.
+void MarkCuts(const QrRequest* request, SequenceMessage* m) {
+    const int n = m->nLength;
+    for (int p = 0; p <= n; ++p) m->pCut[p] = 1;
+    if (request->nMode == MODE_KANJI) {
+        // Fixed Kanji mode pairs the bytes from the start of the data.
+        for (int p = 1; p < n; p += 2) m->pCut[p] = 0;
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int eci = m->pEci[i];
+        if (eci == kEciUtf8 && i > 0 && (m->pData[i] & 0xC0) == 0x80) m->pCut[i] = 0;
+        if ((eci < 0 || eci == kEciShiftJis) && i + 1 < n && m->pEci[i + 1] == eci &&
+            IsKanji(m->pData[i] * 256 + m->pData[i + 1])) {
+            m->pCut[i + 1] = 0;
+            ++i;
+        }
+    }
+}
+
+// Writes the request of bytes [from, to) of the message into *piece.
+void FillPiece(const QrRequest* request, const SequenceMessage* m, int from, int to, int version,
+               int index, int total, QrRequest* piece) {
+    std::memcpy(piece, request, offsetof(QrRequest, szData));
+    piece->pEciMarks = nullptr;
+    piece->nVersion = version;
+    piece->bAutoVersion = 0;
+    piece->bStructuredAppend = 1;
+    piece->nSaIndex = index;
+    piece->nSaTotal = total;
+    piece->bExplicitParity = 1;
+    piece->nSaParity = m->nParity;
+    piece->bOptimalSegments = request->bOptimalSegments;
+    piece->nEci = m->pEci[from];
+    int length = 0;
+    char* out = piece->szData;
+    if (request->bTilde != 0) {
+        // Tilde escapes again: "~~" for a '~', an ECI escape where the ECI
+        // changes. The text is never longer than the input it came from.
+        for (int p = from; p < to; ++p) {
+            if (p > from && m->pEci[p] != m->pEci[p - 1]) {
+                out[length++] = '~';
+                out[length++] = 'e';
+                int eci = m->pEci[p];
+                for (int d = 5; d >= 0; --d, eci /= 10)
+                    out[length + d] = static_cast<char>('0' + eci % 10);
+                length += 6;
+            }
+            if (m->pData[p] == '~') out[length++] = '~';
+            out[length++] = static_cast<char>(m->pData[p]);
+        }
+    } else {
+        std::memcpy(out, m->pData + from, static_cast<size_t>(to - from));
+        length = to - from;
+    }
+    out[length] = '\0';
+    piece->nDataLength = length;
+}
+
+// The measuring context of one plan.
+struct Planner {
+    const QrRequest* request;
+    const SequenceMessage* m;
+    QrRequest* piece;
+    BitString* bits;
+    int* cuts;  // the positions where a piece may start, ascending, ending with nLength
+    int nCuts;
+
+    bool Fits(int from, int to, int version) {
+        FillPiece(request, m, from, to, version, 1, kMaxSequenceSymbols, piece);
+        if (!QRCodeBuildBitStream(piece, bits)) return false;
+        const int capacity =
+            capacityTable[(version - 1) * 4 + request->nEcLevel][kDataCodewordsColumn];
+        return (bits->nLength + 7) / 8 <= capacity;
+    }
+
+    // Fewest pieces of the version, each as long as it can be: 0 when more
+    // than 16 are needed or a piece cannot hold even one character.
+    int Greedy(int version, int* starts) {
+        int count = 0;
+        int from = 0;
+        int first = 0;  // index in cuts of the first cut after from
+        while (cuts[first] <= from && first < nCuts - 1) ++first;
+        for (;;) {
+            if (count == kMaxSequenceSymbols) return 0;
+            starts[count++] = from;
+            if (Fits(from, m->nLength, version)) break;
+            // The last cut before the end that still fits.
+            int lo = first;
+            int hi = nCuts - 2;
+            int found = -1;
+            while (lo <= hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (Fits(from, cuts[mid], version)) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            if (found < 0) return 0;
+            from = cuts[found];
+            first = found + 1;
+        }
+        starts[count] = m->nLength;
+        return count;
+    }
+};
+
+}  // namespace
+
+bool QRCodePrepareSequence(const QrRequest* request, SequenceMessage* message) {
+    *message = SequenceMessage{};
+    int length = DataLength(request);
+    if (length < 0 || length > static_cast<int>(sizeof request->szData) - 1) return false;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(request->szData);
+    const int32_t* marks = nullptr;
+    QrRequest* scratch = nullptr;
+    if (request->bTilde != 0) {
+        scratch = static_cast<QrRequest*>(AllocateBlock(sizeof(QrRequest)));
+        if (scratch == nullptr) return false;
+        std::memcpy(scratch, request, sizeof(QrRequest));
+        scratch->pEciMarks = nullptr;
+        data = QRCodeExpandTilde(scratch, data, &length);
+        if (data == nullptr) {
+            ReleaseBlock(scratch);
+            return false;
+        }
+        marks = scratch->pEciMarks;
+    }
+    const size_t n = static_cast<size_t>(length);
+    message->pData = static_cast<unsigned char*>(AllocateBlock(n + 1));
+    message->pEci = static_cast<int32_t*>(AllocateBlock((n + 1) * sizeof(int32_t)));
+    message->pCut = static_cast<uint8_t*>(AllocateBlock(n + 1));
+    bool ok = message->pData != nullptr && message->pEci != nullptr && message->pCut != nullptr;
+    if (ok) {
+        std::memcpy(message->pData, data, n);
+        message->nLength = length;
+        int eci = request->nEci < 0 ? -1 : request->nEci;
+        int parity = 0;
+        for (int p = 0; p <= length; ++p) {
+            if (marks != nullptr && marks[p] >= 0) eci = marks[p];
+            message->pEci[p] = eci;
+            if (p < length) parity ^= data[p];
+        }
+        message->nParity = parity;
+        MarkCuts(request, message);
+    }
+    if (scratch != nullptr) {
+        QRCodeReleaseEciMarks(scratch);
+        ReleaseBlock(scratch);
+    }
+    if (!ok) QRCodeReleaseSequenceMessage(message);
+    return ok;
+}
+
+void QRCodeReleaseSequenceMessage(SequenceMessage* message) {
+    ReleaseBlock(message->pData);
+    ReleaseBlock(message->pEci);
+    ReleaseBlock(message->pCut);
+    *message = SequenceMessage{};
+}
+
+int QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message, int symbols,
+                       SequencePlan* plan) {
+    if (symbols < 0 || symbols > kMaxSequenceSymbols) return SEQUENCE_BAD_REQUEST;
+    if (symbols == 0 && (request->nVersion < 1 || request->nVersion > 40))
+        return SEQUENCE_BAD_REQUEST;
+    if (request->nEcLevel < 0 || request->nEcLevel > 3) return SEQUENCE_BAD_REQUEST;
+    const int n = message->nLength;
+    Planner planner{request, message, nullptr, nullptr, nullptr, 0};
+    planner.piece = static_cast<QrRequest*>(AllocateBlock(sizeof(QrRequest)));
+    planner.bits = static_cast<BitString*>(AllocateBlock(sizeof(BitString)));
+    planner.cuts = static_cast<int*>(AllocateBlock((static_cast<size_t>(n) + 1) * sizeof(int)));
+    int result = SEQUENCE_OK;
+    if (planner.piece == nullptr || planner.bits == nullptr || planner.cuts == nullptr) {
+        result = SEQUENCE_NO_MEMORY;
+    } else {
+        for (int p = 1; p <= n; ++p)
+            if (message->pCut[p] != 0) planner.cuts[planner.nCuts++] = p;
+        if (n == 0) planner.cuts[planner.nCuts++] = 0;
+        // An empty piece in the largest symbol builds unless the request
+        // itself is at fault.
+        if (!planner.Fits(0, 0, 40)) result = SEQUENCE_BAD_REQUEST;
+    }
+    int starts[kMaxSequenceSymbols + 1];
+    int count = 0;
+    int version = request->nVersion;
+    if (result == SEQUENCE_OK && symbols == 0) {
+        count = planner.Greedy(version, starts);
+        if (count == 0) result = SEQUENCE_TOO_LONG;
+    } else if (result == SEQUENCE_OK) {
+        // The smallest version whose fewest pieces are not more than asked.
+        int lo = request->bAutoVersion != 0 && version >= 1 && version <= 40 ? version : 1;
+        if (request->bAutoVersion == 0) lo = version;
+        int hi = 40;
+        int found = 0;
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            const int c = planner.Greedy(mid, starts);
+            if (c != 0 && c <= symbols) {
+                found = mid;
+                hi = mid - 1;
+            } else {
+                lo = mid + 1;
+            }
+            if (request->bAutoVersion == 0) break;
+        }
+        if (found == 0) {
+            result = SEQUENCE_TOO_LONG;
+        } else {
+            version = found;
+            count = planner.Greedy(version, starts);
+            // Then cut the longest pieces in two near their middles until
+            // there are as many as asked; a part of a piece that fits fits.
+            while (result == SEQUENCE_OK && count < symbols) {
+                int widest = -1;
+                int cut = 0;
+                for (int k = 0; k < count; ++k) {
+                    const int from = starts[k];
+                    const int to = starts[k + 1];
+                    if (widest >= 0 && to - from <= starts[widest + 1] - starts[widest]) continue;
+                    int best = 0;
+                    for (int p = from + 1; p < to; ++p) {
+                        const int off = 2 * p - from - to;
+                        if (message->pCut[p] == 0) continue;
+                        if (best == 0 || (off < 0 ? -off : off) < from + to - 2 * best) best = p;
+                        if (off >= 0) break;
+                    }
+                    if (best != 0) {
+                        widest = k;
+                        cut = best;
+                    }
+                }
+                if (widest < 0) {
+                    result = SEQUENCE_TOO_SHORT;
+                    break;
+                }
+                for (int k = count; k > widest; --k) starts[k + 1] = starts[k];
+                starts[widest + 1] = cut;
+                ++count;
+                if (!planner.Fits(starts[widest], cut, version) ||
+                    !planner.Fits(cut, starts[widest + 2], version))
+                    result = SEQUENCE_TOO_LONG;
+            }
+        }
+    }
+    ReleaseBlock(planner.piece);
+    ReleaseBlock(planner.bits);
+    ReleaseBlock(planner.cuts);
+    if (result != SEQUENCE_OK) return result;
+    plan->nCount = count;
+    plan->nVersion = version;
+    for (int k = 0; k <= count; ++k) plan->nStart[k] = starts[k];
+    return SEQUENCE_OK;
+}
+
+void QRCodeSequencePiece(const QrRequest* request, const SequenceMessage* message,
+                         const SequencePlan* plan, int k, QrRequest* piece) {
+    FillPiece(request, message, plan->nStart[k], plan->nStart[k + 1], plan->nVersion, k + 1,
+              plan->nCount, piece);
+}
+
+}  // namespace qrsym
