@@ -80,10 +80,6 @@ struct RmqrSymbol {
 // returning; nothing else is allocated. The request's data is only read.
 int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure);
 
-// One English sentence naming the failure's cause, zero-terminated within
-// size bytes.
-void RmqrDescribeFailure(const RmqrFailure* failure, char* text, size_t size);
-
 // Name of a version index, "R7x43" .. "R17x139" (at least 8 bytes).
 void RmqrVersionName(int index, char* text, size_t size);
 
