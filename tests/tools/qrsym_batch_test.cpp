@@ -155,7 +155,8 @@ TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
                    "[01]09501101020917[10]A1\n"
                    "[01]09501101020918[10]A2\n"
                    "[7240]x[10]A3\n"
-                   "[7240]y\n");
+                   "[7240]y\n"
+                   "[10]5%[21]%\n");
     RunResult r = RunQrsym({"--batch=gs1.txt", "--gs1", "-q", "-o", "%n.png"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
@@ -169,6 +170,12 @@ TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
     EXPECT_EQ(d.bytes,
               "7240x\x1D"
               "10A3");
+    d = DecodeZxing(ReadPngFile(dir.File("5.png")));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.bytes,
+              "105%\x1D"
+              "21%")
+        << "a '%' stays a '%'";
 }
 
 // The progress bar is drawn on a terminal only, and --quiet keeps it and the

@@ -174,6 +174,9 @@ struct Slot {
 };
 
 // Makes one record's file; false with *why when it cannot.
+bool WriteRecordFile(const Options& o, const Record& r, int64_t total, ModuleGrid* grid, Worker* w,
+                     std::string* why);
+
 bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGrid* grid) {
     Record& r = slot->record;
     std::string* why = &slot->message;
@@ -194,8 +197,20 @@ bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGr
             return false;
         }
         data = &elements;
+        if (Gs1NeedsByteMode(elements)) {
+            Options byteMode = o;
+            byteMode.mode = kModeByte;
+            if (!EncodeRecord(byteMode, *data, grid, why)) return false;
+            return WriteRecordFile(o, r, total, grid, w, why);
+        }
     }
     if (!EncodeRecord(o, *data, grid, why)) return false;
+    return WriteRecordFile(o, r, total, grid, w, why);
+}
+
+// Writes a record's symbol under its name, sized as asked.
+bool WriteRecordFile(const Options& o, const Record& r, int64_t total, ModuleGrid* grid, Worker* w,
+                     std::string* why) {
     const std::string path = ExpandNameTemplate(o.output, r, total);
     if (o.sideInches > 0) {
         Options sized = o;
