@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -209,11 +210,11 @@ TEST(QrsymBatch, ProgressBarOnlyOnATerminal) {
 TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
     ScratchDir dir;
     {
-        std::string line(9000, '9');
-        line += '\n';
-        std::string text;
-        for (int i = 0; i < 8000; ++i) text += line;  // 72 MB
-        WriteFileBytes(dir.File("big.txt"), text);
+        // Written a line at a time, so that this process stays small too (a
+        // child's peak counts what it shared with the parent before exec).
+        std::ofstream out(dir.File("big.txt"), std::ios::binary);
+        const std::string line = std::string(9000, '9') + "\n";
+        for (int i = 0; i < 8000; ++i) out << line;  // 72 MB
     }
     RunResult r = RunQrsym({"--batch", "big.txt", "-j", "2", "-q", "-o", "%n.png"}, dir.path());
     EXPECT_EQ(r.status, 1);
