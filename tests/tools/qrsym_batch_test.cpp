@@ -1,11 +1,17 @@
 // The qrsym program's batches: one file per record, the same bytes on any
 // number of threads, failed records reported while the rest go on.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_support.h"
@@ -222,6 +228,54 @@ TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "kilobytes at most in any run";
+}
+
+// A TERM in the middle of a batch leaves whole files and no temporary one.
+TEST(QrsymBatch, SignalLeavesOnlyWholeFiles) {
+    ScratchDir dir;
+    {
+        std::ofstream out(dir.File("many.txt"), std::ios::binary);
+        for (int i = 0; i < 200000; ++i) out << "https://example.com/" << i << "\n";
+    }
+    const std::vector<std::string> args = {QRSYM_CLI_PATH, "--batch", "many.txt", "-j",        "4",
+                                           "-s",           "9",       "-o",       "out/%n.png"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGTERM, SIG_DFL);
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        int none = open("/dev/null", O_WRONLY);
+        dup2(none, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const std::string out = dir.File("out");
+    size_t made = 0;
+    for (int i = 0; i < 2000 && made < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::error_code e;
+        if (std::filesystem::is_directory(out, e))
+            made = static_cast<size_t>(std::distance(std::filesystem::directory_iterator(out),
+                                                     std::filesystem::directory_iterator()));
+    }
+    ASSERT_GE(made, 200u) << "the batch did not get going";
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(out)) {
+        const std::string name = e.path().filename().string();
+        ASSERT_NE(name[0], '.') << "a temporary file is left: " << name;
+        ASSERT_GT(ReadPngFile(e.path().string()).width, 0) << name << " is not a whole PNG";
+        ++files;
+    }
+    EXPECT_LT(files, 200000u) << "the signal came before the end";
 }
 
 }  // namespace

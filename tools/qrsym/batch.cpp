@@ -1,11 +1,13 @@
 #include "batch.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +22,7 @@
 #include "batch_input.h"
 #include "data_rules.h"
 #include "gs1.h"
+#include "output.h"
 #include "print_size.h"
 #include "symbol.h"
 #include "writers.h"
@@ -33,20 +36,30 @@ namespace {
 // Each worker writes a file under a temporary name of its own beside it and
 // renames it into place when it is complete, so that a failure or a signal
 // never leaves a partial file under the final name. A TERM, INT or HUP
-// signal removes the temporary files being written.
+// signal removes the temporary files being written: the workers block those
+// signals, so the handler runs on the reading thread, and each worker says
+// through its slot when it is creating a file, so that the handler waits for
+// the file to exist before it removes it.
 constexpr size_t kPathRoom = 4096;
 
+enum TempPhase { kNoTemp, kCreating, kTempExists };
+
 struct TempSlot {
-    volatile std::sig_atomic_t armed = 0;
+    std::atomic<int> phase{kNoTemp};
     char path[kPathRoom] = {};
 };
 
 TempSlot* g_tempSlots = nullptr;
 int g_tempSlotCount = 0;
+std::atomic<bool> g_ending{false};  // a signal is ending the program: no new files
 
 void RemoveTemporaries(int sig) {
-    for (int i = 0; i < g_tempSlotCount; ++i)
-        if (g_tempSlots[i].armed) unlink(g_tempSlots[i].path);
+    g_ending = true;
+    for (int i = 0; i < g_tempSlotCount; ++i) {
+        while (g_tempSlots[i].phase == kCreating) {
+        }
+        if (g_tempSlots[i].phase == kTempExists) unlink(g_tempSlots[i].path);
+    }
     std::signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -54,15 +67,23 @@ void RemoveTemporaries(int sig) {
 void InstallSignalCleanup(std::vector<TempSlot>* slots) {
     g_tempSlots = slots->data();
     g_tempSlotCount = static_cast<int>(slots->size());
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporaries;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    CatchEndingSignals(RemoveTemporaries);
 }
+
+// Blocks the ending signals in the threads started while it lives.
+class EndingSignalsBlocked {
+   public:
+    EndingSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~EndingSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+   private:
+    sigset_t old_;
+};
 
 std::string CannotWrite(const std::string& path, int err) {
     return "cannot write '" + path + "': " + std::strerror(err);
@@ -113,9 +134,16 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
             return false;
         }
         std::memcpy(w->slot->path, temp.c_str(), temp.size() + 1);
-        w->slot->armed = 1;
+        w->slot->phase = kCreating;
+        if (g_ending) {
+            w->slot->phase = kNoTemp;
+            *why = "stopped by a signal";
+            return false;
+        }
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) w->slot->armed = 0;
+        const int err = errno;
+        w->slot->phase = fd >= 0 ? kTempExists : kNoTemp;
+        errno = err;
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -138,7 +166,7 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
         unlink(temp.c_str());
         *why = CannotWrite(path, err);
     }
-    w->slot->armed = 0;
+    w->slot->phase = kNoTemp;
     return ok;
 }
 
@@ -296,8 +324,12 @@ class Pipeline {
         std::vector<TempSlot> temps(static_cast<size_t>(workers));
         InstallSignalCleanup(&temps);
         std::vector<std::thread> threads;
-        for (int i = 0; i < workers; ++i)
-            threads.emplace_back([this, i, &temps] { Work(i, &temps[static_cast<size_t>(i)]); });
+        {
+            EndingSignalsBlocked blocked;
+            for (int i = 0; i < workers; ++i)
+                threads.emplace_back(
+                    [this, i, &temps] { Work(i, &temps[static_cast<size_t>(i)]); });
+        }
         Record record;
         while (reader->Next(&record)) {
             std::unique_lock<std::mutex> lock(mutex_);
