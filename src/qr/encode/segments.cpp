@@ -1,5 +1,7 @@
 #include "qr/encode/segments.h"
 
+#include "qr/encode/segment_list.h"
+
 namespace qrsym {
 
 namespace {
@@ -31,6 +33,21 @@ int QRCodeCountBits(int version, int column) {
     if (column < 0 || column > 4) return 0;
     const int row = version <= 9 ? 0 : version <= 26 ? 1 : 2;
     return countBitsTable[row][column];
+}
+
+int QRCodeSegmentDataBits(int mode, int count) {
+    switch (mode) {
+        case MODE_NUMERIC:
+            return 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
+        case MODE_ALPHANUMERIC:
+            return 11 * (count / 2) + 6 * (count % 2);
+        case MODE_BYTE:
+            return 8 * count;
+        case MODE_KANJI:
+            return 13 * count;
+        default:
+            return 0;
+    }
 }
 
 int DigitsToNumber(const char* digits, int n) {
@@ -74,9 +91,6 @@ int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitS
 void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, const int* values,
                                   int count) {
     if (request->bStructuredAppend == 0) return;
-    BitStringAppend(bits, 3, 4);
-    BitStringAppend(bits, request->nSaIndex - 1, 4);
-    BitStringAppend(bits, request->nSaTotal - 1, 4);
     int parity = request->nSaParity & 0xFF;
     if (request->bExplicitParity == 0) {
         parity = 0;
@@ -85,7 +99,15 @@ void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, con
             parity ^= IsKanji(v) ? ((v >> 8) ^ v) & 0xFF : v & 0xFF;
         }
     }
-    BitStringAppend(bits, parity, 8);
+    QRCodeEncodeStructuredAppendParity(request, bits, parity);
+}
+
+void QRCodeEncodeStructuredAppendParity(const QrRequest* request, BitString* bits, int parity) {
+    if (request->bStructuredAppend == 0) return;
+    BitStringAppend(bits, 3, 4);
+    BitStringAppend(bits, request->nSaIndex - 1, 4);
+    BitStringAppend(bits, request->nSaTotal - 1, 4);
+    BitStringAppend(bits, parity & 0xFF, 8);
 }
 
 void QRCodeEncodeEci(const QrRequest* request, BitString* bits) {

@@ -118,6 +118,8 @@ int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitS
 // bExplicitParity is set).
 void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, const int* values,
                                   int count);
+// The same header with a parity given by the caller (low 8 bits).
+void QRCodeEncodeStructuredAppendParity(const QrRequest* request, BitString* bits, int parity);
 
 // ECI header (when nEci >= 0).
 void QRCodeEncodeEci(const QrRequest* request, BitString* bits);
