@@ -97,11 +97,26 @@ TEST(QrsymBatch, FilesAreTheSameOnOneAndEightThreads) {
               "qrsym: line 10: no data\n"
               "qrsym: line 100: the line is longer than the largest symbol holds (more than 7089 "
               "bytes)\n"
-              "qrsym: line 200: data too long for QR Code at level H: 3000 bytes given\n");
+              "qrsym: line 200: data too long for QR Code version 40 at level H in automatic mode: "
+              "3000 bytes given, at most 1273 fit\n");
     EXPECT_EQ(errors[1], errors[0]);
     ASSERT_EQ(trees[0].size(), 237u);
     ASSERT_TRUE(trees[0] == trees[1]) << "the same files, byte for byte";
+    // Run again over the files of the first run: they are replaced, and
+    // nothing else is left in the folder.
+    RunResult again =
+        RunQrsym({"--batch", "lines.txt", "-l", "H", "-q", "-o", "j1/deep/%n.png"}, dir.path());
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Tree(dir.File("j1")) == trees[0]);
     EXPECT_EQ(trees[0].front().first, "deep/001.png") << "numbers padded to the count's width";
+    for (int line : {1, 3, 6}) {
+        RunResult one = RunQrsym({"-l", "H", "-o", "one.png", lines[line - 1]}, dir.path());
+        ASSERT_EQ(one.status, 0) << one.err;
+        char name[16];
+        std::snprintf(name, sizeof name, "deep/%03d.png", line);
+        EXPECT_EQ(FileText(dir.File("one.png")), trees[0][line - 1].second)
+            << name << " is the file the program makes for the line alone";
+    }
     for (size_t i = 0; i < lines.size(); i += 7) {
         if (i == 9 || i == 99 || i == 199) continue;
         char name[48];

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "batch_input.h"
-#include "data_rules.h"
 #include "gs1.h"
 #include "output.h"
 #include "print_size.h"
+#include "qrsym/qrsym.h"
 #include "symbol.h"
 #include "writers.h"
 
@@ -107,10 +107,113 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
 // What one worker keeps between its files.
 struct Worker {
     int id = 0;
-    std::string madeDir;  // the last folder known to exist
-    uint64_t temps = 0;   // temporary names used
+    std::string madeDir;       // the last folder known to exist
+    uint64_t temps = 0;        // temporary names used
+    bool unnamedFiles = true;  // the folder takes O_TMPFILE files
     TempSlot* slot = nullptr;
 };
+
+// Names a temporary file beside path and marks the slot as creating it;
+// false when a signal is ending the program or the name is too long.
+bool ArmTemporary(const std::string& dir, const std::string& path, Worker* w, std::string* temp,
+                  std::string* why) {
+    *temp = (dir.empty()  ? ""
+             : dir == "/" ? "/"
+                          : dir + "/") +
+            ".qrsym-" + std::to_string(getpid()) + "-" + std::to_string(w->id) + "-" +
+            std::to_string(w->temps++);
+    if (temp->size() >= kPathRoom) {
+        *why = CannotWrite(path, ENAMETOOLONG);
+        return false;
+    }
+    std::memcpy(w->slot->path, temp->c_str(), temp->size() + 1);
+    w->slot->phase = kCreating;
+    if (g_ending) {
+        w->slot->phase = kNoTemp;
+        *why = "stopped by a signal";
+        return false;
+    }
+    return true;
+}
+
+// Renames a complete temporary file to path and clears the slot.
+bool CommitTemporary(const std::string& temp, const std::string& path, Worker* w,
+                     std::string* why) {
+    const bool ok = rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        *why = CannotWrite(path, errno);
+        unlink(temp.c_str());
+    }
+    w->slot->phase = kNoTemp;
+    return ok;
+}
+
+// Writes the grid into fd and closes it; false with *why set.
+bool WriteDescriptor(const Options& o, const ModuleGrid& grid, int fd, const std::string& path,
+                     std::string* why) {
+    std::FILE* out = fdopen(fd, "wb");
+    if (out == nullptr) {
+        *why = CannotWrite(path, errno);
+        close(fd);
+        return false;
+    }
+    errno = 0;
+    bool ok = WriteForm(o, grid, out);
+    const int err = errno != 0 ? errno : EIO;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) *why = CannotWrite(path, err);
+    return ok;
+}
+
+// Writes an unnamed file in dir (O_TMPFILE) and gives it its name once it
+// is complete: one change to the folder per file, which is what limits many
+// threads writing into one folder, and nothing for a signal to remove.
+// Returns 1 when written, -1 when it failed (*why set), 0 when the file
+// system has no unnamed files or they cannot be linked.
+int WriteUnnamed(const Options& o, const ModuleGrid& grid, const std::string& dir,
+                 const std::string& path, Worker* w, std::string* why) {
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return 0;
+        *why = CannotWrite(path, errno);
+        return -1;
+    }
+    // The descriptor stays open for the link: a second one reads the file.
+    const int keep = dup(fd);
+    if (keep < 0 || !WriteDescriptor(o, grid, fd, path, why)) {
+        if (keep >= 0) close(keep);
+        if (keep < 0) close(fd);
+        if (keep < 0) *why = CannotWrite(path, errno);
+        return -1;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", keep);
+    int result = 1;
+    if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == ENOENT) {
+            result = 0;  // no /proc to link through: named files instead
+        } else if (errno != EEXIST) {
+            *why = CannotWrite(path, errno);
+            result = -1;
+        } else {
+            // An earlier file of that name is replaced through a named
+            // temporary file and a rename, as with no unnamed files.
+            std::string temp;
+            result = -1;
+            if (ArmTemporary(dir, path, w, &temp, why)) {
+                if (linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    w->slot->phase = kTempExists;
+                    if (CommitTemporary(temp, path, w, why)) result = 1;
+                } else {
+                    w->slot->phase = kNoTemp;
+                    *why = CannotWrite(path, errno);
+                }
+            }
+        }
+    }
+    close(keep);
+    return result;
+}
 
 bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string& path, Worker* w,
                      std::string* why) {
@@ -120,26 +223,17 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
     if (dir != w->madeDir) {
         if (!MakeDirectories(dir, why)) return false;
         w->madeDir = dir;
+        w->unnamedFiles = true;
+    }
+    if (w->unnamedFiles) {
+        const int written = WriteUnnamed(o, grid, dir, path, w, why);
+        if (written != 0) return written > 0;
+        w->unnamedFiles = false;
     }
     int fd = -1;
     std::string temp;
     for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-        temp = (dir.empty()  ? ""
-                : dir == "/" ? "/"
-                             : dir + "/") +
-               ".qrsym-" + std::to_string(getpid()) + "-" + std::to_string(w->id) + "-" +
-               std::to_string(w->temps++);
-        if (temp.size() >= kPathRoom) {
-            *why = CannotWrite(path, ENAMETOOLONG);
-            return false;
-        }
-        std::memcpy(w->slot->path, temp.c_str(), temp.size() + 1);
-        w->slot->phase = kCreating;
-        if (g_ending) {
-            w->slot->phase = kNoTemp;
-            *why = "stopped by a signal";
-            return false;
-        }
+        if (!ArmTemporary(dir, path, w, &temp, why)) return false;
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         const int err = errno;
         w->slot->phase = fd >= 0 ? kTempExists : kNoTemp;
@@ -150,45 +244,70 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
         *why = CannotWrite(path, errno);
         return false;
     }
-    std::FILE* out = fdopen(fd, "wb");
-    bool ok = out != nullptr && WriteForm(o, grid, out);
-    int err = errno != 0 ? errno : EIO;
-    if (out != nullptr) {
-        ok = std::fclose(out) == 0 && ok;
-    } else {
-        close(fd);
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    if (!WriteDescriptor(o, grid, fd, path, why)) {
         unlink(temp.c_str());
-        *why = CannotWrite(path, err);
+        w->slot->phase = kNoTemp;
+        return false;
     }
-    w->slot->phase = kNoTemp;
-    return ok;
+    return CommitTemporary(temp, path, w, why);
 }
 
 // ---- Symbols ---------------------------------------------------------------
 
-// The library's fixed exports share one held bitmap, so they encode one
-// symbol at a time.
-std::mutex g_encoderLock;
+// The library's options for the command line's settings. GS1 data is
+// segmented for the shortest bit stream, which also writes a '%' in its
+// data the way a reader under FNC1 gives it back.
+qrsym_options ApiOptions(const Options& o) {
+    qrsym_options a;
+    qrsym_options_init(&a);
+    a.kind = o.micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
+    a.level = o.level;
+    a.version = o.version > 0 ? o.version : 0;
+    a.fixed_version = o.fixedVersion || (o.micro && o.version > 0) ? 1 : 0;
+    switch (o.mode) {
+        case kModeNumeric:
+            a.mode = QRSYM_MODE_NUMERIC;
+            break;
+        case kModeAlphanumeric:
+            a.mode = QRSYM_MODE_ALPHANUMERIC;
+            break;
+        case kModeByte:
+            a.mode = QRSYM_MODE_BYTE;
+            break;
+        case kModeKanji:
+            a.mode = QRSYM_MODE_KANJI;
+            break;
+        default:
+            a.mode = QRSYM_MODE_AUTO;
+    }
+    a.segmentation = o.gs1 ? QRSYM_SEGMENTATION_OPTIMAL : QRSYM_SEGMENTATION_CLASSIC;
+    a.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
+    a.fnc1 = o.fnc1;
+    a.app_indicator = o.appIndicator >= 0 ? o.appIndicator : 0;
+    a.sa_index = o.structuredAppend ? o.saIndex : 0;
+    a.sa_total = o.structuredAppend ? o.saTotal : 0;
+    a.tilde = o.tilde ? 1 : 0;
+    if (o.verbose) {
+        a.diagnostic = [](void*, const char* line) { std::fprintf(stderr, "%s\n", line); };
+    }
+    return a;
+}
 
-bool EncodeRecord(const Options& o, const std::string& data, ModuleGrid* grid, std::string* why) {
-    if (o.mode != kModeAuto && o.mode != kModeByte && !FitsModeCharacters(data, o.mode, why)) {
-        *why = std::string("the data cannot be written in ") + ModeName(o.mode) + " mode: " + *why;
+// Encodes one record on the reentrant API; false with the library's reason.
+bool EncodeRecord(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
+                  std::string* why) {
+    qrsym_symbol* symbol = nullptr;
+    qrsym_error_details details{};
+    details.size = sizeof details;
+    if (qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, &details) != QRSYM_OK) {
+        *why = details.message;
         return false;
     }
-    if (data.size() <= QRSYM_MAX_DATA) {
-        const WorkSpace ws = MakeWorkSpace(o, data);
-        std::lock_guard<std::mutex> hold(g_encoderLock);
-        if (EncodeModuleGrid(ws, o.micro, grid)) return true;
-    }
-    *why = std::string("data too long for ") + (o.micro ? "Micro QR" : "QR Code") + " at level " +
-           LevelLetter(o.level) + ": " + std::to_string(data.size()) + " bytes given";
-    return false;
+    grid->side = qrsym_symbol_width(symbol);
+    const uint8_t* modules = qrsym_symbol_modules(symbol);
+    grid->dark.assign(modules, modules + static_cast<size_t>(grid->side) * grid->side);
+    qrsym_symbol_free(symbol);
+    return true;
 }
 
 // ---- The run ---------------------------------------------------------------
@@ -205,7 +324,8 @@ struct Slot {
 bool WriteRecordFile(const Options& o, const Record& r, int64_t total, ModuleGrid* grid, Worker* w,
                      std::string* why);
 
-bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGrid* grid) {
+bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, Slot* slot,
+                Worker* w, ModuleGrid* grid) {
     Record& r = slot->record;
     std::string* why = &slot->message;
     if (!r.error.empty()) {
@@ -225,14 +345,8 @@ bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGr
             return false;
         }
         data = &elements;
-        if (Gs1NeedsByteMode(elements)) {
-            Options byteMode = o;
-            byteMode.mode = kModeByte;
-            if (!EncodeRecord(byteMode, *data, grid, why)) return false;
-            return WriteRecordFile(o, r, total, grid, w, why);
-        }
     }
-    if (!EncodeRecord(o, *data, grid, why)) return false;
+    if (!EncodeRecord(options, *data, grid, why)) return false;
     return WriteRecordFile(o, r, total, grid, w, why);
 }
 
@@ -315,6 +429,7 @@ class Pipeline {
    public:
     Pipeline(const Options& o, int workers, int64_t total)
         : o_(o),
+          options_(ApiOptions(o)),
           total_(total),
           ring_(static_cast<size_t>(64 * workers + 256)),
           progress_(!o.quiet && isatty(STDERR_FILENO), total),
@@ -384,7 +499,7 @@ class Pipeline {
             lock.unlock();
             s.message.clear();
             s.warnings.clear();
-            s.ok = MakeRecord(o_, total_, &s, &w, &grid);
+            s.ok = MakeRecord(o_, options_, total_, &s, &w, &grid);
             lock.lock();
             s.done = true;
             ++finished_;
@@ -440,6 +555,7 @@ class Pipeline {
     }
 
     const Options& o_;
+    const qrsym_options options_;
     const int64_t total_;
     std::vector<Slot> ring_;
     Progress progress_;
@@ -473,12 +589,6 @@ int RunBatch(const Options& o) {
         ReportError("cannot read '" + o.batchInput + "': " + std::strerror(errno));
         return kExitFailed;
     }
-    // The fixed exports print diagnostics on standard output: keep them off it.
-    std::FILE* out = SeparateLibraryOutput(o.verbose);
-    if (out == nullptr) {
-        ReportError(std::string("cannot set up standard output: ") + std::strerror(errno));
-        return kExitFailed;
-    }
     const int64_t total = CountRecords(in, o.batchCsv);
     const int workers = o.jobs > 0 ? o.jobs : ProcessorCount();
     // The most data any symbol takes: 7089 digits in a version 40 QR Code at
@@ -489,7 +599,6 @@ int RunBatch(const Options& o) {
     Pipeline pipeline(o, workers, total);
     const int status = pipeline.Run(&reader, workers);
     if (in != stdin) std::fclose(in);
-    std::fclose(out);
     return status;
 }
 
