@@ -2,6 +2,7 @@
 # Installs the Debian packages qrsym needs when they are missing.
 #   scripts/install-deps.sh          what building the library and program needs
 #   scripts/install-deps.sh --tests  that, plus what the test suite needs
+#   scripts/install-deps.sh --bench  that, plus what scripts/bench.sh needs
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libpng-dev)
@@ -13,7 +14,8 @@ if [[ "${1:-}" == "--tests" ]]; then
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev qrencode zint bc)
+  # hyperfine times the whole programs: qrsym, qrencode and zint.
+  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev libzint-dev hyperfine qrencode zint bc)
 fi
 
 missing=()
