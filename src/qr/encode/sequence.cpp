@@ -1,5 +1,6 @@
 #include "qr/encode/sequence.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "api/allocation.h"
