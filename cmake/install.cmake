@@ -14,6 +14,7 @@ install(TARGETS qrsym qrsym_static
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/qrsym/workspace.h
               ${PROJECT_SOURCE_DIR}/include/qrsym/gdi.h
+              ${PROJECT_SOURCE_DIR}/include/qrsym/qrsym.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qrsym)
 
 if(TARGET qrsym_cli)

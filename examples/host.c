@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
     path_in(path, sizeof path, dir, "host_qr.bmp");
     check(QRCodeEncode2File(&ws, path) == 1, "QRCodeEncode2File writes host_qr.bmp");
-    FreeWorkSpace(); /* the file exports keep their bitmap too */
+    /* The file exports keep no bitmap: nothing is held now. */
 
     /* Binary data: the length says where it ends, zero bytes included. */
     memset(ws.szData, 0, sizeof ws.szData);
@@ -99,7 +99,6 @@ int main(int argc, char** argv) {
     ws.nMode = 1; /* byte */
     path_in(path, sizeof path, dir, "host_binary.bmp");
     check(QRCodeEncode2File(&ws, path) == 1, "QRCodeEncode2File writes host_binary.bmp");
-    FreeWorkSpace();
 
     /* A fixed version that cannot hold the data gives no symbol. */
     memset(ws.szData, 'x', 100);

@@ -92,6 +92,11 @@ typedef struct WorkSpace {
     COLORREF crForeground;     /* 7148  dark modules. Default black */
 } WorkSpace;
 
+/* With FNC1 (nFnc1 1 or 2) readers take a single '%' of an alphanumeric
+ * segment as the field separator (GS). A '%' in szData is data: it is written
+ * as "%%" there (two characters of the capacity) and reads back as '%'. A
+ * separator is the byte 0x1D in szData (automatic or byte mode). */
+
 /* Fills ws with the defaults: every byte 0, then nVersion -1, nMode 4,
  * nEci -1, nMargin 10, nModuleSize 3, crBackground 0x00FFFFFF. */
 QRSYM_API void QRSYM_CALL InitWorkSpace(WorkSpace* ws);
@@ -108,15 +113,21 @@ QRSYM_API int QRSYM_CALL FreeWorkSpace(void);
  * host's even when drawing the new one fails (NULL, nothing held then). */
 QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws);
 
-/* QRCodeEncode2Bitmap, then writes the bitmap as a 24-bit BMP file.
- * Returns 1 when the file was written, 0 otherwise (no file is left then). */
+/* QRCodeEncode2Bitmap, then writes the bitmap as a 24-bit BMP file (see
+ * "BMP files" above) and deletes it, whether the file was written or not:
+ * the host is never handed it, and nothing is held afterwards. As with
+ * QRCodeEncode2Bitmap, a bitmap held from an earlier QRCodeEncode2Bitmap
+ * becomes the host's once the encode succeeds (the host deletes it).
+ * Returns 1 when the file was written, 0 otherwise. */
 QRSYM_API int QRSYM_CALL QRCodeEncode2File(const WorkSpace* ws, const char* path);
 
 /* Encodes a Micro QR symbol (M1..M4) from szData up to its first zero byte.
  * Deletes the bitmap held before, whatever the outcome. NULL on failure. */
 QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws);
 
-/* MicroQREncode2Bitmap, then writes the bitmap as a 24-bit BMP file.
+/* MicroQREncode2Bitmap (which deletes the bitmap held before), then writes
+ * the bitmap as a 24-bit BMP file and deletes it, whether the file was
+ * written or not: nothing is held afterwards.
  * Returns 1 when the file was written, 0 otherwise. */
 QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* path);
 

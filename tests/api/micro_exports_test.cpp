@@ -170,7 +170,7 @@ TEST_F(MicroExports, FileOfTheSymbol) {
     SetData("HELLO 42");
     ws.nEcLevel = 1;
     ASSERT_EQ(MicroQREncode2File(&ws, path.c_str()), 1);
-    EXPECT_TRUE(IsBitmap(qrsym::g_hBitmap));  // still held
+    EXPECT_EQ(qrsym::g_hBitmap, nullptr) << "the bitmap drawn for the file is not kept";
     qrsym_test::Decoded d = qrsym_test::DecodeZxing(qrsym_test::ReadBmpFile(path), true);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bytes, "HELLO 42");
@@ -178,6 +178,7 @@ TEST_F(MicroExports, FileOfTheSymbol) {
     std::remove(path.c_str());
 
     EXPECT_EQ(MicroQREncode2File(&ws, (::testing::TempDir() + "no/such/dir/x.bmp").c_str()), 0);
+    EXPECT_EQ(qrsym::g_hBitmap, nullptr) << "nor when the file cannot be made";
 }
 
 TEST_F(MicroExports, LevelHWritesNoFile) {

@@ -127,18 +127,24 @@ TEST_F(QrExports, DataBoundsAreChecked) {
     EXPECT_EQ(g_hBitmap, b);
 }
 
-TEST_F(QrExports, FileExportKeepsTheBitmap) {
+// The bitmap drawn for a file is never the host's: it is deleted once the
+// file is written or has failed. The bitmap held before the export is the
+// host's, as after any QR Code export whose encode succeeds.
+TEST_F(QrExports, FileExportHoldsNoBitmap) {
+    HBITMAP earlier = QRCodeEncode2Bitmap(&ws_);
+    ASSERT_NE(earlier, nullptr);
     ASSERT_EQ(QRCodeEncode2File(&ws_, path_.c_str()), 1);
-    EXPECT_TRUE(IsLiveBitmap(g_hBitmap));
+    EXPECT_EQ(g_hBitmap, nullptr);
+    EXPECT_TRUE(IsLiveBitmap(earlier));
+    FreeWorkSpace();
+    EXPECT_TRUE(IsLiveBitmap(earlier)) << "the earlier bitmap is the host's";
+    EXPECT_TRUE(DeleteObject(earlier));
     const auto bytes = qrsym_test::ReadFileBytes(path_);
     EXPECT_EQ(bytes.size(), 20970u);  // 83 x 83 pixels, rows of 252 bytes
     EXPECT_EQ(qrsym_test::DecodeZxing(qrsym_test::ReadBmpFile(path_)).bytes, "HELLO");
 
-    HBITMAP held = g_hBitmap;
     EXPECT_EQ(QRCodeEncode2File(&ws_, "/nonexistent-dir/x.bmp"), 0);
-    EXPECT_TRUE(IsLiveBitmap(g_hBitmap)) << "a file that cannot be made still leaves the bitmap";
-    EXPECT_TRUE(IsLiveBitmap(held));
-    DeleteObject(held);
+    EXPECT_EQ(g_hBitmap, nullptr) << "nor when the file cannot be made";
     EXPECT_EQ(QRCodeEncode2File(&ws_, nullptr), 0);
 }
 

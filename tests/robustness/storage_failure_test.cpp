@@ -158,7 +158,7 @@ TEST_F(StorageFailure, FullFileSystem) {
         ScratchDir::WriteText(existing, std::string(4000, 'e'));
         EXPECT_EQ(e.write(existing.c_str()), 0) << e.name << ": replacing on a full disk";
         EXPECT_EQ(Contents(existing), std::string(4000, 'e')) << e.name;
-        FreeWorkSpace();  // a QR Code export would leave the held bitmap to us
+        FreeWorkSpace();
         EXPECT_EQ(e.write(fresh.c_str()), 0) << e.name << ": a new file on a full disk";
         EXPECT_EQ(listing(), std::vector<std::string>{"existing.bmp"}) << e.name;
         FreeWorkSpace();

@@ -56,9 +56,9 @@ TEST(Installation, InstallsLibrariesHeadersProgramAndPackageFiles) {
     const std::string lib = prefix + "/" + QRSYM_INSTALL_LIBDIR;
     const std::string include = prefix + "/" + QRSYM_INSTALL_INCLUDEDIR;
     for (const std::string& path :
-         {include + "/qrsym/workspace.h", include + "/qrsym/gdi.h", lib + "/libqrsym.so",
-          lib + "/libqrsym.a", lib + "/pkgconfig/qrsym.pc", lib + "/cmake/qrsym/qrsymConfig.cmake",
-          lib + "/cmake/qrsym/qrsymConfigVersion.cmake",
+         {include + "/qrsym/workspace.h", include + "/qrsym/gdi.h", include + "/qrsym/qrsym.h",
+          lib + "/libqrsym.so", lib + "/libqrsym.a", lib + "/pkgconfig/qrsym.pc",
+          lib + "/cmake/qrsym/qrsymConfig.cmake", lib + "/cmake/qrsym/qrsymConfigVersion.cmake",
           prefix + "/" + QRSYM_INSTALL_MANDIR + "/man1/qrsym.1",
           prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym"})
         EXPECT_TRUE(std::filesystem::exists(path)) << path;

@@ -1,10 +1,13 @@
 // qrsym.dll as a Windows host sees it: this program links the import library,
 // and also finds the exports by name and loads a second copy of the DLL.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -228,6 +231,80 @@ TEST(DllFiles, ReadOnlyFilesAreRefusedAndLinkedFilesWrittenInPlace) {
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     DeleteFileA(path.c_str());
     DeleteFileA(other.c_str());
+}
+
+// Bitmaps of one pixel, made until the GDI handle table refuses one.
+std::vector<HBITMAP> FillGdiHandleTable() {
+    std::vector<HBITMAP> made;
+    HDC screen = GetDC(nullptr);
+    for (HBITMAP b; (b = CreateCompatibleBitmap(screen, 1, 1)) != nullptr;) made.push_back(b);
+    ReleaseDC(nullptr, screen);
+    return made;
+}
+
+void DeleteBitmaps(std::vector<HBITMAP>* bitmaps, size_t count) {
+    for (; count > 0 && !bitmaps->empty(); --count) {
+        DeleteObject(bitmaps->back());
+        bitmaps->pop_back();
+    }
+}
+
+// A host writing one file after another: the file exports keep no bitmap.
+// Windows counts the process's GDI objects (GetGuiResources), which must stay
+// flat over 70,000 files. Where that count is not kept (wine gives 0), the
+// room left in the GDI handle table is the count: the table is filled up to
+// 1,000 free handles, the files are written, and the same 1,000 must be free
+// afterwards (a bitmap kept per file would use them up within 1,000 files).
+TEST(DllFiles, FileExportsInALoopHoldNoGdiObjects) {
+    static WorkSpace qr, micro;
+    InitWorkSpace(&qr);
+    std::strcpy(qr.szData, "HOST LOOP");
+    qr.bAutoVersion = 1;
+    qr.nMargin = 2;
+    qr.nModuleSize = 1;
+    micro = qr;
+    std::strcpy(micro.szData, "12345");
+    const std::string path = ScratchPath("loop.bmp");
+    const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const bool counted = objects != 0;
+    constexpr size_t kRoom = 1000;
+    std::vector<HBITMAP> filler;
+    if (!counted) {
+        filler = FillGdiHandleTable();
+        ASSERT_GT(filler.size(), kRoom);
+        DeleteBitmaps(&filler, kRoom);
+    }
+
+    // The QR Code exports print their mask scores: those lines go to NUL.
+    std::fflush(stdout);
+    const int saved = _dup(1);
+    const int nul = _open("NUL", _O_WRONLY);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(nul, 0);
+    _dup2(nul, 1);
+    _close(nul);
+    std::string fault;
+    const long files = counted ? 70000 : 5000;
+    for (long i = 0; i < files && fault.empty(); ++i) {
+        const char* to = i % 1000 == 0 ? path.c_str() : "NUL";
+        const int result = i % 4 != 0 ? MicroQREncode2File(&micro, to) : QRCodeEncode2File(&qr, to);
+        if (result != 1)
+            fault = "export failed at file " + std::to_string(i);
+        else if (counted && GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) != objects)
+            fault = "GDI object count grew at file " + std::to_string(i);
+    }
+    std::fflush(stdout);
+    _dup2(saved, 1);
+    _close(saved);
+    EXPECT_EQ(fault, "");
+    if (!counted) {
+        std::vector<HBITMAP> room = FillGdiHandleTable();
+        EXPECT_EQ(room.size(), kRoom) << "handles left after the files";
+        DeleteBitmaps(&room, room.size());
+        DeleteBitmaps(&filler, filler.size());
+    }
+    EXPECT_GT(ReadFileBytes(path).size(), 54u);
+    DeleteFileA(path.c_str());
 }
 
 TEST(DllBitmaps, BitmapsAreRealGdiObjectsWithExactColours) {

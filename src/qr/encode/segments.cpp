@@ -1,5 +1,7 @@
 #include "qr/encode/segments.h"
 
+#include "qr/encode/segment_list.h"
+
 namespace qrsym {
 
 namespace {
@@ -33,6 +35,21 @@ int QRCodeCountBits(int version, int column) {
     return countBitsTable[row][column];
 }
 
+int QRCodeSegmentDataBits(int mode, int count) {
+    switch (mode) {
+        case MODE_NUMERIC:
+            return 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
+        case MODE_ALPHANUMERIC:
+            return 11 * (count / 2) + 6 * (count % 2);
+        case MODE_BYTE:
+            return 8 * count;
+        case MODE_KANJI:
+            return 13 * count;
+        default:
+            return 0;
+    }
+}
+
 int DigitsToNumber(const char* digits, int n) {
     if (n < 1 || n > 3) return 0;
     int number = 0;
@@ -48,13 +65,56 @@ int QRCodeEncodeNumeric(const int* values, int start, int count, int version, Bi
     return start + n;
 }
 
+namespace {
+
+// The alphanumeric segment of the run from start; with doublePercent every
+// '%' goes out twice, and the count says so.
+int EncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits,
+                       bool doublePercent) {
+    const int n = GatherRun(values, start, count, IsAlphanumeric);
+    const int* v = values + start;
+    AppendHeader(bits, 2, QRCodeAlphanumericChars(values, start, n, doublePercent), version, 2);
+    if (!doublePercent) {
+        PackAlphanumeric(v, n,
+                         [bits](int value, int width) { BitStringAppend(bits, value, width); });
+        return start + n;
+    }
+    // Characters are paired as written, so a doubled '%' may straddle pairs.
+    int pending = -1;
+    auto put = [&](int value) {
+        if (pending < 0) {
+            pending = value;
+        } else {
+            BitStringAppend(bits, 45 * pending + value, 11);
+            pending = -1;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        const int value = alnumValueTable.value[v[i]];
+        put(value);
+        if (v[i] == '%') put(value);
+    }
+    if (pending >= 0) BitStringAppend(bits, pending, 6);
+    return start + n;
+}
+
+}  // namespace
+
+int QRCodeAlphanumericChars(const int* values, int start, int count, bool fnc1) {
+    int chars = count;
+    if (fnc1)
+        for (int i = 0; i < count; ++i) chars += values[start + i] == '%' ? 1 : 0;
+    return chars;
+}
+
 int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version,
                              BitString* bits) {
-    const int n = GatherRun(values, start, count, IsAlphanumeric);
-    AppendHeader(bits, 2, n, version, 2);
-    PackAlphanumeric(values + start, n,
-                     [bits](int value, int width) { BitStringAppend(bits, value, width); });
-    return start + n;
+    return EncodeAlphanumeric(values, start, count, version, bits, false);
+}
+
+int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int version,
+                                 BitString* bits) {
+    return EncodeAlphanumeric(values, start, count, version, bits, true);
 }
 
 int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits) {
@@ -74,9 +134,6 @@ int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitS
 void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, const int* values,
                                   int count) {
     if (request->bStructuredAppend == 0) return;
-    BitStringAppend(bits, 3, 4);
-    BitStringAppend(bits, request->nSaIndex - 1, 4);
-    BitStringAppend(bits, request->nSaTotal - 1, 4);
     int parity = request->nSaParity & 0xFF;
     if (request->bExplicitParity == 0) {
         parity = 0;
@@ -85,7 +142,15 @@ void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, con
             parity ^= IsKanji(v) ? ((v >> 8) ^ v) & 0xFF : v & 0xFF;
         }
     }
-    BitStringAppend(bits, parity, 8);
+    QRCodeEncodeStructuredAppendParity(request, bits, parity);
+}
+
+void QRCodeEncodeStructuredAppendParity(const QrRequest* request, BitString* bits, int parity) {
+    if (request->bStructuredAppend == 0) return;
+    BitStringAppend(bits, 3, 4);
+    BitStringAppend(bits, request->nSaIndex - 1, 4);
+    BitStringAppend(bits, request->nSaTotal - 1, 4);
+    BitStringAppend(bits, parity & 0xFF, 8);
 }
 
 void QRCodeEncodeEci(const QrRequest* request, BitString* bits) {

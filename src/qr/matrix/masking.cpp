@@ -1,7 +1,5 @@
 #include "qr/matrix/masking.h"
 
-#include <cstdio>
-
 #include "api/allocation.h"
 #include "qr/matrix/format_info.h"
 
@@ -504,6 +502,10 @@ char* AppendDecimal(char* out, int value) {
 }  // namespace
 
 int QRCodeSelectMask(const ModuleMatrix* m) {
+    return QRCodeSelectMask(m, StdoutDiagnostics());
+}
+
+int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink) {
     MaskScore scores[8];
     if (!ScoreMasks(m, scores)) return -1;
     // The eight lines "%d %d %d %d\t\n" go out in one print: the bytes of
@@ -528,7 +530,7 @@ int QRCodeSelectMask(const ModuleMatrix* m) {
         }
     }
     *out = '\0';
-    std::printf("%s", text);
+    Report(sink, DiagnosticKind::kMaskScores, text);
     return best;
 }
 
@@ -540,10 +542,17 @@ void QRCodeApplyChosenMask(ModuleMatrix* m, int ecLevel, int mask) {
 }
 
 bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel) {
-    if (ecLevel < 0 || ecLevel > 3) return false;
-    const int mask = QRCodeSelectMask(m);
+    int mask = 0;
+    return QRCodeMaskSymbol(m, ecLevel, -1, StdoutDiagnostics(), &mask);
+}
+
+bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel, int forcedMask, const DiagnosticSink& sink,
+                      int* maskUsed) {
+    if (ecLevel < 0 || ecLevel > 3 || forcedMask < -1 || forcedMask > 7) return false;
+    const int mask = forcedMask >= 0 ? forcedMask : QRCodeSelectMask(m, sink);
     if (mask < 0) return false;
     QRCodeApplyChosenMask(m, ecLevel, mask);
+    *maskUsed = mask;
     return true;
 }
 

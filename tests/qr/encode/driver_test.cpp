@@ -161,6 +161,21 @@ TEST(BuildBitStream, FixedVersionCapacities) {
     EXPECT_FALSE(Build(Request(kanji, 3, 0, 1, false)).ok) << "11 Kanji";
     // Automatic mode makes no capacity test here; the codewords stage does.
     EXPECT_TRUE(Build(Request(std::string(100, 'a'), 4, 0, 1, false)).ok);
+
+    // Under FNC1 each '%' is two alphanumeric characters: version 1-L takes
+    // 12 of them (24 characters) and refuses 13 (26 of 25).
+    for (int fnc1 : {1, 2}) {
+        QrRequest fits = Request(std::string(12, '%'), 0, 0, 1, false);
+        fits.nFnc1 = fnc1;
+        Stream s = Build(fits);
+        EXPECT_TRUE(s.ok) << "FNC1 " << fnc1;
+        EXPECT_EQ(s.layout, fnc1 == 1 ? "F A24" : "G0 A24");
+        QrRequest over = Request(std::string(13, '%'), 0, 0, 1, false);
+        over.nFnc1 = fnc1;
+        EXPECT_FALSE(Build(over).ok) << "FNC1 " << fnc1 << ": 13 '%'";
+        over.nFnc1 = 0;
+        EXPECT_TRUE(Build(over).ok) << "13 '%' without FNC1";
+    }
 }
 
 TEST(BuildBitStream, AutomaticVersionSearch) {
