@@ -187,13 +187,8 @@ int SegmentCharacters(const int* values, const DataSegment& segment, const Segme
     switch (segment.nMode) {
         case MODE_KANJI:
             return segment.nLength / 2;
-        case MODE_ALPHANUMERIC: {
-            int n = segment.nLength;
-            if (costs.bFnc1)
-                for (int k = 0; k < segment.nLength; ++k)
-                    if (values[segment.nStart + k] == '%') ++n;
-            return n;
-        }
+        case MODE_ALPHANUMERIC:
+            return QRCodeAlphanumericChars(values, segment.nStart, segment.nLength, costs.bFnc1);
         default:
             return segment.nLength;
     }
@@ -240,17 +235,13 @@ bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, b
     // Byte mode carries any byte, so only memory can fail.
     uint32_t* links = SearchSegments(values, count, costs, &total, &result);
     if (links == nullptr) return false;
-    // Kanji segments and alphanumeric ones with a doubled '%' go to their
-    // encoders as values of their own, in one block as large as the largest
-    // such segment needs.
+    // Kanji segments go to their encoder as pair values, in one block as
+    // large as the longest such segment needs.
     size_t scratchValues = 0;
     for (int i = 0; i < count;) {
         const DataSegment s = SegmentAt(links, i);
-        if (s.nMode == MODE_KANJI ||
-            (s.nMode == MODE_ALPHANUMERIC && SegmentCharacters(values, s, costs) != s.nLength)) {
-            const size_t need = static_cast<size_t>(2 * s.nLength);
-            if (need > scratchValues) scratchValues = need;
-        }
+        if (s.nMode == MODE_KANJI && static_cast<size_t>(s.nLength / 2) > scratchValues)
+            scratchValues = static_cast<size_t>(s.nLength / 2);
         i += s.nLength;
     }
     int* scratch = nullptr;
@@ -264,31 +255,25 @@ bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, b
     for (int i = 0; i < count;) {
         const DataSegment s = SegmentAt(links, i);
         i += s.nLength;
-        const int* v = values + s.nStart;
         switch (s.nMode) {
             case MODE_NUMERIC:
-                QRCodeEncodeNumeric(v, 0, s.nLength, version, bits);
+                QRCodeEncodeNumeric(values, s.nStart, s.nLength, version, bits);
                 break;
-            case MODE_ALPHANUMERIC: {
-                const int chars = SegmentCharacters(values, s, costs);
-                if (chars != s.nLength) {
-                    int m = 0;
-                    for (int j = 0; j < s.nLength; ++j) {
-                        scratch[m++] = v[j];
-                        if (v[j] == '%') scratch[m++] = '%';
-                    }
-                    v = scratch;
-                }
-                QRCodeEncodeAlphanumeric(v, 0, chars, version, bits);
+            case MODE_ALPHANUMERIC:
+                if (fnc1)
+                    QRCodeEncodeAlphanumericFnc1(values, s.nStart, s.nLength, version, bits);
+                else
+                    QRCodeEncodeAlphanumeric(values, s.nStart, s.nLength, version, bits);
                 break;
-            }
             case MODE_BYTE:
-                QRCodeEncodeByte(v, 0, s.nLength, version, bits);
+                QRCodeEncodeByte(values, s.nStart, s.nLength, version, bits);
                 break;
-            default:
+            default: {
+                const int* v = values + s.nStart;
                 for (int j = 0; j < s.nLength / 2; ++j) scratch[j] = v[2 * j] * 256 + v[2 * j + 1];
                 QRCodeEncodeKanji(scratch, 0, s.nLength / 2, version, bits);
                 break;
+            }
         }
     }
     ReleaseBlock(scratch);
