@@ -169,6 +169,8 @@ typedef struct qrsym_error_details {
 #define QRSYM_REASON_HALF_KANJI 4          /* the data ends in half a pair */
 #define QRSYM_REASON_ESCAPE_SPLITS_KANJI 5 /* an ECI escape splits the pair at offset */
 #define QRSYM_REASON_DATA_LIMIT 6          /* more than the 7100 bytes an encode takes */
+#define QRSYM_REASON_SEQUENCE_LIMIT 7      /* no split into at most 16 symbols fits */
+#define QRSYM_REASON_SPLIT_SHORT 8         /* more symbols asked for than places to split */
 
 /* A short English text for a QRSYM_ERR_* code (never NULL). */
 QRSYM_API const char* QRSYM_CALL qrsym_error_message(int code);

@@ -231,6 +231,7 @@ TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
     // The qrsym API (qrsym/qrsym.h), every function exported.
     const std::set<std::string> api = {"qrsym_options_init",   "qrsym_error_message",
                                        "qrsym_encode",         "qrsym_encode_detailed",
+                                       "qrsym_encode_sequence",
                                        "qrsym_symbol_free",    "qrsym_symbol_width",
                                        "qrsym_symbol_height",  "qrsym_symbol_modules",
                                        "qrsym_symbol_module",  "qrsym_symbol_kind",
