@@ -176,6 +176,16 @@ TEST(BuildBitStream, FixedVersionCapacities) {
         over.nFnc1 = 0;
         EXPECT_TRUE(Build(over).ok) << "13 '%' without FNC1";
     }
+    // A value outside 1 and 2 writes no FNC1 indicator, so nothing is doubled
+    // either, in every segmentation.
+    for (int mode : {0, 4}) {
+        for (bool optimal : {false, true}) {
+            QrRequest r = Request(std::string(13, '%'), mode, 0, 1, false);
+            r.nFnc1 = 3;
+            r.bOptimalSegments = optimal ? 1 : 0;
+            EXPECT_EQ(Build(r).layout, "A13") << "mode " << mode << (optimal ? ", optimal" : "");
+        }
+    }
 }
 
 TEST(BuildBitStream, AutomaticVersionSearch) {
