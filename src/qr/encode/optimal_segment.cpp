@@ -87,13 +87,15 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
     const bool alnum = costs.nCountBits[MODE_ALPHANUMERIC] > 0;
     const bool byte = costs.nCountBits[MODE_BYTE] > 0;
     const bool kanji = costs.bKanji && costs.nCountBits[MODE_KANJI] > 0;
+    const bool gs = costs.bFnc1 && costs.bFnc1Gs;
     for (int i = 0; i < count; ++i) {
         const int v = values[i];
         const int pair = i + 1 < count ? v * 256 + values[i + 1] : 0;
-        classes[i] = static_cast<uint8_t>((numeric && IsNumeric(v) ? kDigit : 0) |
-                                          (alnum && IsAlphanumeric(v) ? kInSet : 0) |
-                                          (alnum && costs.bFnc1 && v == '%' ? kDoubled : 0) |
-                                          (kanji && IsKanji(pair) ? kPairStart : 0));
+        classes[i] = static_cast<uint8_t>(
+            (numeric && IsNumeric(v) ? kDigit : 0) |
+            (alnum && (IsAlphanumeric(v) || (gs && v == kGroupSeparator)) ? kInSet : 0) |
+            (alnum && costs.bFnc1 && v == '%' ? kDoubled : 0) |
+            (kanji && IsKanji(pair) ? kPairStart : 0));
     }
     const Path openNumeric = Bits(HeaderBits(costs, MODE_NUMERIC) + 4);
     const Path openAlnum = Bits(HeaderBits(costs, MODE_ALPHANUMERIC));
@@ -223,6 +225,7 @@ SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji) {
     costs.nCountBits[MODE_KANJI] = QRCodeCountBits(version, 4);
     costs.bFnc1 = fnc1;
     costs.bKanji = kanji;
+    costs.bFnc1Gs = fnc1;
     return costs;
 }
 
