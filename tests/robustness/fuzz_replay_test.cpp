@@ -27,6 +27,7 @@ const Target kTargets[] = {
     {"tilde", qrsym_fuzz::TildeOne},
     {"auto_segment", qrsym_fuzz::AutoSegmentOne},
     {"api_encode", qrsym_fuzz::ApiEncodeOne},
+    {"rmqr", qrsym_fuzz::RmqrOne},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& file) {

@@ -24,6 +24,7 @@ namespace {
 struct ExportRow {
     const char* name;
     const char* decorated;  // the stdcall symbol on 32-bit x86
+    WORD ordinal;           // fixed for good: hosts may import by number
     FARPROC imported;       // the function as the import library resolves it
 };
 
@@ -34,32 +35,37 @@ FARPROC AsFarProc(F* function) {
 
 const std::vector<ExportRow>& Exports() {
     static const std::vector<ExportRow> rows = {
-        {"InitWorkSpace", "InitWorkSpace@4", AsFarProc(&InitWorkSpace)},
-        {"FreeWorkSpace", "FreeWorkSpace@0", AsFarProc(&FreeWorkSpace)},
-        {"QRCodeEncode2Bitmap", "QRCodeEncode2Bitmap@4", AsFarProc(&QRCodeEncode2Bitmap)},
-        {"QRCodeEncode2File", "QRCodeEncode2File@8", AsFarProc(&QRCodeEncode2File)},
-        {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", AsFarProc(&MicroQREncode2Bitmap)},
-        {"MicroQREncode2File", "MicroQREncode2File@8", AsFarProc(&MicroQREncode2File)},
-        {"Encode2File", "Encode2File@20", AsFarProc(&Encode2File)},
-        {"qrsym_options_init", "qrsym_options_init@4", AsFarProc(&qrsym_options_init)},
-        {"qrsym_error_message", "qrsym_error_message@4", AsFarProc(&qrsym_error_message)},
-        {"qrsym_encode", "qrsym_encode@16", AsFarProc(&qrsym_encode)},
-        {"qrsym_encode_detailed", "qrsym_encode_detailed@20", AsFarProc(&qrsym_encode_detailed)},
-        {"qrsym_symbol_free", "qrsym_symbol_free@4", AsFarProc(&qrsym_symbol_free)},
-        {"qrsym_symbol_width", "qrsym_symbol_width@4", AsFarProc(&qrsym_symbol_width)},
-        {"qrsym_symbol_height", "qrsym_symbol_height@4", AsFarProc(&qrsym_symbol_height)},
-        {"qrsym_symbol_modules", "qrsym_symbol_modules@4", AsFarProc(&qrsym_symbol_modules)},
-        {"qrsym_symbol_module", "qrsym_symbol_module@12", AsFarProc(&qrsym_symbol_module)},
-        {"qrsym_symbol_kind", "qrsym_symbol_kind@4", AsFarProc(&qrsym_symbol_kind)},
-        {"qrsym_symbol_version", "qrsym_symbol_version@4", AsFarProc(&qrsym_symbol_version)},
-        {"qrsym_symbol_level", "qrsym_symbol_level@4", AsFarProc(&qrsym_symbol_level)},
-        {"qrsym_symbol_mask", "qrsym_symbol_mask@4", AsFarProc(&qrsym_symbol_mask)},
-        {"qrsym_symbol_segment_count", "qrsym_symbol_segment_count@4",
+        {"InitWorkSpace", "InitWorkSpace@4", 1, AsFarProc(&InitWorkSpace)},
+        {"FreeWorkSpace", "FreeWorkSpace@0", 2, AsFarProc(&FreeWorkSpace)},
+        {"QRCodeEncode2Bitmap", "QRCodeEncode2Bitmap@4", 3, AsFarProc(&QRCodeEncode2Bitmap)},
+        {"QRCodeEncode2File", "QRCodeEncode2File@8", 4, AsFarProc(&QRCodeEncode2File)},
+        {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", 5, AsFarProc(&MicroQREncode2Bitmap)},
+        {"MicroQREncode2File", "MicroQREncode2File@8", 6, AsFarProc(&MicroQREncode2File)},
+        {"Encode2File", "Encode2File@20", 7, AsFarProc(&Encode2File)},
+        {"qrsym_options_init", "qrsym_options_init@4", 8, AsFarProc(&qrsym_options_init)},
+        {"qrsym_error_message", "qrsym_error_message@4", 9, AsFarProc(&qrsym_error_message)},
+        {"qrsym_encode", "qrsym_encode@16", 10, AsFarProc(&qrsym_encode)},
+        {"qrsym_encode_detailed", "qrsym_encode_detailed@20", 11,
+         AsFarProc(&qrsym_encode_detailed)},
+        {"qrsym_symbol_free", "qrsym_symbol_free@4", 12, AsFarProc(&qrsym_symbol_free)},
+        {"qrsym_symbol_width", "qrsym_symbol_width@4", 13, AsFarProc(&qrsym_symbol_width)},
+        {"qrsym_symbol_height", "qrsym_symbol_height@4", 14, AsFarProc(&qrsym_symbol_height)},
+        {"qrsym_symbol_modules", "qrsym_symbol_modules@4", 15, AsFarProc(&qrsym_symbol_modules)},
+        {"qrsym_symbol_module", "qrsym_symbol_module@12", 16, AsFarProc(&qrsym_symbol_module)},
+        {"qrsym_symbol_kind", "qrsym_symbol_kind@4", 17, AsFarProc(&qrsym_symbol_kind)},
+        {"qrsym_symbol_version", "qrsym_symbol_version@4", 18, AsFarProc(&qrsym_symbol_version)},
+        {"qrsym_symbol_level", "qrsym_symbol_level@4", 19, AsFarProc(&qrsym_symbol_level)},
+        {"qrsym_symbol_mask", "qrsym_symbol_mask@4", 20, AsFarProc(&qrsym_symbol_mask)},
+        {"qrsym_symbol_segment_count", "qrsym_symbol_segment_count@4", 21,
          AsFarProc(&qrsym_symbol_segment_count)},
-        {"qrsym_symbol_segment", "qrsym_symbol_segment@12", AsFarProc(&qrsym_symbol_segment)},
-        {"qrsym_bmp_style_init", "qrsym_bmp_style_init@4", AsFarProc(&qrsym_bmp_style_init)},
-        {"qrsym_write_bmp", "qrsym_write_bmp@12", AsFarProc(&qrsym_write_bmp)},
-        {"qrsym_bmp_to_memory", "qrsym_bmp_to_memory@20", AsFarProc(&qrsym_bmp_to_memory)},
+        {"qrsym_symbol_segment", "qrsym_symbol_segment@12", 22, AsFarProc(&qrsym_symbol_segment)},
+        {"qrsym_bmp_style_init", "qrsym_bmp_style_init@4", 23, AsFarProc(&qrsym_bmp_style_init)},
+        {"qrsym_write_bmp", "qrsym_write_bmp@12", 24, AsFarProc(&qrsym_write_bmp)},
+        {"qrsym_bmp_to_memory", "qrsym_bmp_to_memory@20", 25, AsFarProc(&qrsym_bmp_to_memory)},
+        {"qrsym_rmqr_size", "qrsym_rmqr_size@12", 26, AsFarProc(&qrsym_rmqr_size)},
+        {"qrsym_rmqr_version", "qrsym_rmqr_version@8", 27, AsFarProc(&qrsym_rmqr_version)},
+        {"qrsym_encode_sequence", "qrsym_encode_sequence@28", 28,
+         AsFarProc(&qrsym_encode_sequence)},
     };
     return rows;
 }
@@ -95,13 +101,15 @@ std::string ScratchPath(const std::string& name) {
     return dir + "\\" + name;
 }
 
-TEST(DllExports, EveryExportIsFoundByItsPlainName) {
+TEST(DllExports, EveryExportIsFoundByItsPlainNameAndItsOrdinal) {
     HMODULE dll = LoadedLibrary();
     ASSERT_NE(dll, nullptr) << "qrsym.dll is not loaded";
     for (const ExportRow& row : Exports()) {
         FARPROC found = GetProcAddress(dll, row.name);
         EXPECT_NE(found, nullptr) << row.name;
         EXPECT_EQ(found, row.imported) << row.name << ": import library and export differ";
+        EXPECT_EQ(GetProcAddress(dll, MAKEINTRESOURCEA(row.ordinal)), found)
+            << row.name << " is not ordinal " << row.ordinal;
         EXPECT_EQ(GetProcAddress(dll, row.decorated), nullptr) << row.decorated;
         EXPECT_EQ(GetProcAddress(dll, ("_" + std::string(row.decorated)).c_str()), nullptr)
             << row.decorated;
