@@ -1,4 +1,4 @@
-// Test helpers for the qrsym API: symbols as images, the fixed exports'
+// Test support for the qrsym API: symbols as images, the fixed exports'
 // modules for comparison, and an owning handle.
 #ifndef QRSYM_TESTS_SUPPORT_API_SYMBOLS_H
 #define QRSYM_TESTS_SUPPORT_API_SYMBOLS_H
