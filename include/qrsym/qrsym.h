@@ -293,7 +293,9 @@ QRSYM_API void QRSYM_CALL qrsym_bmp_style_init(qrsym_bmp_style* style);
  * would change what the file is (other hard links, a mount point, a folder
  * that takes no new file) it is written in place; devices and pipes are
  * written directly. Returns QRSYM_OK, QRSYM_ERR_ARGUMENT (null symbol, style
- * or path, a style out of range, a picture above 4 GiB) or QRSYM_ERR_IO. */
+ * or path, a style out of range, a picture above 4 GiB), QRSYM_ERR_NO_MEMORY
+ * or QRSYM_ERR_IO (the file could not be written, also for want of memory
+ * while writing it). */
 QRSYM_API int QRSYM_CALL qrsym_write_bmp(const qrsym_symbol* symbol, const qrsym_bmp_style* style,
                                          const char* path);
 
