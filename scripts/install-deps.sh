@@ -13,7 +13,7 @@ if [[ "${1:-}" == "--tests" ]]; then
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev)
+  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev libzint-dev)
 fi
 
 missing=()

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "qr/ecc/version_tables.h"
+#include "qr/encode/optimal_segment.h"
 #include "qr/encode/segments.h"
 #include "rmqr/rmqr_codewords.h"
 
@@ -48,8 +49,8 @@ bool IsKanjiPair(const uint8_t* p) {
 }
 
 // The single mode that carries all the data most compactly: digits, the
-// alphanumeric set, whole Kanji pairs, or bytes.
-int ModeFromData(const uint8_t* data, int length) {
+// alphanumeric set, whole Kanji pairs (where allowed), or bytes.
+int ModeFromData(const uint8_t* data, int length, bool kanjiAllowed) {
     bool numeric = true;
     bool alphanumeric = true;
     for (int i = 0; i < length && alphanumeric; ++i) {
@@ -58,7 +59,7 @@ int ModeFromData(const uint8_t* data, int length) {
     }
     if (numeric) return RMQR_NUMERIC;
     if (alphanumeric) return RMQR_ALPHANUMERIC;
-    if (length % 2 == 0) {
+    if (kanjiAllowed && length % 2 == 0) {
         bool kanji = true;
         for (int i = 0; i < length && kanji; i += 2) kanji = IsKanjiPair(data + i);
         if (kanji) return RMQR_KANJI;
@@ -101,33 +102,33 @@ bool SizeAllowed(const RmqrRequest& request, int index) {
            (request.nMaxWidth == 0 || v.nWidth <= request.nMaxWidth);
 }
 
-// The stream of one request: its segments, and the bits they take.
+// The stream of one request: its headers and data segments.
 struct Plan {
     RmqrSegment segments[kRmqrMaxSegments];
     int count;
-    int mode;  // of the data
-    int headerBits;
+    int headers;     // segments before the data
+    int headerBits;  // their bits (the same in every version)
+    int unit;        // mode whose characters a too-long failure counts
 };
 
 // Bits of the whole stream before the terminator in the version, or -1 when
 // a count does not fit its field.
-int StreamBits(const Plan& plan, int index) {
+int StreamBits(const RmqrSegment* segments, int count, int index) {
     int bits = 0;
-    for (int k = 0; k < plan.count; ++k) {
-        const int b = RmqrSegmentBits(plan.segments[k], index);
+    for (int k = 0; k < count; ++k) {
+        const int b = RmqrSegmentBits(segments[k], index);
         if (b < 0) return -1;
         bits += b;
     }
     return bits;
 }
 
-bool Fits(const Plan& plan, int index, int level) {
-    const int bits = StreamBits(plan, index);
-    return bits >= 0 && bits <= 8 * rmqrVersions[index].level[level].nDataCodewords;
+int DataBitsOf(int index, int level) {
+    return 8 * rmqrVersions[index].level[level].nDataCodewords;
 }
 
 // Most characters of the mode one data segment can hold after the headers.
-int64_t Capacity(int mode, int headerBits, int index, int level) {
+constexpr int Capacity(int mode, int headerBits, int index, int level) {
     const RmqrVersion& v = rmqrVersions[index];
     const int width = v.countBits[mode - 1];
     const int bits = 8 * v.level[level].nDataCodewords - headerBits - kRmqrModeBits - width;
@@ -150,6 +151,71 @@ int64_t Capacity(int mode, int headerBits, int index, int level) {
     const int most = (1 << width) - 1;
     return n < most ? n : most;
 }
+
+// The longest data any size holds: digits in the largest symbol. Longer
+// data fails without a search.
+constexpr int kMostBytes = Capacity(RMQR_NUMERIC, 0, kRmqrVersionCount - 1, RMQR_LEVEL_M);
+static_assert(kMostBytes == 361, "R17x139-M holds 361 digits");
+
+// The segment search's mode ids and rMQR's modes.
+constexpr int kSearchModes[4] = {MODE_NUMERIC, MODE_ALPHANUMERIC, MODE_BYTE, MODE_KANJI};
+int RmqrModeOf(int searchMode) {
+    for (int m = 0; m < 4; ++m)
+        if (kSearchModes[m] == searchMode) return m + 1;
+    return RMQR_BYTE;
+}
+
+// The shortest segmentation of the data for each set of count widths the
+// sizes use, found once per set.
+class OptimalSearch {
+   public:
+    OptimalSearch(const RmqrRequest& r, bool kanji) : r_(r), kanji_(kanji) {
+        for (int i = 0; i < r.nLength; ++i) values_[i] = r.pData[i];
+    }
+
+    // Bits of the data segments in the version (-1: a count does not fit,
+    // -2: no memory). The search runs again only when the widths change.
+    int Bits(int index) {
+        if (!Search(index)) return -2;
+        for (int k = 0; k < found_; ++k)
+            if (RmqrSegmentBits(Segment(k), index) < 0) return -1;
+        return bits_;
+    }
+
+    int Count() const { return found_; }
+    RmqrSegment Segment(int k) const {
+        const DataSegment& s = segments_[k];
+        return RmqrDataSegment(RmqrModeOf(s.nMode), r_.pData, s.nStart, s.nLength, r_.nFnc1 != 0);
+    }
+
+   private:
+    bool Search(int index) {
+        const int8_t* widths = rmqrVersions[index].countBits;
+        bool same = searched_;
+        for (int m = 0; m < 4; ++m) same = same && widths_[m] == widths[m];
+        if (same) return true;
+        SegmentCosts costs{};
+        costs.nModeBits = kRmqrModeBits;
+        for (int m = 0; m < 4; ++m) {
+            costs.nCountBits[kSearchModes[m]] = widths[m];
+            widths_[m] = widths[m];
+        }
+        costs.bFnc1 = r_.nFnc1 != 0;
+        costs.bKanji = kanji_;
+        found_ = OptimalSegments(values_, r_.nLength, costs, segments_, &bits_);
+        searched_ = found_ >= 0;
+        return searched_;
+    }
+
+    const RmqrRequest& r_;
+    bool kanji_;
+    int values_[kMostBytes];
+    DataSegment segments_[kMostBytes];
+    int8_t widths_[4] = {};
+    bool searched_ = false;
+    int found_ = 0;
+    int bits_ = 0;
+};
 
 int Fail(RmqrFailure* failure, int status) {
     *failure = RmqrFailure{};
@@ -174,22 +240,55 @@ int CheckRequest(const RmqrRequest& r, RmqrFailure* failure) {
     return RMQR_OK;
 }
 
-void MakePlan(const RmqrRequest& r, int mode, Plan* plan) {
+void AddHeaders(const RmqrRequest& r, Plan* plan) {
     plan->count = 0;
-    plan->mode = mode;
     // FNC1 stands first in the stream, before an ECI header.
-    if (r.nFnc1 == 1) plan->segments[plan->count++] = {RMQR_FNC1_FIRST, 0, 0};
-    if (r.nFnc1 == 2) plan->segments[plan->count++] = {RMQR_FNC1_SECOND, r.nAppIndicator, 0};
-    if (r.nEci >= 0) plan->segments[plan->count++] = {RMQR_ECI, r.nEci, 0};
-    plan->headerBits = StreamBits(*plan, 0);
-    if (r.nLength > 0) plan->segments[plan->count++] = {mode, 0, r.nLength};
+    if (r.nFnc1 == 1) plan->segments[plan->count++] = {RMQR_FNC1_FIRST, 0, 0, 0};
+    if (r.nFnc1 == 2) plan->segments[plan->count++] = {RMQR_FNC1_SECOND, r.nAppIndicator, 0, 0};
+    if (r.nEci >= 0) plan->segments[plan->count++] = {RMQR_ECI, r.nEci, 0, 0};
+    plan->headers = plan->count;
+    plan->headerBits = StreamBits(plan->segments, plan->count, 0);
 }
 
-int ChooseIndex(const RmqrRequest& r, const Plan& plan) {
-    if (r.nVersion != 0) return Fits(plan, r.nVersion - 1, r.nLevel) ? r.nVersion - 1 : -1;
-    for (int k = 0; k < kRmqrVersionCount; ++k) {
-        const int i = kAreaOrder.index[k];
-        if (SizeAllowed(r, i) && Fits(plan, i, r.nLevel)) return i;
+// Sizes in the order they are tried: the fixed one, or the allowed ones by
+// area. Returns how many.
+int Candidates(const RmqrRequest& r, int* out) {
+    if (r.nVersion != 0) {
+        out[0] = r.nVersion - 1;
+        return 1;
+    }
+    int n = 0;
+    for (int k = 0; k < kRmqrVersionCount; ++k)
+        if (SizeAllowed(r, kAreaOrder.index[k])) out[n++] = kAreaOrder.index[k];
+    return n;
+}
+
+// The first candidate that holds the stream (its segments then in the plan),
+// -1 when none does, -2 without memory.
+int ChooseIndex(const RmqrRequest& r, int mode, Plan* plan) {
+    int candidates[kRmqrVersionCount];
+    const int n = Candidates(r, candidates);
+    if (mode != 0 || r.nLength == 0) {
+        // One segment of the fixed mode (none for empty data).
+        if (r.nLength > 0)
+            plan->segments[plan->count++] =
+                RmqrDataSegment(mode, r.pData, 0, r.nLength, r.nFnc1 != 0);
+        for (int k = 0; k < n; ++k) {
+            const int bits = StreamBits(plan->segments, plan->count, candidates[k]);
+            if (bits >= 0 && bits <= DataBitsOf(candidates[k], r.nLevel)) return candidates[k];
+        }
+        return -1;
+    }
+    // Kanji mode joins the search where the data is read as Shift JIS.
+    OptimalSearch search(r, r.nEci < 0 || r.nEci == 20);
+    for (int k = 0; k < n; ++k) {
+        const int index = candidates[k];
+        const int bits = search.Bits(index);
+        if (bits == -2) return -2;
+        if (bits < 0 || plan->headerBits + bits > DataBitsOf(index, r.nLevel)) continue;
+        if (plan->count + search.Count() > kRmqrMaxSegments) continue;
+        for (int j = 0; j < search.Count(); ++j) plan->segments[plan->count++] = search.Segment(j);
+        return index;
     }
     return -1;
 }
@@ -209,14 +308,18 @@ int LargestAllowed(const RmqrRequest& r) {
     return best;
 }
 
-int TooLong(const RmqrRequest& r, const Plan& plan, RmqrFailure* failure) {
+int TooLong(const RmqrRequest& r, const Plan& plan, int length, RmqrFailure* failure) {
     Fail(failure, RMQR_ERR_TOO_LONG);
     const int index = LargestAllowed(r);
     failure->nIndex = index;
     failure->nLevel = r.nLevel;
-    failure->nMode = plan.mode;
-    failure->nGiven = plan.mode == RMQR_KANJI ? r.nLength / 2 : r.nLength;
-    failure->nCapacity = Capacity(plan.mode, plan.headerBits, index, r.nLevel);
+    failure->nMode = plan.unit;
+    // Characters as the unit counts them ('%' twice under FNC1).
+    failure->nGiven = length <= kMostBytes
+                          ? RmqrDataSegment(plan.unit, r.pData, 0, length, r.nFnc1 != 0).nCount
+                      : plan.unit == RMQR_KANJI ? length / 2
+                                                : length;
+    failure->nCapacity = Capacity(plan.unit, plan.headerBits, index, r.nLevel);
     return RMQR_ERR_TOO_LONG;
 }
 
@@ -239,26 +342,25 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
     const int checked = CheckRequest(r, failure);
     if (checked != RMQR_OK) return checked;
     const int length = r.nLength < 0 ? 0 : r.nLength;
-    int mode = r.nMode;
-    if (length > kRmqrMaxDataLength) {
-        // Far past any capacity: only the unit of the report needs the data.
-        if (mode == 0) mode = RMQR_BYTE;
-    } else if (mode == 0) {
-        mode = ModeFromData(r.pData, length);
-    } else {
-        const int at = FirstUncarried(mode, r.pData, length);
+    const bool kanji = r.nEci < 0 || r.nEci == 20;
+    Plan plan;
+    AddHeaders(r, &plan);
+    plan.unit = r.nMode != 0 ? r.nMode : ModeFromData(r.pData, length, kanji);
+    // Past every capacity: no search.
+    if (length > kMostBytes) return TooLong(r, plan, length, failure);
+    if (r.nMode != 0) {
+        const int at = FirstUncarried(r.nMode, r.pData, length);
         if (at >= 0) {
             Fail(failure, RMQR_ERR_MODE_DATA);
-            failure->nMode = mode;
+            failure->nMode = r.nMode;
             failure->nOffset = at;
             failure->nValue = r.pData[at];
             return RMQR_ERR_MODE_DATA;
         }
     }
-    Plan plan;
-    MakePlan(r, mode, &plan);
-    const int index = length > kRmqrMaxDataLength ? -1 : ChooseIndex(r, plan);
-    if (index < 0) return TooLong(r, plan, failure);
+    const int index = ChooseIndex(r, r.nMode, &plan);
+    if (index == -2) return Fail(failure, RMQR_ERR_NO_MEMORY);
+    if (index < 0) return TooLong(r, plan, length, failure);
 
     RmqrStream stream;
     RmqrStreamStart(&stream);
@@ -346,6 +448,9 @@ void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
             std::snprintf(text, size,
                           "The application indicator is 0 to 99, or a letter's code plus 100.");
             return;
+        case RMQR_ERR_NO_MEMORY:
+            std::snprintf(text, size, "No memory for the segment search.");
+            return;
         case RMQR_ERR_MODE_DATA:
             std::snprintf(text, size, "%s mode cannot carry byte 0x%02X at offset %lld.",
                           f->nMode == RMQR_KANJI     ? "Kanji"
@@ -355,6 +460,12 @@ void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
             return;
         case RMQR_ERR_TOO_LONG:
             RmqrVersionName(f->nIndex, name, sizeof name);
+            if (f->nGiven == 0) {
+                std::snprintf(text, size,
+                              "The ECI and FNC1 headers alone do not fit %s at level %c.", name,
+                              f->nLevel == RMQR_LEVEL_H ? 'H' : 'M');
+                return;
+            }
             std::snprintf(text, size,
                           "The data is too long: %lld %s; %s at level %c holds at most %lld "
                           "in %s mode.",

@@ -29,7 +29,9 @@
 #include "qr/encode/bit_string.h"
 #include "qr/encode/input_prep.h"
 #include "qr/encode/request.h"
+#include "qr/encode/segments.h"
 #include "qrsym/workspace.h"
+#include "rmqr/rmqr_encode.h"
 
 namespace qrsym_fuzz {
 
@@ -398,8 +400,10 @@ inline int TildeOne(const uint8_t* data, size_t size) {
 
 // Reads the data segments of a QR Code bit stream back into values (one per
 // byte, Kanji characters as their two Shift JIS bytes); false when the
-// stream is not a sequence of whole segments.
-inline bool ParseSegments(const qrsym::BitString& bits, int version, std::vector<int>* out) {
+// stream is not a sequence of whole segments. fnc1: alphanumeric segments
+// carry each '%' doubled, and a single one (a separator) is no data.
+inline bool ParseSegments(const qrsym::BitString& bits, int version, bool fnc1,
+                          std::vector<int>* out) {
     const int group = version <= 9 ? 0 : version <= 26 ? 1 : 2;
     const int numericBits[3] = {10, 12, 14};
     const int alnumBits[3] = {9, 11, 13};
@@ -430,15 +434,21 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, std::vector
             }
         } else if (mode == 2) {
             if (!take(alnumBits[group], &count)) return false;
+            std::string chars;
             for (int left = count; left > 0; left -= 2) {
                 if (left >= 2) {
                     if (!take(11, &v) || v >= 45 * 45) return false;
-                    out->push_back(alnum[v / 45]);
-                    out->push_back(alnum[v % 45]);
+                    chars += alnum[v / 45];
+                    chars += alnum[v % 45];
                 } else {
                     if (!take(6, &v) || v >= 45) return false;
-                    out->push_back(alnum[v]);
+                    chars += alnum[v];
                 }
+            }
+            for (size_t i = 0; i < chars.size(); ++i) {
+                if (fnc1 && chars[i] == '%' && (i + 1 == chars.size() || chars[++i] != '%'))
+                    return false;
+                out->push_back(chars[i]);
             }
         } else if (mode == 4) {
             if (!take(byteBits[group], &count)) return false;
@@ -463,30 +473,111 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, std::vector
 }
 
 // Automatic segmentation of an arbitrary array of byte values. Byte 0 gives
-// the version (1 to 40), the rest the values. Whenever no segment can pass
-// its count field (at most 255 values for versions 1 to 9, 2047 for 10 to 26)
-// and the stream fits, its segments must read back as the values.
+// the version (1 to 40) and, in its quotient by 40, FNC1 (odd); the rest are
+// the values. Whenever no segment can pass its count field (at most 255
+// values for versions 1 to 9, 2047 for 10 to 26; half as many characters
+// under FNC1, where a '%' takes two) and the stream fits, its segments must
+// read back as the values.
 inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int version = data[0] % 40 + 1;
+    const bool fnc1 = data[0] / 40 % 2 == 1;
     const int count = int(std::min<size_t>(size - 1, QRSYM_MAX_DATA));
     static int values[QRSYM_MAX_DATA];
     for (int i = 0; i < count; ++i) values[i] = data[1 + i];
     static qrsym::BitString bits;
     qrsym::BitStringClear(&bits);
     const long live = qrsym::LiveBlockCount();
-    Require(qrsym::QRCodeEncodeAuto(values, count, version, &bits),
+    Require(qrsym::QRCodeEncodeAuto(values, count, version, fnc1, &bits),
             "segmentation failed without an allocation failure");
     Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     Require(bits.nLength >= 0 && bits.nLength <= qrsym::kBitStringCapacity, "stream length");
     if (count == 0) Require(bits.nLength == 0, "segments written for no data");
-    const int fits = version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA;
+    const int fits = (version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA) / (fnc1 ? 2 : 1);
     if (count <= fits && !bits.bOverflow) {
         std::vector<int> back;
-        Require(ParseSegments(bits, version, &back), "the stream is no sequence of segments");
+        Require(ParseSegments(bits, version, fnc1, &back), "the stream is no sequence of segments");
         Require(back == std::vector<int>(values, values + count),
                 "the segments do not read back as the data");
     }
+    return 0;
+}
+
+// rMQR encoder. Bytes 0 to 9 are the request's settings (level, version,
+// mode, ECI, FNC1, application indicator, height, widest width), some just
+// outside their ranges; the rest is the data. A symbol has the size asked
+// for, segments that cover the data in order in modes that carry it, a
+// stream within its capacity, and the same modules the second time; a
+// too-long failure reports less room than data (none, when the headers
+// alone do not fit).
+inline int RmqrOne(const uint8_t* data, size_t size) {
+    using namespace qrsym;
+    if (size < 10) return 0;
+    RmqrRequest r;
+    RmqrRequestInit(&r);
+    r.nLevel = data[0] % 3;     // 2 is refused
+    r.nVersion = data[1] % 34;  // 33 is refused
+    r.nMode = data[2] % 6;      // 5 is refused
+    r.nEci = data[3] < 128 ? -1 : (data[4] << 12 | data[5] << 4 | (data[3] & 15)) % 1000002;
+    r.nFnc1 = data[6] % 4;
+    r.nAppIndicator = data[7];
+    r.nHeight = data[8] % 4 == 0 ? 0 : data[8] % 20;
+    r.nMaxWidth = data[9] % 2 == 0 ? 0 : data[9] % 150;
+    r.pData = data + 10;
+    r.nLength = static_cast<int32_t>(size - 10);
+    const long live = LiveBlockCount();
+    static RmqrSymbol symbol;
+    static RmqrSymbol again;
+    RmqrFailure failure;
+    const int status = RmqrEncode(&r, &symbol, &failure);
+    Require(status >= RMQR_OK && status <= RMQR_ERR_NO_MEMORY, "status out of range");
+    Require(LiveBlockCount() == live, "heap blocks leaked");
+    if (status == RMQR_ERR_MODE_DATA) Require(r.nMode != 0, "automatic mode refused a byte");
+    if (status == RMQR_ERR_TOO_LONG)
+        Require(
+            failure.nGiven > failure.nCapacity || (failure.nGiven == 0 && failure.nCapacity == 0),
+            "too long, with room for the data");
+    if (status != RMQR_OK) return 0;
+
+    const RmqrVersion& v = rmqrVersions[symbol.nIndex];
+    Require(symbol.nIndex >= 0 && symbol.nIndex < kRmqrVersionCount, "version index");
+    if (r.nVersion != 0) Require(symbol.nIndex == r.nVersion - 1, "not the version asked for");
+    if (r.nVersion == 0 && r.nHeight != 0) Require(v.nHeight == r.nHeight, "not the height asked");
+    if (r.nVersion == 0 && r.nMaxWidth != 0) Require(v.nWidth <= r.nMaxWidth, "too wide");
+    Require(symbol.matrix.nHeight == v.nHeight && symbol.matrix.nWidth == v.nWidth, "matrix size");
+    int at = 0;
+    int bits = 0;
+    for (int k = 0; k < symbol.nSegmentCount; ++k) {
+        const RmqrSegment& s = symbol.segments[k];
+        const int b = RmqrSegmentBits(s, symbol.nIndex);
+        Require(b >= 0, "a count past its field");
+        bits += b;
+        if (s.nMode >= RMQR_FNC1_FIRST) continue;
+        Require(s.nStart == at && s.nLength > 0, "segments do not cover the data in order");
+        if (r.nMode != 0) Require(s.nMode == r.nMode, "not the mode asked for");
+        for (int i = 0; i < s.nLength; ++i) {
+            const int c = r.pData[s.nStart + i];
+            if (s.nMode == RMQR_NUMERIC) Require(IsNumeric(c), "numeric segment holds a non-digit");
+            if (s.nMode == RMQR_ALPHANUMERIC)
+                Require(IsAlphanumeric(c), "alphanumeric segment holds another character");
+            if (s.nMode == RMQR_KANJI && i % 2 == 0)
+                Require(i + 1 < s.nLength && IsKanji(c << 8 | r.pData[s.nStart + i + 1]),
+                        "Kanji segment holds another pair");
+        }
+        at += s.nLength;
+    }
+    Require(at == r.nLength, "segments do not cover the data");
+    Require(bits <= 8 * v.level[r.nLevel].nDataCodewords, "stream past the capacity");
+    for (int bit = 0; bit < 15; ++bit) {
+        const int32_t word = RmqrFormatWord(symbol.nIndex, r.nLevel, false);
+        const uint8_t cell = symbol.matrix.cell[(1 + bit % 5) * v.nWidth + 8 + bit / 5];
+        Require(((cell & RMQR_DARK) != 0) == (((word >> bit) & 1) != 0), "left format word");
+    }
+    const int count = RmqrEncode(&r, &again, &failure);
+    Require(count == RMQR_OK && again.nIndex == symbol.nIndex &&
+                std::memcmp(again.matrix.cell, symbol.matrix.cell,
+                            static_cast<size_t>(v.nHeight * v.nWidth)) == 0,
+            "the same request gave another symbol");
     return 0;
 }
 

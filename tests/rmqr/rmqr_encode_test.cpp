@@ -250,6 +250,12 @@ TEST(RmqrEncode, FailuresNameTheirCause) {
          RMQR_ERR_TOO_LONG,
          "The data is too long: 90 alphanumeric characters; R9x139 at level M holds at most 89 "
          "in alphanumeric mode."},
+        {"headers alone too long", with([](RmqrRequest& r) {
+             r.nVersion = 1;
+             r.nLevel = RMQR_LEVEL_H;
+             r.nEci = 20000;
+         }),
+         "", RMQR_ERR_TOO_LONG, "The ECI and FNC1 headers alone do not fit R7x43 at level H."},
         {"far too long", with([](RmqrRequest& r) { (void)r; }), std::string(100000, 'x'),
          RMQR_ERR_TOO_LONG,
          "The data is too long: 100000 bytes; R17x139 at level M holds at most 150 in byte mode."},
