@@ -68,7 +68,7 @@ std::string ModeData(const qrsym_error_details& d) {
             return text;
         case QRSYM_REASON_HALF_KANJI:
             std::snprintf(text, sizeof text,
-                          "the data ends in half a double-byte character (%lld bytes)",
+                          "the data ends in half a double-byte character (byte %lld)",
                           static_cast<long long>(d.offset) + 1);
             return text;
         case QRSYM_REASON_ESCAPE_SPLITS_KANJI:
