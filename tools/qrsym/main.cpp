@@ -177,8 +177,9 @@ int Run(int argc, char** argv) {
         PrintVersion(stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
-    if (WritesToStandardOutput(o) && (o.format == Format::kBmp || o.format == Format::kPng) &&
-        isatty(STDOUT_FILENO)) {
+    const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
+    if (descriptor >= 0 && (o.format == Format::kBmp || o.format == Format::kPng) &&
+        isatty(descriptor)) {
         ReportUsageError("will not write a binary image to a terminal: give -o FILE");
         return kExitBadUsage;
     }

@@ -106,9 +106,10 @@ void RandomName(char* name) {
     name[14] = '\0';
 }
 
-// The descriptor a path names through the system's descriptor folders
-// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1. Opening such
-// a name anew would truncate or replace what the descriptor leads to.
+}  // namespace
+
+// Opening such a name anew would truncate or replace what the descriptor
+// leads to, so the program writes to the descriptor itself.
 int DescriptorNamed(const std::string& path) {
     if (path == "/dev/stdin") return 0;
     if (path == "/dev/stdout") return 1;
@@ -125,8 +126,6 @@ int DescriptorNamed(const std::string& path) {
     }
     return -1;
 }
-
-}  // namespace
 
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error) {
     if (path == "-") {

@@ -29,6 +29,10 @@ struct OutputTarget {
 // cannot be written.
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error);
 
+// The descriptor a path names through the system's descriptor folders
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1.
+int DescriptorNamed(const std::string& path);
+
 // A temporary file in the target's directory, named relative to it with a
 // short name of its own, so that a target name of any length the file system
 // takes still leaves room for it.
