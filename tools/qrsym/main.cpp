@@ -206,10 +206,6 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
-    // Under FNC1 a reader turns '%' in an alphanumeric segment into GS, and
-    // the encoder does not yet double it there: GS1 data with a '%' goes in
-    // byte mode, which carries it unchanged.
-    if (o.gs1 && input.bytes.find('%') != std::string::npos) o.mode = kModeByte;
     ModuleGrid grid;
     qrsym_error_details details{};
     const int code = EncodeModuleGrid(MakeOptions(o), input.bytes, &grid, &details);

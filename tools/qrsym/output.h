@@ -23,6 +23,11 @@ struct OutputTarget {
     int descriptor = -1;  // kDescriptor: the descriptor written to
 };
 
+// Installs handler for the signals that end the program (TERM, INT, HUP),
+// leaving alone those the program was started with ignored. The handler
+// removes what it must and ends the program with the signal.
+void CatchEndingSignals(void (*handler)(int));
+
 // Classifies the output path ("-": standard output) and checks that it can
 // be written. A name of one of the program's open descriptors means that
 // descriptor, written where it stands. False with *error set when the path
