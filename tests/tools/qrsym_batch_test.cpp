@@ -97,8 +97,8 @@ TEST(QrsymBatch, FilesAreTheSameOnOneAndEightThreads) {
               "qrsym: line 10: no data\n"
               "qrsym: line 100: the line is longer than the largest symbol holds (more than 7089 "
               "bytes)\n"
-              "qrsym: line 200: data too long for QR Code version 40 at level H in automatic mode: "
-              "3000 bytes given, at most 1273 fit\n");
+              "qrsym: line 200: data too long for QR Code at level H in automatic mode: 3000 "
+              "bytes given, at most 1273 fit\n");
     EXPECT_EQ(errors[1], errors[0]);
     ASSERT_EQ(trees[0].size(), 237u);
     ASSERT_TRUE(trees[0] == trees[1]) << "the same files, byte for byte";

@@ -21,6 +21,7 @@
 
 #include "batch_input.h"
 #include "gs1.h"
+#include "messages.h"
 #include "output.h"
 #include "print_size.h"
 #include "qrsym/qrsym.h"
@@ -254,60 +255,17 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
 
 // ---- Symbols ---------------------------------------------------------------
 
-// The library's options for the command line's settings. GS1 data is
-// segmented for the shortest bit stream, which also writes a '%' in its
-// data the way a reader under FNC1 gives it back.
-qrsym_options ApiOptions(const Options& o) {
-    qrsym_options a;
-    qrsym_options_init(&a);
-    a.kind = o.micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
-    a.level = o.level;
-    a.version = o.version > 0 ? o.version : 0;
-    a.fixed_version = o.fixedVersion || (o.micro && o.version > 0) ? 1 : 0;
-    switch (o.mode) {
-        case kModeNumeric:
-            a.mode = QRSYM_MODE_NUMERIC;
-            break;
-        case kModeAlphanumeric:
-            a.mode = QRSYM_MODE_ALPHANUMERIC;
-            break;
-        case kModeByte:
-            a.mode = QRSYM_MODE_BYTE;
-            break;
-        case kModeKanji:
-            a.mode = QRSYM_MODE_KANJI;
-            break;
-        default:
-            a.mode = QRSYM_MODE_AUTO;
-    }
-    a.segmentation = o.gs1 ? QRSYM_SEGMENTATION_OPTIMAL : QRSYM_SEGMENTATION_CLASSIC;
-    a.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
-    a.fnc1 = o.fnc1;
-    a.app_indicator = o.appIndicator >= 0 ? o.appIndicator : 0;
-    a.sa_index = o.structuredAppend ? o.saIndex : 0;
-    a.sa_total = o.structuredAppend ? o.saTotal : 0;
-    a.tilde = o.tilde ? 1 : 0;
-    if (o.verbose) {
-        a.diagnostic = [](void*, const char* line) { std::fprintf(stderr, "%s\n", line); };
-    }
-    return a;
-}
-
-// Encodes one record on the reentrant API; false with the library's reason.
-bool EncodeRecord(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
-                  std::string* why) {
-    qrsym_symbol* symbol = nullptr;
+// Encodes one record; the qrsym API encodes on any thread, so the workers
+// run side by side. False with the reason, worded as for a single symbol.
+bool EncodeRecord(const Options& o, const qrsym_options& options, const std::string& data,
+                  ModuleGrid* grid, std::string* why) {
     qrsym_error_details details{};
-    details.size = sizeof details;
-    if (qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, &details) != QRSYM_OK) {
-        *why = details.message;
-        return false;
-    }
-    grid->side = qrsym_symbol_width(symbol);
-    const uint8_t* modules = qrsym_symbol_modules(symbol);
-    grid->dark.assign(modules, modules + static_cast<size_t>(grid->side) * grid->side);
-    qrsym_symbol_free(symbol);
-    return true;
+    const int code = EncodeModuleGrid(options, data, grid, &details);
+    if (code == QRSYM_OK) return true;
+    Input input;
+    input.bytes = data;
+    *why = ExplainFailure(o, input, code, details);
+    return false;
 }
 
 // ---- The run ---------------------------------------------------------------
@@ -346,7 +304,7 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         }
         data = &elements;
     }
-    if (!EncodeRecord(options, *data, grid, why)) return false;
+    if (!EncodeRecord(o, options, *data, grid, why)) return false;
     return WriteRecordFile(o, r, total, grid, w, why);
 }
 
@@ -429,7 +387,7 @@ class Pipeline {
    public:
     Pipeline(const Options& o, int workers, int64_t total)
         : o_(o),
-          options_(ApiOptions(o)),
+          options_(MakeOptions(o)),
           total_(total),
           ring_(static_cast<size_t>(64 * workers + 256)),
           progress_(!o.quiet && isatty(STDERR_FILENO), total),
