@@ -192,12 +192,14 @@ TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
     EXPECT_EQ(d.bytes,
               "7240x\x1D"
               "10A3");
-    d = DecodeZxing(ReadPngFile(dir.File("5.png")));
+    // zxing-cpp drops what follows a doubled '%' under FNC1 (zint's symbols
+    // for the same data read back the same way there), so zbar reads this one.
+    d = DecodeZbar(ReadPngFile(dir.File("5.png")));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bytes,
               "105%\x1D"
               "21%")
-        << "a '%' stays a '%'";
+        << "a '%' stays a '%', GS stays GS";
 }
 
 // The progress bar is drawn on a terminal only, and --quiet keeps it and the

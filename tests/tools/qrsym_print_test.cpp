@@ -64,9 +64,14 @@ TEST(QrsymGs1, BracketedDataDecodesToTheElementString) {
         RunResult r = RunQrsym(args, dir.path(), viaStdin ? c.data : "");
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, c.warning) << c.name;
-        Decoded d = DecodeImage(ReadPngFile(dir.File("g.png")), false, 10, 4);
+        const GrayImage image = ReadPngFile(dir.File("g.png"));
+        Decoded d = DecodeImage(image, false, 10, 4);
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.symbologyId, "]Q3") << c.name;
+        // zxing-cpp drops what follows a doubled '%' under FNC1 (zint's
+        // symbols for the same data read back the same way there): zbar
+        // reads the content of those.
+        if (c.elements.find('%') != std::string::npos) d = DecodeZbar(image);
         EXPECT_EQ(d.bytes, c.elements) << c.name;
     }
 }

@@ -260,8 +260,8 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
 // ---- Symbols ---------------------------------------------------------------
 
 // The library's options for the command line's settings. GS1 data is
-// segmented for the shortest bit stream, which also writes a '%' in its
-// data the way a reader under FNC1 gives it back.
+// segmented for the shortest bit stream, which can also carry its GS
+// separators in alphanumeric segments (as '%').
 qrsym_options ApiOptions(const Options& o) {
     qrsym_options a;
     qrsym_options_init(&a);

@@ -272,7 +272,6 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
-    if (o.gs1 && Gs1NeedsByteMode(input.bytes)) o.mode = kModeByte;
     const std::string& data = input.bytes;
     std::FILE* out = SeparateLibraryOutput(o.verbose);
     if (out == nullptr) {
