@@ -64,9 +64,13 @@ TEST(QrsymGs1, BracketedDataDecodesToTheElementString) {
         RunResult r = RunQrsym(args, dir.path(), viaStdin ? c.data : "");
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, c.warning) << c.name;
-        Decoded d = DecodeImage(ReadPngFile(dir.File("g.png")), false, 10, 4);
+        const GrayImage image = ReadPngFile(dir.File("g.png"));
+        Decoded d = DecodeImage(image, false, 10, 4);
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.symbologyId, "]Q3") << c.name;
+        // zxing-cpp 1.4 drops what follows a "%%" inside an alphanumeric
+        // segment (a reader defect), so data with a '%' is read with zbar.
+        if (c.elements.find('%') != std::string::npos) d = DecodeZbar(image);
         EXPECT_EQ(d.bytes, c.elements) << c.name;
     }
 }
