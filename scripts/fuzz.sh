@@ -21,6 +21,7 @@ max_len() {
     qr_export | micro_export) echo 7153 ;;
     tilde) echo 7100 ;;
     auto_segment) echo 7101 ;;
+    rmqr) echo 512 ;;
     *) echo 8192 ;;
   esac
 }

@@ -1,26 +1,29 @@
 #include "api/allocation.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace qrsym {
 
 namespace {
-long g_failureCountdown = 0;
-long g_allocationCount = 0;
-long g_liveBlocks = 0;
+// Counters for the tests, updated from any thread: the qrsym API may allocate
+// on several threads at once. Relaxed order is enough, they order nothing.
+std::atomic<long> g_failureCountdown{0};
+std::atomic<long> g_allocationCount{0};
+std::atomic<long> g_liveBlocks{0};
 
 bool InjectedFailureDue() {
-    if (g_failureCountdown <= 0) return false;
-    return --g_failureCountdown == 0;
+    if (g_failureCountdown.load(std::memory_order_relaxed) <= 0) return false;
+    return g_failureCountdown.fetch_sub(1, std::memory_order_relaxed) == 1;
 }
 }  // namespace
 
 void* AllocateBlock(std::size_t bytes) {
-    ++g_allocationCount;
+    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
     if (InjectedFailureDue()) return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block != nullptr) ++g_liveBlocks;
+    if (block != nullptr) g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
@@ -33,20 +36,20 @@ void* AllocateZeroed(std::size_t count, std::size_t size) {
 
 void ReleaseBlock(void* block) {
     if (block == nullptr) return;
-    --g_liveBlocks;
+    g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
     std::free(block);
 }
 
 void SetAllocationFailureCountdown(long n) {
-    g_failureCountdown = n > 0 ? n : 0;
+    g_failureCountdown.store(n > 0 ? n : 0, std::memory_order_relaxed);
 }
 
 long AllocationCount() {
-    return g_allocationCount;
+    return g_allocationCount.load(std::memory_order_relaxed);
 }
 
 long LiveBlockCount() {
-    return g_liveBlocks;
+    return g_liveBlocks.load(std::memory_order_relaxed);
 }
 
 }  // namespace qrsym

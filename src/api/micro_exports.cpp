@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "api/allocation.h"
 #include "api/library_state.h"
 #include "microqr/micro_qr.h"
 #include "render/render.h"
@@ -24,26 +25,27 @@ extern "C" {
 QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
     // No record, no encode: the held bitmap stays as it is.
     if (ws == nullptr) return nullptr;
-    // Every field but the 90 000 bytes of rows starts at zero. The driver
-    // writes each row it makes in full, terminator included, and nothing
-    // reads a row it did not make, so zeroing the rows would be wasted work.
-    qrsym::MicroQrRequest request;
-    constexpr size_t kRows = offsetof(qrsym::MicroQrRequest, szRows);
-    constexpr size_t kAfterRows = kRows + sizeof(request.szRows);
-    std::memset(&request, 0, kRows);
-    std::memset(reinterpret_cast<char*>(&request) + kAfterRows, 0, sizeof(request) - kAfterRows);
-    request.nLevel = OneBased(ws->nEcLevel);
-    request.nMargin = ws->nMargin;
-    request.crForeground = ws->crForeground;
-    request.crBackground = ws->crBackground;
-    request.nModeReq = OneBased(ws->nMode);
-    request.nVersion = ws->nVersion;
-    const int code = qrsym::MicroQREncodeSymbol(&request, ws->szData);
+    // The request (90 KB of rows) lives on the heap, so that the export runs
+    // on small thread stacks.
+    qrsym::MicroQrRequest* request = qrsym::NewMicroRequest();
+    if (request == nullptr) {
+        qrsym::ReleaseLibraryHandles();
+        return nullptr;
+    }
+    request->nLevel = OneBased(ws->nEcLevel);
+    request->nMargin = ws->nMargin;
+    request->crForeground = ws->crForeground;
+    request->crBackground = ws->crBackground;
+    request->nModeReq = OneBased(ws->nMode);
+    request->nVersion = ws->nVersion;
+    const int code = qrsym::MicroQREncodeSymbol(request, ws->szData);
     // Every Micro QR encode ends the life of the bitmap held before, whatever
     // its outcome.
     qrsym::ReleaseLibraryHandles();
-    if (code != qrsym::MICRO_OK) return nullptr;
-    return qrsym::RenderMicroQRBitmap(&request, ws->nModuleSize);
+    HBITMAP bitmap =
+        code == qrsym::MICRO_OK ? qrsym::RenderMicroQRBitmap(request, ws->nModuleSize) : nullptr;
+    qrsym::ReleaseBlock(request);
+    return bitmap;
 }
 
 QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* path) {

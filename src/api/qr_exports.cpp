@@ -1,7 +1,9 @@
 // The QR Code exports: QRCodeEncode2Bitmap, QRCodeEncode2File, Encode2File.
 #include <cstring>
 
+#include "api/allocation.h"
 #include "api/library_state.h"
+#include "qr/ecc/codewords.h"
 #include "qr/encode/driver.h"
 #include "qr/encode/request.h"
 #include "qrsym/workspace.h"
@@ -48,9 +50,15 @@ extern "C" {
 
 QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws) {
     if (ws == nullptr) return nullptr;
-    qrsym::QrRequest request;
-    if (!FillRequest(ws, &request)) return nullptr;
-    qrsym::ModuleMatrix* matrix = qrsym::QRCodeEncodeSymbol(&request);
+    // The work record (request, stream, codeword storage) lives on the heap,
+    // so that the export runs on small thread stacks.
+    qrsym::QrWork* work = qrsym::NewQrWork(qrsym::FixedQrSettings());
+    if (work == nullptr) return nullptr;
+    qrsym::ModuleMatrix* matrix =
+        FillRequest(ws, &work->request) ? qrsym::QRCodeEncodeSymbol(work) : nullptr;
+    // The design's codeword count, kept for the fixed exports only.
+    if (matrix != nullptr) qrsym::g_nCodewordCount = work->codewordCount;
+    qrsym::ReleaseBlock(work);
     // A failed encode leaves the held bitmap alone. From drawing on, the
     // bitmap held before belongs to the host, also when the drawing fails:
     // the export then returns null and holds nothing.

@@ -92,13 +92,22 @@ int FinishStream(MicroStream* stream, int version, int level) {
 }  // namespace
 
 int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level) {
+    int capacity = MicroCapacity(version, level, mode);
+    int length = 0;
+    while (length <= capacity && data[length] != '\0') ++length;
+    return MicroQRCreateCodewords(stream, reinterpret_cast<const unsigned char*>(data), length,
+                                  version, mode, level);
+}
+
+int MicroQRCreateCodewords(char* stream, const unsigned char* bytes, int length, int version,
+                           int mode, int level) {
     MicroStream s;
     MicroStreamStart(&s, stream);
     int capacity = MicroCapacity(version, level, mode);
     if (capacity < 0) return Fail(stream, MICRO_TOO_LONG);
-    int length = 0;
-    while (length <= capacity && data[length] != '\0') ++length;
-    if (length > capacity || !SuitsMode(data, length, mode)) return Fail(stream, MICRO_TOO_LONG);
+    const char* data = reinterpret_cast<const char*>(bytes);
+    if (length < 0 || length > capacity || !SuitsMode(data, length, mode))
+        return Fail(stream, MICRO_TOO_LONG);
 
     const MicroVersionInfo& info = microVersionTable[version - 1];
     const int width = info.nCountBits[mode];

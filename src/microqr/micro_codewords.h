@@ -21,6 +21,10 @@ namespace qrsym {
 // version's capacity.
 int MicroQRCreateCodewords(char* stream, const char* data, int version, int mode, int level);
 
+// The same for exactly `length` bytes of data, zero bytes included.
+int MicroQRCreateCodewords(char* stream, const unsigned char* data, int length, int version,
+                           int mode, int level);
+
 // The same for several segments written in order: segment k holds the
 // bytes data[nStart .. nStart + nLength) in mode nMode (a mode id; Kanji
 // takes whole pairs). MICRO_TOO_LONG, with the stream empty, when the

@@ -1,10 +1,14 @@
+#include <cstddef>
 #include <cstring>
 
+#include "api/allocation.h"
 #include "microqr/micro_codewords.h"
 #include "microqr/micro_matrix.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
+#include "qr/encode/optimal_segment.h"
+#include "qrsym/qrsym.h"
 
 namespace qrsym {
 
@@ -29,30 +33,85 @@ int FailWith(MicroQrRequest* request, int code) {
     return Fail(request, MICRO_TOO_LONG, kTooLongText, sizeof(kTooLongText));
 }
 
-// The mode the content allows: numeric for digits only (the empty text
-// too), alphanumeric within the 45-character set, byte otherwise.
-int ContentMode(const char* data, int length) {
+}  // namespace
+
+MicroQrRequest* NewMicroRequest() {
+    auto* request = static_cast<MicroQrRequest*>(AllocateBlock(sizeof(MicroQrRequest)));
+    if (request == nullptr) return nullptr;
+    constexpr size_t kRows = offsetof(MicroQrRequest, szRows);
+    constexpr size_t kAfterRows = kRows + sizeof(request->szRows);
+    std::memset(request, 0, kRows);
+    std::memset(reinterpret_cast<char*>(request) + kAfterRows, 0, sizeof(*request) - kAfterRows);
+    return request;
+}
+
+int MicroContentMode(const unsigned char* data, int length) {
     bool digits = true;
     for (int i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(data[i]);
+        const unsigned char c = data[i];
         if (MicroAlphanumericValue(c) < 0) return MICRO_MODE_BYTE;
         if (c < '0' || c > '9') digits = false;
     }
     return digits ? MICRO_MODE_NUMERIC : MICRO_MODE_ALPHANUMERIC;
 }
 
-// Kanji mode can carry the data only as whole byte pairs of its ranges.
-bool KanjiCarries(const char* data, int length) {
-    if (length % 2 != 0) return false;
+int MicroFirstKanjiFault(const unsigned char* data, int length) {
     for (int i = 0; i < length; i += 2)
-        if (!MicroIsKanjiPair(static_cast<unsigned char>(data[i]),
-                              static_cast<unsigned char>(data[i + 1])))
-            return false;
-    return true;
+        if (i + 1 == length || !MicroIsKanjiPair(data[i], data[i + 1])) return i;
+    return -1;
 }
 
-// The most bytes any Micro QR symbol holds (M4-L numeric).
-constexpr int kMostMicroBytes = 35;
+int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
+    if (request->nLevel == 4) return Fail(request, MICRO_LEVEL_H, kLevelHText, sizeof(kLevelHText));
+    if (request->nLevel < 1 || request->nLevel > 4) request->nLevel = 1;
+
+    int length = 0;
+    while (length < kMaxDataScan && data[length] != '\0') ++length;
+    if (length == kMaxDataScan) return FailWith(request, MICRO_TOO_LONG);
+
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    // Empty data keeps its single empty numeric segment.
+    if (request->bOptimalSegments != 0 && length > 0)
+        return MicroQREncodeMixed(request, bytes, length, nullptr, nullptr, nullptr);
+
+    // The requested mode is honoured only for Kanji, and only where Kanji
+    // mode represents the data exactly; otherwise the content decides.
+    int mode = MicroContentMode(bytes, length);
+    if (request->nModeReq == 4 && MicroFirstKanjiFault(bytes, length) < 0) mode = MICRO_MODE_KANJI;
+    return MicroQREncodeSegment(request, bytes, length, mode, nullptr);
+}
+
+namespace {
+
+// The qrsym API's mode number of a Micro QR mode id.
+int ApiMode(int mode) {
+    switch (mode) {
+        case MICRO_MODE_NUMERIC:
+            return QRSYM_MODE_NUMERIC;
+        case MICRO_MODE_ALPHANUMERIC:
+            return QRSYM_MODE_ALPHANUMERIC;
+        case MICRO_MODE_BYTE:
+            return QRSYM_MODE_BYTE;
+        default:
+            return QRSYM_MODE_KANJI;
+    }
+}
+
+// Notes the symbol tried (and, for data too long, the data's size and what
+// fits, in characters: a Kanji character is two bytes).
+void Explain(EncodeFailure* f, int code, int field, int version, int level, int mode, int length) {
+    if (f == nullptr || f->code != QRSYM_OK) return;
+    f->code = code;
+    f->field = field;
+    f->kind = QRSYM_KIND_MICRO;
+    f->level = level - 1;
+    f->version = version;
+    f->mode = ApiMode(mode);
+    const int unit = mode == MICRO_MODE_KANJI ? 2 : 1;
+    f->given = length / unit;
+    const int capacity = MicroCapacity(version, level, mode);
+    f->capacity = capacity < 0 ? -1 : capacity / unit;
+}
 
 // The optimal costs of a version at the level: its mode indicator and count
 // widths; false when the version does not offer the level.
@@ -66,79 +125,103 @@ bool VersionCosts(int version, int level, SegmentCosts* costs) {
     return true;
 }
 
-// The smallest version (or the fixed one) whose shortest mix of segments
-// fits, and its stream.
-int EncodeOptimal(MicroQrRequest* request, const char* data, int length, char* stream,
-                  int* version) {
-    if (length > kMostMicroBytes) return MICRO_TOO_LONG;
-    int values[kMostMicroBytes];
-    for (int i = 0; i < length; ++i) values[i] = static_cast<unsigned char>(data[i]);
-    const int level = request->nLevel;
-    const bool fixed = request->nVersion >= 1 && request->nVersion <= 4;
-    for (int v = fixed ? request->nVersion : 1; v <= (fixed ? request->nVersion : 4); ++v) {
-        SegmentCosts costs;
-        if (!VersionCosts(v, level, &costs)) continue;
-        DataSegment segments[kMostMicroBytes];
-        int bits = 0;
-        const int count = OptimalSegments(values, length, costs, segments, &bits);
-        if (count == SEGMENTS_NO_MEMORY) return MICRO_OUT_OF_MEMORY;
-        if (count < 0 || bits > microVersionTable[v - 1].nDataBits[level - 1]) continue;
-        *version = v;
-        return MicroQRCreateCodewordsSegments(stream, data, segments, count, v, level);
-    }
-    return MICRO_TOO_LONG;
+// Whether the version offers the level at all (in any mode).
+bool OffersLevel(int version, int level) {
+    return version == 1 ? level == 1 : MicroSymbolNumber(version, level) >= 0;
 }
 
 }  // namespace
 
-int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
-    if (request->nLevel == 4) return Fail(request, MICRO_LEVEL_H, kLevelHText, sizeof(kLevelHText));
-    if (request->nLevel < 1 || request->nLevel > 4) request->nLevel = 1;
+int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int length, int mode,
+                         EncodeFailure* f) {
     const int level = request->nLevel;
-
-    int length = 0;
-    while (length < kMaxDataScan && data[length] != '\0') ++length;
-    if (length == kMaxDataScan) return FailWith(request, MICRO_TOO_LONG);
-
-    char stream[kMicroStreamCapacity];
-    stream[0] = '\0';
-    // Empty data keeps its single empty numeric segment.
-    if (request->bOptimalSegments != 0 && length > 0) {
-        int version = 0;
-        int code = EncodeOptimal(request, data, length, stream, &version);
-        if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, version, 9 + 2 * version);
-        return code == MICRO_OK ? MICRO_OK : FailWith(request, code);
-    }
-
-    // The requested mode is honoured only for Kanji, and only where Kanji
-    // mode represents the data exactly; otherwise the content decides.
-    int mode = ContentMode(data, length);
-    if (request->nModeReq == 4 && KanjiCarries(data, length)) mode = MICRO_MODE_KANJI;
-
-    // Beyond the largest symbol at this level.
-    if (length > MicroCapacity(4, level, mode)) return FailWith(request, MICRO_TOO_LONG);
-
     int version = request->nVersion;
-    if (version >= 1 && version <= 4) {
+    const bool fixed = version >= 1 && version <= 4;
+    if (f != nullptr) f->firstVersion = fixed ? version : level == 1 ? 1 : 2;
+    if (fixed) {
         // An explicit version must offer the level and the mode and hold the
         // data (M1 offers only L, numeric; M2 no byte or Kanji; neither M2
         // nor M3 offers Q): its capacity is -1 otherwise.
-        if (length > MicroCapacity(version, level, mode)) return FailWith(request, MICRO_TOO_LONG);
+        if (MicroCapacity(version, level, mode) < 0) {
+            Explain(f, QRSYM_ERR_UNSUPPORTED,
+                    OffersLevel(version, level) ? QRSYM_FIELD_MODE : QRSYM_FIELD_LEVEL, version,
+                    level, mode, length);
+            return FailWith(request, MICRO_TOO_LONG);
+        }
+    }
+    // Beyond the largest symbol at this level.
+    if (length > MicroCapacity(4, level, mode)) {
+        Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, fixed ? version : 4, level, mode, length);
+        return FailWith(request, MICRO_TOO_LONG);
+    }
+    if (fixed) {
+        if (length > MicroCapacity(version, level, mode)) {
+            Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, version, level, mode, length);
+            return FailWith(request, MICRO_TOO_LONG);
+        }
     } else {
         // The smallest version that holds the data; M1 only at level L.
         version = level == 1 ? 1 : 2;
         while (length > MicroCapacity(version, level, mode)) ++version;
     }
 
-    int code = version == 1   ? MicroQRCreateCodewordsM1(stream, data)
-               : version == 2 ? MicroQRCreateCodewordsM2(stream, data, mode, level)
-               : version == 3 ? MicroQRCreateCodewordsM3(stream, data, mode, level)
-                              : MicroQRCreateCodewordsM4(stream, data, mode, level);
-    if (code != MICRO_OK) return FailWith(request, code);
-
-    code = MicroQRBuildSymbol(request, stream, version, 9 + 2 * version);
-    if (code != MICRO_OK) return FailWith(request, code);
+    char stream[kMicroStreamCapacity];
+    stream[0] = '\0';
+    int code = MicroQRCreateCodewords(stream, data, length, version, mode, level);
+    if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, version, 9 + 2 * version);
+    if (code != MICRO_OK) {
+        if (f != nullptr && f->code == QRSYM_OK)
+            f->code = code == MICRO_OUT_OF_MEMORY ? QRSYM_ERR_NO_MEMORY : QRSYM_ERR_TOO_LONG;
+        return FailWith(request, code);
+    }
     return MICRO_OK;
+}
+
+int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int length,
+                       DataSegment* used, int* usedCount, EncodeFailure* f) {
+    const int level = request->nLevel;
+    const bool fixed = request->nVersion >= 1 && request->nVersion <= 4;
+    if (f != nullptr) f->firstVersion = fixed ? request->nVersion : level == 1 ? 1 : 2;
+    if (fixed && !OffersLevel(request->nVersion, level)) {
+        Explain(f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_LEVEL, request->nVersion, level,
+                MICRO_MODE_BYTE, length);
+        return FailWith(request, MICRO_TOO_LONG);
+    }
+    const int last = fixed ? request->nVersion : 4;
+    if (length <= kMicroMostBytes) {
+        int values[kMicroMostBytes];
+        for (int i = 0; i < length; ++i) values[i] = data[i];
+        for (int v = fixed ? request->nVersion : 1; v <= last; ++v) {
+            SegmentCosts costs;
+            if (!VersionCosts(v, level, &costs)) continue;
+            DataSegment segments[kMicroMostBytes];
+            int bits = 0;
+            const int count = OptimalSegments(values, length, costs, segments, &bits);
+            if (count == SEGMENTS_NO_MEMORY) {
+                if (f != nullptr && f->code == QRSYM_OK) f->code = QRSYM_ERR_NO_MEMORY;
+                return FailWith(request, MICRO_OUT_OF_MEMORY);
+            }
+            if (count < 0 || bits > microVersionTable[v - 1].nDataBits[level - 1]) continue;
+            char stream[kMicroStreamCapacity];
+            stream[0] = '\0';
+            int code = MicroQRCreateCodewordsSegments(stream, reinterpret_cast<const char*>(data),
+                                                      segments, count, v, level);
+            if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, v, 9 + 2 * v);
+            if (code != MICRO_OK) {
+                if (f != nullptr && f->code == QRSYM_OK)
+                    f->code =
+                        code == MICRO_OUT_OF_MEMORY ? QRSYM_ERR_NO_MEMORY : QRSYM_ERR_TOO_LONG;
+                return FailWith(request, code);
+            }
+            if (used != nullptr)
+                for (int k = 0; k < count; ++k) used[k] = segments[k];
+            if (usedCount != nullptr) *usedCount = count;
+            return MICRO_OK;
+        }
+    }
+    // Nothing fits: explain in bytes against the largest version tried.
+    Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, last, level, MICRO_MODE_BYTE, length);
+    return FailWith(request, MICRO_TOO_LONG);
 }
 
 }  // namespace qrsym

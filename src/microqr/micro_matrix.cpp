@@ -126,7 +126,9 @@ int MicroQRBuildSymbol(MicroQrRequest* request, const char* stream, int version,
     char symbolGrid[kMicroGridCells];
     MicroQRPlaceStream(stream, version, dataGrid);
     int scores[4];
-    const int mask = MicroQRChooseMask(dataGrid, n, scores);
+    const int mask = request->nMaskRequest >= 1 && request->nMaskRequest <= 4
+                         ? request->nMaskRequest - 1
+                         : MicroQRChooseMask(dataGrid, n, scores);
     MicroQRApplyMask(dataGrid, n, mask, symbolGrid);
 
     // Format bit 0 at row 1 of column 8, bits 1..7 down to row 8, bits 8..14
@@ -150,6 +152,7 @@ int MicroQRBuildSymbol(MicroQrRequest* request, const char* stream, int version,
     }
     request->nRows = n;
     request->nCols = n;
+    request->nMaskUsed = mask;
     return MICRO_OK;
 }
 

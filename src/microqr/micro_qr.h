@@ -2,7 +2,9 @@
 #ifndef QRSYM_MICROQR_MICRO_QR_H
 #define QRSYM_MICROQR_MICRO_QR_H
 
+#include "base/encode_failure.h"
 #include "microqr/micro_request.h"
+#include "qr/encode/optimal_segment.h"
 
 namespace qrsym {
 
@@ -20,7 +22,40 @@ enum : int {
 };
 
 // Encodes the zero-terminated data into request (rows, size); returns a code.
+// A new request on the heap (ReleaseBlock), every field but the rows zero:
+// the driver writes each row it makes in full, terminator included, and
+// nothing reads a row it did not make. Null when no memory.
+MicroQrRequest* NewMicroRequest();
+
+// Level H fails; a level outside 1..4 reads as L; the requested mode counts
+// only for Kanji, and only where Kanji mode carries the data exactly.
 int MicroQREncodeSymbol(MicroQrRequest* request, const char* data);
+
+// The encoder core that every interface runs: encodes `length` bytes (zero
+// bytes included) in one segment of the mode id, which the data must suit,
+// at the request's level (1..3), version (1..4, or automatic: the smallest
+// that holds the data) and mask request. Fills *f (when not null) with why a
+// request fails.
+int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int length, int mode,
+                         EncodeFailure* f);
+
+// The most data bytes any Micro QR symbol holds (M4-L numeric).
+constexpr int kMicroMostBytes = 35;
+
+// The same with the shortest mix of the segment modes each version offers
+// (automatic mode): the smallest version (from the request's, when fixed)
+// whose mix fits. On success the segments written go to used (room for
+// kMicroMostBytes, may be null) and their number to *usedCount.
+int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int length,
+                       DataSegment* used, int* usedCount, EncodeFailure* f);
+
+// The mode the content allows: numeric for digits only (no data too),
+// alphanumeric within the 45-character set, byte otherwise.
+int MicroContentMode(const unsigned char* data, int length);
+
+// Offset of the first byte pair Kanji mode cannot carry (or of a lone last
+// byte); -1 when it carries all of them.
+int MicroFirstKanjiFault(const unsigned char* data, int length);
 
 }  // namespace qrsym
 

@@ -22,6 +22,8 @@ struct MicroQrRequest {
     // Non-zero: the shortest mix of the modes each version offers instead of
     // one mode for all the data.
     int32_t bOptimalSegments;
+    int32_t nMaskRequest;  // 0: the best-scoring mask; 1..4: mask 0..3
+    int32_t nMaskUsed;     // out: the mask applied
 };
 
 }  // namespace qrsym

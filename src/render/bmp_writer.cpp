@@ -12,40 +12,15 @@
 #include <windows.h>
 #endif
 
+#include "render/bmp_format.h"
 #include "render/file_writer.h"
 #include "render/render.h"
 
 namespace qrsym {
 namespace {
 
-constexpr size_t kFileHeaderBytes = 14;
-constexpr size_t kInfoHeaderBytes = 40;
-constexpr size_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
+constexpr size_t kHeaderBytes = kBmpHeaderBytes;
 constexpr size_t kBandBytes = 64 * 1024;
-
-void Put16(uint8_t* at, uint32_t v) {
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* at, uint32_t v) {
-    Put16(at, v);
-    Put16(at + 2, v >> 16);
-}
-
-// The 14-byte file header and the 40-byte information header.
-void BuildHeaders(uint8_t* h, int32_t width, int32_t height, uint32_t pixelBytes) {
-    std::memset(h, 0, kHeaderBytes);
-    h[0] = 'B';
-    h[1] = 'M';
-    Put32(h + 2, uint32_t(kHeaderBytes) + pixelBytes);
-    Put32(h + 10, uint32_t(kHeaderBytes));
-    Put32(h + 14, uint32_t(kInfoHeaderBytes));
-    Put32(h + 18, uint32_t(width));
-    Put32(h + 22, uint32_t(height));
-    Put16(h + 26, 1);   // planes
-    Put16(h + 28, 24);  // bits per pixel; compression, sizes and colours stay 0
-}
 
 // The pixel array, made band by band: a DIB section a few rows high takes
 // the bitmap's rows by BitBlt, bottom band first, and each band goes out as
@@ -115,7 +90,7 @@ int WriteBitmapFile(HBITMAP bitmap, const char* path) {
     const int32_t height = source.bmHeight;
     if (width <= 0 || height <= 0) return 0;
     const size_t rowBytes = size_t(width) * 3;
-    const size_t stride = (rowBytes + 3) & ~size_t(3);
+    const size_t stride = size_t(BmpStride(uint64_t(width)));
     const size_t pixelBytes = stride * size_t(height);
     if (pixelBytes > UINT32_MAX - kHeaderBytes) return 0;
     // Bands of about kBandBytes, at least one row: small enough to stay in
@@ -147,7 +122,7 @@ int WriteBitmapFile(HBITMAP bitmap, const char* path) {
         SelectObject(targetDc, dib) != nullptr && SelectObject(sourceDc, bitmap) != nullptr &&
         FillBand(pixels, height - rows, rows)) {
         uint8_t headers[kHeaderBytes];
-        BuildHeaders(headers, width, height, uint32_t(pixelBytes));
+        BuildBmpHeaders(headers, width, height, uint32_t(pixelBytes));
         BmpFile file{headers, &pixels};
         result = WriteOutputFile(path, ProduceBmp, &file) ? 1 : 0;
     }

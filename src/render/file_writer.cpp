@@ -172,37 +172,42 @@ bool ProduceBuffer(void* context, FileSink* sink) {
 
 #ifdef _WIN32
 
+// Paths are wide on Windows, whichever encoding the caller's path had, so
+// that names outside the ANSI code page work where the caller gives UTF-8.
+
 // What an ordinary open for writing does: create or truncate, then write.
-bool PlainWrite(const char* path, FileProducer produce, void* context) {
-    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+bool PlainWrite(const wchar_t* path, FileProducer produce, void* context) {
+    const int fd = _wopen(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     return fd >= 0 && ProduceAndClose(fd, produce, context);
 }
 
 // The existing file truncated and written through an ordinary open.
-bool WriteInPlace(const char* path, FileProducer produce, void* context) {
-    const int fd = _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY);
+bool WriteInPlace(const wchar_t* path, FileProducer produce, void* context) {
+    const int fd = _wopen(path, _O_WRONLY | _O_TRUNC | _O_BINARY);
     return fd >= 0 && ProduceAndClose(fd, produce, context);
 }
 
 // Makes a new file under a random name in path's folder; its descriptor, or
 // -1 (errno set) when none could be made. temp receives the name.
-int CreateTemp(const char* path, char* temp) {
+int CreateTemp(const wchar_t* path, wchar_t* temp) {
     size_t folder = 0;
-    for (size_t i = 0; path[i] != '\0'; ++i)
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') folder = i + 1;
-    std::memcpy(temp, path, folder);
+    for (size_t i = 0; path[i] != L'\0'; ++i)
+        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') folder = i + 1;
+    std::memcpy(temp, path, folder * sizeof(wchar_t));
+    char name[kTempNameBytes];
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        MakeTempName(temp + folder, attempt);
+        MakeTempName(name, attempt);
+        for (size_t i = 0; i < kTempNameBytes; ++i) temp[folder + i] = wchar_t(name[i]);
         const int fd =
-            _open(temp, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+            _wopen(temp, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
-bool WriteAtPath(const char* path, FileProducer produce, void* context) {
+bool WriteAtPath(const wchar_t* path, FileProducer produce, void* context) {
     HANDLE h =
-        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool exists = h != INVALID_HANDLE_VALUE;
     bool linked = false;
@@ -221,7 +226,7 @@ bool WriteAtPath(const char* path, FileProducer produce, void* context) {
         if (error != ERROR_FILE_NOT_FOUND) {
             // A folder, a path that names nothing reachable: the ordinary open
             // decides. A file this process may not write is refused.
-            const DWORD attributes = GetFileAttributesA(path);
+            const DWORD attributes = GetFileAttributesW(path);
             if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
                 return false;
             return PlainWrite(path, produce, context);
@@ -229,7 +234,8 @@ bool WriteAtPath(const char* path, FileProducer produce, void* context) {
     }
     if (linked) return WriteInPlace(path, produce, context);
 
-    char* temp = static_cast<char*>(AllocateBlock(std::strlen(path) + kTempNameBytes));
+    wchar_t* temp =
+        static_cast<wchar_t*>(AllocateBlock((wcslen(path) + kTempNameBytes) * sizeof(wchar_t)));
     if (temp == nullptr) return false;
     bool ok = false;
     const int fd = CreateTemp(path, temp);
@@ -238,22 +244,37 @@ bool WriteAtPath(const char* path, FileProducer produce, void* context) {
         // place, a new name is left to the ordinary open.
         ok = exists ? WriteInPlace(path, produce, context) : PlainWrite(path, produce, context);
     } else if (!ProduceAndClose(fd, produce, context)) {
-        DeleteFileA(temp);
-    } else if (MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0) {
+        DeleteFileW(temp);
+    } else if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING) != 0) {
         ok = true;
     } else {
         // The target could not be replaced (held open, in use): its content
         // is, from the finished copy.
-        const int from = exists ? _open(temp, _O_RDONLY | _O_BINARY) : -1;
-        const int to = from >= 0 ? _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY) : -1;
+        const int from = exists ? _wopen(temp, _O_RDONLY | _O_BINARY) : -1;
+        const int to = from >= 0 ? _wopen(path, _O_WRONLY | _O_TRUNC | _O_BINARY) : -1;
         if (to >= 0) {
             ok = CopyAndClose(from, to);
         } else if (from >= 0) {
             _close(from);
         }
-        DeleteFileA(temp);
+        DeleteFileW(temp);
     }
     ReleaseBlock(temp);
+    return ok;
+}
+
+// Converts a path of the code page (CP_ACP for the 8-bit paths of the fixed
+// exports, CP_UTF8 for the qrsym API) and writes there; a path that does not
+// convert is refused.
+bool WriteAtCodePagePath(const char* path, unsigned codePage, FileProducer produce, void* context) {
+    const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int count = MultiByteToWideChar(codePage, flags, path, -1, nullptr, 0);
+    if (count <= 0) return false;
+    wchar_t* wide = static_cast<wchar_t*>(AllocateBlock(size_t(count) * sizeof(wchar_t)));
+    if (wide == nullptr) return false;
+    bool ok = MultiByteToWideChar(codePage, flags, path, -1, wide, count) == count &&
+              WriteAtPath(wide, produce, context);
+    ReleaseBlock(wide);
     return ok;
 }
 
@@ -456,7 +477,16 @@ bool WriteAtPath(const char* path, FileProducer produce, void* context, bool res
 bool WriteOutputFile(const char* path, FileProducer produce, void* context) {
     if (path == nullptr || produce == nullptr) return false;
 #ifdef _WIN32
-    return WriteAtPath(path, produce, context);
+    return WriteAtCodePagePath(path, CP_ACP, produce, context);
+#else
+    return WriteAtPath(path, produce, context, false);
+#endif
+}
+
+bool WriteOutputFileUtf8(const char* path, FileProducer produce, void* context) {
+    if (path == nullptr || produce == nullptr) return false;
+#ifdef _WIN32
+    return WriteAtCodePagePath(path, CP_UTF8, produce, context);
 #else
     return WriteAtPath(path, produce, context, false);
 #endif

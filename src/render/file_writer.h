@@ -45,6 +45,11 @@ using FileProducer = bool (*)(void* context, FileSink* sink);
 // Extended attributes and access lists are not carried to a replacement.
 bool WriteOutputFile(const char* path, FileProducer produce, void* context);
 
+// WriteOutputFile for a UTF-8 path: on Windows converted to the wide file
+// calls (so any name works; a path that is not UTF-8 is refused), elsewhere
+// the path's bytes as they are.
+bool WriteOutputFileUtf8(const char* path, FileProducer produce, void* context);
+
 // WriteOutputFile for bytes already in memory.
 bool WriteOutputBytes(const char* path, const void* bytes, size_t count);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "qr/ecc/version_tables.h"
+#include "qr/encode/optimal_segment.h"
 #include "qr/encode/segments.h"
 #include "rmqr/rmqr_codewords.h"
 
@@ -47,25 +48,6 @@ bool IsKanjiPair(const uint8_t* p) {
     return IsKanji(p[0] << 8 | p[1]);
 }
 
-// The single mode that carries all the data most compactly: digits, the
-// alphanumeric set, whole Kanji pairs, or bytes.
-int ModeFromData(const uint8_t* data, int length) {
-    bool numeric = true;
-    bool alphanumeric = true;
-    for (int i = 0; i < length && alphanumeric; ++i) {
-        numeric = numeric && IsNumeric(data[i]);
-        alphanumeric = IsAlphanumeric(data[i]);
-    }
-    if (numeric) return RMQR_NUMERIC;
-    if (alphanumeric) return RMQR_ALPHANUMERIC;
-    if (length % 2 == 0) {
-        bool kanji = true;
-        for (int i = 0; i < length && kanji; i += 2) kanji = IsKanjiPair(data + i);
-        if (kanji) return RMQR_KANJI;
-    }
-    return RMQR_BYTE;
-}
-
 // First byte a fixed mode cannot carry, or -1.
 int FirstUncarried(int mode, const uint8_t* data, int length) {
     switch (mode) {
@@ -78,8 +60,9 @@ int FirstUncarried(int mode, const uint8_t* data, int length) {
                 if (!IsAlphanumeric(data[i])) return i;
             return -1;
         case RMQR_KANJI:
+            // The pair that is no Kanji character, or a lone last byte.
             for (int i = 0; i + 1 < length; i += 2)
-                if (!IsKanjiPair(data + i)) return IsKanji(data[i] << 8 | 0x40) ? i + 1 : i;
+                if (!IsKanjiPair(data + i)) return i;
             return length % 2 != 0 ? length - 1 : -1;
         default:
             return -1;
@@ -97,37 +80,37 @@ bool HeightAllowed(int height) {
 
 bool SizeAllowed(const RmqrRequest& request, int index) {
     const RmqrVersion& v = rmqrVersions[index];
-    return (request.nHeight == 0 || v.nHeight == request.nHeight) &&
+    return index + 1 >= request.nMinVersion &&
+           (request.nHeight == 0 || v.nHeight == request.nHeight) &&
            (request.nMaxWidth == 0 || v.nWidth <= request.nMaxWidth);
 }
 
-// The stream of one request: its segments, and the bits they take.
+// The stream of one request: its headers and data segments.
 struct Plan {
     RmqrSegment segments[kRmqrMaxSegments];
     int count;
-    int mode;  // of the data
-    int headerBits;
+    int headers;     // segments before the data
+    int headerBits;  // their bits (the same in every version)
 };
 
 // Bits of the whole stream before the terminator in the version, or -1 when
 // a count does not fit its field.
-int StreamBits(const Plan& plan, int index) {
+int StreamBits(const RmqrSegment* segments, int count, int index) {
     int bits = 0;
-    for (int k = 0; k < plan.count; ++k) {
-        const int b = RmqrSegmentBits(plan.segments[k], index);
+    for (int k = 0; k < count; ++k) {
+        const int b = RmqrSegmentBits(segments[k], index);
         if (b < 0) return -1;
         bits += b;
     }
     return bits;
 }
 
-bool Fits(const Plan& plan, int index, int level) {
-    const int bits = StreamBits(plan, index);
-    return bits >= 0 && bits <= 8 * rmqrVersions[index].level[level].nDataCodewords;
+int DataBitsOf(int index, int level) {
+    return 8 * rmqrVersions[index].level[level].nDataCodewords;
 }
 
 // Most characters of the mode one data segment can hold after the headers.
-int64_t Capacity(int mode, int headerBits, int index, int level) {
+constexpr int Capacity(int mode, int headerBits, int index, int level) {
     const RmqrVersion& v = rmqrVersions[index];
     const int width = v.countBits[mode - 1];
     const int bits = 8 * v.level[level].nDataCodewords - headerBits - kRmqrModeBits - width;
@@ -151,9 +134,75 @@ int64_t Capacity(int mode, int headerBits, int index, int level) {
     return n < most ? n : most;
 }
 
+// The longest data any size holds: digits in the largest symbol. Longer
+// data fails without a search.
+constexpr int kMostBytes = Capacity(RMQR_NUMERIC, 0, kRmqrVersionCount - 1, RMQR_LEVEL_M);
+static_assert(kMostBytes == 361, "R17x139-M holds 361 digits");
+
+// The segment search's mode ids and rMQR's modes.
+constexpr int kSearchModes[4] = {MODE_NUMERIC, MODE_ALPHANUMERIC, MODE_BYTE, MODE_KANJI};
+int RmqrModeOf(int searchMode) {
+    for (int m = 0; m < 4; ++m)
+        if (kSearchModes[m] == searchMode) return m + 1;
+    return RMQR_BYTE;
+}
+
+// The shortest segmentation of the data for each set of count widths the
+// sizes use, found once per set.
+class OptimalSearch {
+   public:
+    OptimalSearch(const RmqrRequest& r, bool kanji) : r_(r), kanji_(kanji) {
+        for (int i = 0; i < r.nLength; ++i) values_[i] = r.pData[i];
+    }
+
+    // Bits of the data segments in the version (-1: a count does not fit,
+    // -2: no memory). The search runs again only when the widths change.
+    int Bits(int index) {
+        if (!Search(index)) return -2;
+        for (int k = 0; k < found_; ++k)
+            if (RmqrSegmentBits(Segment(k), index) < 0) return -1;
+        return bits_;
+    }
+
+    int Count() const { return found_; }
+    RmqrSegment Segment(int k) const {
+        const DataSegment& s = segments_[k];
+        return RmqrDataSegment(RmqrModeOf(s.nMode), r_.pData, s.nStart, s.nLength, r_.nFnc1 != 0);
+    }
+
+   private:
+    bool Search(int index) {
+        const int8_t* widths = rmqrVersions[index].countBits;
+        bool same = searched_;
+        for (int m = 0; m < 4; ++m) same = same && widths_[m] == widths[m];
+        if (same) return true;
+        SegmentCosts costs{};
+        costs.nModeBits = kRmqrModeBits;
+        for (int m = 0; m < 4; ++m) {
+            costs.nCountBits[kSearchModes[m]] = widths[m];
+            widths_[m] = widths[m];
+        }
+        costs.bFnc1 = r_.nFnc1 != 0;
+        costs.bKanji = kanji_;
+        found_ = OptimalSegments(values_, r_.nLength, costs, segments_, &bits_);
+        searched_ = found_ >= 0;
+        return searched_;
+    }
+
+    const RmqrRequest& r_;
+    bool kanji_;
+    int values_[kMostBytes];
+    DataSegment segments_[kMostBytes];
+    int8_t widths_[4] = {};
+    bool searched_ = false;
+    int found_ = 0;
+    int bits_ = 0;
+};
+
 int Fail(RmqrFailure* failure, int status) {
     *failure = RmqrFailure{};
     failure->nStatus = status;
+    failure->nPair = -1;
     return status;
 }
 
@@ -165,6 +214,8 @@ int CheckRequest(const RmqrRequest& r, RmqrFailure* failure) {
     if (r.nFnc1 < 0 || r.nFnc1 > 2) return Fail(failure, RMQR_ERR_FNC1);
     if (r.nFnc1 == 2 && !AppIndicatorInRange(r.nAppIndicator))
         return Fail(failure, RMQR_ERR_APP_INDICATOR);
+    if (r.nMinVersion < 0 || r.nMinVersion > kRmqrVersionCount)
+        return Fail(failure, RMQR_ERR_VERSION);
     if (r.nVersion == 0) {
         if (!HeightAllowed(r.nHeight) || r.nMaxWidth < 0) return Fail(failure, RMQR_ERR_SIZE);
         bool any = false;
@@ -174,22 +225,55 @@ int CheckRequest(const RmqrRequest& r, RmqrFailure* failure) {
     return RMQR_OK;
 }
 
-void MakePlan(const RmqrRequest& r, int mode, Plan* plan) {
+void AddHeaders(const RmqrRequest& r, Plan* plan) {
     plan->count = 0;
-    plan->mode = mode;
     // FNC1 stands first in the stream, before an ECI header.
-    if (r.nFnc1 == 1) plan->segments[plan->count++] = {RMQR_FNC1_FIRST, 0, 0};
-    if (r.nFnc1 == 2) plan->segments[plan->count++] = {RMQR_FNC1_SECOND, r.nAppIndicator, 0};
-    if (r.nEci >= 0) plan->segments[plan->count++] = {RMQR_ECI, r.nEci, 0};
-    plan->headerBits = StreamBits(*plan, 0);
-    if (r.nLength > 0) plan->segments[plan->count++] = {mode, 0, r.nLength};
+    if (r.nFnc1 == 1) plan->segments[plan->count++] = {RMQR_FNC1_FIRST, 0, 0, 0};
+    if (r.nFnc1 == 2) plan->segments[plan->count++] = {RMQR_FNC1_SECOND, r.nAppIndicator, 0, 0};
+    if (r.nEci >= 0) plan->segments[plan->count++] = {RMQR_ECI, r.nEci, 0, 0};
+    plan->headers = plan->count;
+    plan->headerBits = StreamBits(plan->segments, plan->count, 0);
 }
 
-int ChooseIndex(const RmqrRequest& r, const Plan& plan) {
-    if (r.nVersion != 0) return Fits(plan, r.nVersion - 1, r.nLevel) ? r.nVersion - 1 : -1;
-    for (int k = 0; k < kRmqrVersionCount; ++k) {
-        const int i = kAreaOrder.index[k];
-        if (SizeAllowed(r, i) && Fits(plan, i, r.nLevel)) return i;
+// Sizes in the order they are tried: the fixed one, or the allowed ones by
+// area. Returns how many.
+int Candidates(const RmqrRequest& r, int* out) {
+    if (r.nVersion != 0) {
+        out[0] = r.nVersion - 1;
+        return 1;
+    }
+    int n = 0;
+    for (int k = 0; k < kRmqrVersionCount; ++k)
+        if (SizeAllowed(r, kAreaOrder.index[k])) out[n++] = kAreaOrder.index[k];
+    return n;
+}
+
+// The first candidate that holds the stream (its segments then in the plan),
+// -1 when none does, -2 without memory.
+int ChooseIndex(const RmqrRequest& r, int mode, Plan* plan) {
+    int candidates[kRmqrVersionCount];
+    const int n = Candidates(r, candidates);
+    if (mode != 0 || r.nLength == 0) {
+        // One segment of the fixed mode (none for empty data).
+        if (r.nLength > 0)
+            plan->segments[plan->count++] =
+                RmqrDataSegment(mode, r.pData, 0, r.nLength, r.nFnc1 != 0);
+        for (int k = 0; k < n; ++k) {
+            const int bits = StreamBits(plan->segments, plan->count, candidates[k]);
+            if (bits >= 0 && bits <= DataBitsOf(candidates[k], r.nLevel)) return candidates[k];
+        }
+        return -1;
+    }
+    // Kanji mode joins the search where the data is read as Shift JIS.
+    OptimalSearch search(r, r.nEci < 0 || r.nEci == 20);
+    for (int k = 0; k < n; ++k) {
+        const int index = candidates[k];
+        const int bits = search.Bits(index);
+        if (bits == -2) return -2;
+        if (bits < 0 || plan->headerBits + bits > DataBitsOf(index, r.nLevel)) continue;
+        if (plan->count + search.Count() > kRmqrMaxSegments) continue;
+        for (int j = 0; j < search.Count(); ++j) plan->segments[plan->count++] = search.Segment(j);
+        return index;
     }
     return -1;
 }
@@ -209,14 +293,60 @@ int LargestAllowed(const RmqrRequest& r) {
     return best;
 }
 
-int TooLong(const RmqrRequest& r, const Plan& plan, RmqrFailure* failure) {
+// Whether the first n bytes of the data, in automatic mode, fit the size:
+// the size's index, -1 when they do not, -2 without memory.
+int PrefixFits(const RmqrRequest& r, int index, int n) {
+    RmqrRequest prefix = r;
+    prefix.nVersion = index + 1;
+    prefix.nLength = n;
+    Plan plan;
+    AddHeaders(prefix, &plan);
+    return ChooseIndex(prefix, 0, &plan);
+}
+
+// The data does not fit: the largest allowed size, the data's length in the
+// unit of the mode (bytes in automatic mode) and the most that fits there:
+// for a fixed mode what one segment holds, for automatic mode the longest
+// prefix of the data that fits; -1 when the headers alone do not fit.
+int TooLong(const RmqrRequest& r, const Plan& plan, int length, RmqrFailure* failure) {
     Fail(failure, RMQR_ERR_TOO_LONG);
     const int index = LargestAllowed(r);
+    int candidates[kRmqrVersionCount];
+    Candidates(r, candidates);
     failure->nIndex = index;
+    failure->nFirstIndex = candidates[0];
     failure->nLevel = r.nLevel;
-    failure->nMode = plan.mode;
-    failure->nGiven = plan.mode == RMQR_KANJI ? r.nLength / 2 : r.nLength;
-    failure->nCapacity = Capacity(plan.mode, plan.headerBits, index, r.nLevel);
+    failure->nMode = r.nMode;
+    if (plan.headerBits > DataBitsOf(index, r.nLevel)) {
+        failure->nCapacity = -1;
+    } else if (r.nMode == 0 && !r.bLongestPrefix) {
+        failure->nCapacity = -1;
+    } else if (r.nMode != 0) {
+        failure->nCapacity = Capacity(r.nMode, plan.headerBits, index, r.nLevel);
+    } else {
+        // A longer prefix never needs fewer bits, but for a Kanji pair cut
+        // in two: so the search is for the last n where n or n + 1 bytes fit.
+        const int most = length < kMostBytes ? length : kMostBytes;
+        bool memory = true;
+        auto fits = [&](int n) {
+            const int got = n <= most ? PrefixFits(r, index, n) : -1;
+            memory = memory && got != -2;
+            return got == index;
+        };
+        int lo = 0;
+        int hi = most + 1;
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (fits(mid) || fits(mid + 1) ? lo : hi) = mid;
+        }
+        failure->nCapacity = fits(lo + 1) ? lo + 1 : lo;
+        if (!memory) return Fail(failure, RMQR_ERR_NO_MEMORY);
+    }
+    // Characters as the unit counts them ('%' twice under FNC1).
+    failure->nGiven = r.nMode == 0 ? length
+                      : length > kMostBytes
+                          ? (r.nMode == RMQR_KANJI ? length / 2 : length)
+                          : RmqrDataSegment(r.nMode, r.pData, 0, length, r.nFnc1 != 0).nCount;
     return RMQR_ERR_TOO_LONG;
 }
 
@@ -232,6 +362,7 @@ void RmqrRequestInit(RmqrRequest* request) {
     *request = RmqrRequest{};
     request->nLevel = RMQR_LEVEL_M;
     request->nEci = -1;
+    request->bLongestPrefix = true;
 }
 
 int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure) {
@@ -239,26 +370,25 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
     const int checked = CheckRequest(r, failure);
     if (checked != RMQR_OK) return checked;
     const int length = r.nLength < 0 ? 0 : r.nLength;
-    int mode = r.nMode;
-    if (length > kRmqrMaxDataLength) {
-        // Far past any capacity: only the unit of the report needs the data.
-        if (mode == 0) mode = RMQR_BYTE;
-    } else if (mode == 0) {
-        mode = ModeFromData(r.pData, length);
-    } else {
-        const int at = FirstUncarried(mode, r.pData, length);
+    Plan plan;
+    AddHeaders(r, &plan);
+    // Past every capacity: no search.
+    if (length > kMostBytes) return TooLong(r, plan, length, failure);
+    if (r.nMode != 0) {
+        const int at = FirstUncarried(r.nMode, r.pData, length);
         if (at >= 0) {
             Fail(failure, RMQR_ERR_MODE_DATA);
-            failure->nMode = mode;
+            failure->nMode = r.nMode;
             failure->nOffset = at;
             failure->nValue = r.pData[at];
+            failure->nPair =
+                r.nMode == RMQR_KANJI && at + 1 < length ? r.pData[at] << 8 | r.pData[at + 1] : -1;
             return RMQR_ERR_MODE_DATA;
         }
     }
-    Plan plan;
-    MakePlan(r, mode, &plan);
-    const int index = length > kRmqrMaxDataLength ? -1 : ChooseIndex(r, plan);
-    if (index < 0) return TooLong(r, plan, failure);
+    const int index = ChooseIndex(r, r.nMode, &plan);
+    if (index == -2) return Fail(failure, RMQR_ERR_NO_MEMORY);
+    if (index < 0) return TooLong(r, plan, length, failure);
 
     RmqrStream stream;
     RmqrStreamStart(&stream);
@@ -282,90 +412,6 @@ void RmqrVersionName(int index, char* text, size_t size) {
         return;
     }
     std::snprintf(text, size, "R%dx%d", rmqrVersions[index].nHeight, rmqrVersions[index].nWidth);
-}
-
-namespace {
-
-const char* ModeUnit(int mode) {
-    switch (mode) {
-        case RMQR_NUMERIC:
-            return "digits";
-        case RMQR_ALPHANUMERIC:
-            return "alphanumeric characters";
-        case RMQR_KANJI:
-            return "Kanji characters";
-        default:
-            return "bytes";
-    }
-}
-
-const char* ModeName(int mode) {
-    switch (mode) {
-        case RMQR_NUMERIC:
-            return "numeric";
-        case RMQR_ALPHANUMERIC:
-            return "alphanumeric";
-        case RMQR_KANJI:
-            return "Kanji";
-        default:
-            return "byte";
-    }
-}
-
-}  // namespace
-
-void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
-    char name[16];
-    switch (f->nStatus) {
-        case RMQR_OK:
-            std::snprintf(text, size, "No error.");
-            return;
-        case RMQR_ERR_LEVEL:
-            std::snprintf(text, size, "rMQR has error correction levels M and H only.");
-            return;
-        case RMQR_ERR_VERSION:
-            std::snprintf(text, size, "rMQR versions are 1 to 32 (R7x43 to R17x139).");
-            return;
-        case RMQR_ERR_SIZE:
-            std::snprintf(text, size,
-                          "No rMQR size has that height and width (heights 7, 9, 11, 13, 15, "
-                          "17; widths 27 to 139).");
-            return;
-        case RMQR_ERR_MODE:
-            std::snprintf(text, size,
-                          "The mode is not one of automatic, numeric, alphanumeric, "
-                          "byte and Kanji.");
-            return;
-        case RMQR_ERR_ECI:
-            std::snprintf(text, size, "ECI designators are 0 to 999999.");
-            return;
-        case RMQR_ERR_FNC1:
-            std::snprintf(text, size, "FNC1 is none, first or second position.");
-            return;
-        case RMQR_ERR_APP_INDICATOR:
-            std::snprintf(text, size,
-                          "The application indicator is 0 to 99, or a letter's code plus 100.");
-            return;
-        case RMQR_ERR_MODE_DATA:
-            std::snprintf(text, size, "%s mode cannot carry byte 0x%02X at offset %lld.",
-                          f->nMode == RMQR_KANJI     ? "Kanji"
-                          : f->nMode == RMQR_NUMERIC ? "Numeric"
-                                                     : "Alphanumeric",
-                          static_cast<unsigned>(f->nValue), static_cast<long long>(f->nOffset));
-            return;
-        case RMQR_ERR_TOO_LONG:
-            RmqrVersionName(f->nIndex, name, sizeof name);
-            std::snprintf(text, size,
-                          "The data is too long: %lld %s; %s at level %c holds at most %lld "
-                          "in %s mode.",
-                          static_cast<long long>(f->nGiven), ModeUnit(f->nMode), name,
-                          f->nLevel == RMQR_LEVEL_H ? 'H' : 'M',
-                          static_cast<long long>(f->nCapacity), ModeName(f->nMode));
-            return;
-        default:
-            std::snprintf(text, size, "Unknown rMQR failure.");
-            return;
-    }
 }
 
 }  // namespace qrsym

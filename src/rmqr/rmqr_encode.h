@@ -11,10 +11,6 @@
 
 namespace qrsym {
 
-// The longest data looked at: more than any rMQR symbol holds in any mode
-// (361 digits), so a longer request fails as too long without more work.
-constexpr int kRmqrMaxDataLength = 4096;
-
 // Headers (FNC1, ECI) and data segments of the largest stream.
 constexpr int kRmqrMaxSegments = 128;
 
@@ -23,16 +19,21 @@ struct RmqrRequest {
     int32_t nLength;        // bytes of data (any bytes)
     int32_t nLevel;         // RMQR_LEVEL_M or RMQR_LEVEL_H
     int32_t nVersion;       // 0 automatic; 1..32 exactly version index + 1
-    int32_t nMode;          // 0 chosen from the data; RMQR_NUMERIC .. RMQR_KANJI
+    int32_t nMode;          // 0 automatic: the shortest segmentation over the four
+                            // modes (Kanji only without ECI or under ECI 20);
+                            // or one segment of RMQR_NUMERIC .. RMQR_KANJI
     int32_t nEci;           // -1 none; 0..999999 an ECI header before the data
     int32_t nFnc1;          // 0 none; 1 first position; 2 second position
     int32_t nAppIndicator;  // second position: 0..99, or a letter's code + 100
     int32_t nHeight;        // automatic size: 0 any, or 7, 9, 11, 13, 15, 17
     int32_t nMaxWidth;      // automatic size: 0 any, or the widest allowed
+    int32_t nMinVersion;    // automatic size: 0 any, or the lowest version (index + 1)
+    bool bLongestPrefix;    // automatic mode, too long: search the longest prefix that
+                            // fits (otherwise the capacity is given as -1)
 };
 
 // Fills every field with the defaults: no data, level M, automatic size and
-// mode, no ECI and no FNC1.
+// mode, no ECI and no FNC1, the longest prefix searched.
 void RmqrRequestInit(RmqrRequest* request);
 
 enum : int {
@@ -46,17 +47,23 @@ enum : int {
     RMQR_ERR_APP_INDICATOR,  // an application indicator outside its range
     RMQR_ERR_MODE_DATA,      // the fixed mode cannot carry a byte of the data
     RMQR_ERR_TOO_LONG,       // no allowed size holds the data
+    RMQR_ERR_NO_MEMORY,      // the segment search found no memory
 };
 
 struct RmqrFailure {
     int32_t nStatus;
-    int32_t nIndex;     // too long: the largest size tried, its level and
-    int32_t nLevel;     //   the mode of the data (the unit of nGiven and
-    int32_t nMode;      //   nCapacity: digits, characters, bytes, Kanji)
-    int64_t nGiven;     // too long: the data's length in that unit
-    int64_t nCapacity;  //   and the most that fits (0 when headers fill it)
-    int64_t nOffset;    // mode data: the first byte the mode cannot carry
-    int32_t nValue;     //   and its value
+    int32_t nFirstIndex;  // too long: the first size tried
+    int32_t nIndex;       // too long: the largest size allowed, the level and
+    int32_t nLevel;       //   the mode asked for (0 automatic) whose unit
+    int32_t nMode;        //   nGiven and nCapacity count: digits, characters,
+                          //   bytes (automatic mode too) or Kanji
+    int64_t nGiven;       // too long: the data's length in that unit, and the
+    int64_t nCapacity;    //   most that fits: one segment's capacity, or in
+                          //   automatic mode the longest prefix of the data that
+                          //   fits; -1 when the headers alone do not fit
+    int64_t nOffset;      // mode data: the first byte the mode cannot carry (in
+    int32_t nValue;       //   Kanji mode the pair's first byte) and its value;
+    int32_t nPair;        //   the pair (high * 256 + low), -1 for a lone last byte
 };
 
 struct RmqrSymbol {
@@ -68,12 +75,10 @@ struct RmqrSymbol {
 };
 
 // Encodes the request into *symbol (RMQR_OK), or fills *failure and returns
-// its status. Nothing is allocated; the request's data is only read.
+// its status. Automatic mode allocates the segment search's work area
+// (through the library's allocation hooks) and releases it before
+// returning; nothing else is allocated. The request's data is only read.
 int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure);
-
-// One English sentence naming the failure's cause, zero-terminated within
-// size bytes.
-void RmqrDescribeFailure(const RmqrFailure* failure, char* text, size_t size);
 
 // Name of a version index, "R7x43" .. "R17x139" (at least 8 bytes).
 void RmqrVersionName(int index, char* text, size_t size);

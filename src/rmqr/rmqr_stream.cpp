@@ -18,11 +18,17 @@ void RmqrStreamAppend(RmqrStream* stream, uint32_t value, int n) {
         stream->bOverflow = true;
         return;
     }
-    // The bytes start zeroed, so only the ones are or-ed in.
-    int at = stream->nBits;
-    for (int i = n - 1; i >= 0; --i, ++at)
-        if ((value >> i) & 1u) stream->bytes[at >> 3] |= static_cast<uint8_t>(0x80u >> (at & 7));
-    stream->nBits += n;
+    // The bytes start zeroed, so each piece is or-ed into the free low bits
+    // of its byte, a byte at a time.
+    while (n > 0) {
+        const int at = stream->nBits;
+        const int free = 8 - (at & 7);
+        const int take = n < free ? n : free;
+        const uint32_t part = (value >> (n - take)) & ((1u << take) - 1u);
+        stream->bytes[at >> 3] |= static_cast<uint8_t>(part << (free - take));
+        stream->nBits += take;
+        n -= take;
+    }
 }
 
 namespace {
@@ -47,17 +53,11 @@ int DataBits(int mode, int count) {
 
 }  // namespace
 
-int RmqrSegmentCount(const RmqrSegment& segment) {
-    switch (segment.nMode) {
-        case RMQR_NUMERIC:
-        case RMQR_ALPHANUMERIC:
-        case RMQR_BYTE:
-            return segment.nLength;
-        case RMQR_KANJI:
-            return segment.nLength / 2;
-        default:
-            return 0;
-    }
+RmqrSegment RmqrDataSegment(int mode, const uint8_t* data, int start, int length, bool fnc1) {
+    int count = mode == RMQR_KANJI ? length / 2 : length;
+    if (mode == RMQR_ALPHANUMERIC && fnc1)
+        for (int i = 0; i < length; ++i) count += data[start + i] == '%' ? 1 : 0;
+    return {mode, start, length, count};
 }
 
 int RmqrSegmentBits(const RmqrSegment& segment, int index) {
@@ -72,7 +72,7 @@ int RmqrSegmentBits(const RmqrSegment& segment, int index) {
             break;
     }
     const int width = rmqrVersions[index].countBits[segment.nMode - 1];
-    const int count = RmqrSegmentCount(segment);
+    const int count = segment.nCount;
     if (count >= 1 << width) return -1;
     return kRmqrModeBits + width + DataBits(segment.nMode, count);
 }
@@ -96,7 +96,7 @@ void RmqrWriteSegment(RmqrStream* stream, const RmqrSegment& segment, const uint
         default:
             break;
     }
-    const int count = RmqrSegmentCount(segment);
+    const int count = segment.nCount;
     RmqrStreamAppend(stream, static_cast<uint32_t>(count),
                      rmqrVersions[index].countBits[segment.nMode - 1]);
     const uint8_t* v = data + segment.nStart;
@@ -108,7 +108,20 @@ void RmqrWriteSegment(RmqrStream* stream, const RmqrSegment& segment, const uint
             PackNumeric(v, count, append);
             break;
         case RMQR_ALPHANUMERIC:
-            PackAlphanumeric(v, count, append);
+            if (count == segment.nLength) {
+                PackAlphanumeric(v, count, append);
+            } else {
+                // Under FNC1 a '%' of the data is written "%%" (a single one
+                // stands for the field separator). The count fits its field,
+                // so it is below 256.
+                uint8_t doubled[256];
+                int n = 0;
+                for (int i = 0; i < segment.nLength && n < count; ++i) {
+                    doubled[n++] = v[i];
+                    if (v[i] == '%' && n < count) doubled[n++] = '%';
+                }
+                PackAlphanumeric(doubled, n, append);
+            }
             break;
         case RMQR_BYTE:
             for (int i = 0; i < count; ++i) append(v[i], 8);

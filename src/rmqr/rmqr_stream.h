@@ -23,18 +23,21 @@ void RmqrStreamStart(RmqrStream* stream);
 void RmqrStreamAppend(RmqrStream* stream, uint32_t value, int n);
 
 // One piece of the stream. Data segments (RMQR_NUMERIC .. RMQR_KANJI) cover
-// nLength bytes of the data from nStart (Kanji: two bytes per character);
-// RMQR_ECI carries its designator 0..999999 in nStart; RMQR_FNC1_FIRST has no
-// field; RMQR_FNC1_SECOND carries the application indicator 0..255 in nStart.
+// nLength bytes of the data from nStart and hold nCount characters: digits,
+// alphanumeric characters (a '%' counts twice under FNC1, where it is
+// written doubled), bytes, or Kanji (two bytes each). RMQR_ECI carries its
+// designator 0..999999 in nStart; RMQR_FNC1_FIRST has no field;
+// RMQR_FNC1_SECOND carries the application indicator 0..255 in nStart.
 struct RmqrSegment {
     int32_t nMode;
     int32_t nStart;
     int32_t nLength;
+    int32_t nCount;
 };
 
-// Characters the segment's count indicator holds (bytes / 2 for Kanji; 0
-// for a header).
-int RmqrSegmentCount(const RmqrSegment& segment);
+// A data segment of the mode over data[start .. start + length), with its
+// character count (fnc1: '%' doubled in alphanumeric mode).
+RmqrSegment RmqrDataSegment(int mode, const uint8_t* data, int start, int length, bool fnc1);
 
 // Bits the segment takes in the version: mode indicator, count and data, or
 // the header. -1 when its count does not fit the version's count field.

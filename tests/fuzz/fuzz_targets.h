@@ -29,7 +29,10 @@
 #include "qr/encode/bit_string.h"
 #include "qr/encode/input_prep.h"
 #include "qr/encode/request.h"
+#include "qr/encode/segments.h"
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
+#include "rmqr/rmqr_encode.h"
 
 namespace qrsym_fuzz {
 
@@ -499,6 +502,120 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
                 "the segments do not read back as the data");
     }
     return 0;
+}
+
+// rMQR encoder. Bytes 0 to 9 are the request's settings (level, version,
+// mode, ECI, FNC1, application indicator, height, widest width), some just
+// outside their ranges; the rest is the data. A symbol has the size asked
+// for, segments that cover the data in order in modes that carry it, a
+// stream within its capacity, and the same modules the second time and
+// through the qrsym API; a too-long failure reports less room than data (-1
+// when the headers alone do not fit).
+inline void CheckRmqrApi(const qrsym::RmqrRequest& r, int status, const qrsym::RmqrSymbol& symbol);
+
+inline int RmqrOne(const uint8_t* data, size_t size) {
+    using namespace qrsym;
+    if (size < 10) return 0;
+    RmqrRequest r;
+    RmqrRequestInit(&r);
+    r.nLevel = data[0] % 3;     // 2 is refused
+    r.nVersion = data[1] % 34;  // 33 is refused
+    r.nMode = data[2] % 6;      // 5 is refused
+    r.nEci = data[3] < 128 ? -1 : (data[4] << 12 | data[5] << 4 | (data[3] & 15)) % 1000002;
+    r.nFnc1 = data[6] % 4;
+    r.nAppIndicator = data[7];
+    r.nHeight = data[8] % 4 == 0 ? 0 : data[8] % 20;
+    r.nMaxWidth = data[9] % 2 == 0 ? 0 : data[9] % 150;
+    r.pData = data + 10;
+    r.nLength = static_cast<int32_t>(size - 10);
+    const long live = LiveBlockCount();
+    static RmqrSymbol symbol;
+    static RmqrSymbol again;
+    RmqrFailure failure;
+    const int status = RmqrEncode(&r, &symbol, &failure);
+    Require(status >= RMQR_OK && status <= RMQR_ERR_NO_MEMORY, "status out of range");
+    Require(LiveBlockCount() == live, "heap blocks leaked");
+    CheckRmqrApi(r, status, symbol);
+    Require(LiveBlockCount() == live, "heap blocks leaked through the API");
+    if (status == RMQR_ERR_MODE_DATA) Require(r.nMode != 0, "automatic mode refused a byte");
+    if (status == RMQR_ERR_TOO_LONG)
+        Require(failure.nGiven > failure.nCapacity, "too long, with room for the data");
+    if (status != RMQR_OK) return 0;
+
+    const RmqrVersion& v = rmqrVersions[symbol.nIndex];
+    Require(symbol.nIndex >= 0 && symbol.nIndex < kRmqrVersionCount, "version index");
+    if (r.nVersion != 0) Require(symbol.nIndex == r.nVersion - 1, "not the version asked for");
+    if (r.nVersion == 0 && r.nHeight != 0) Require(v.nHeight == r.nHeight, "not the height asked");
+    if (r.nVersion == 0 && r.nMaxWidth != 0) Require(v.nWidth <= r.nMaxWidth, "too wide");
+    Require(symbol.matrix.nHeight == v.nHeight && symbol.matrix.nWidth == v.nWidth, "matrix size");
+    int at = 0;
+    int bits = 0;
+    for (int k = 0; k < symbol.nSegmentCount; ++k) {
+        const RmqrSegment& s = symbol.segments[k];
+        const int b = RmqrSegmentBits(s, symbol.nIndex);
+        Require(b >= 0, "a count past its field");
+        bits += b;
+        if (s.nMode >= RMQR_FNC1_FIRST) continue;
+        Require(s.nStart == at && s.nLength > 0, "segments do not cover the data in order");
+        if (r.nMode != 0) Require(s.nMode == r.nMode, "not the mode asked for");
+        for (int i = 0; i < s.nLength; ++i) {
+            const int c = r.pData[s.nStart + i];
+            if (s.nMode == RMQR_NUMERIC) Require(IsNumeric(c), "numeric segment holds a non-digit");
+            if (s.nMode == RMQR_ALPHANUMERIC)
+                Require(IsAlphanumeric(c), "alphanumeric segment holds another character");
+            if (s.nMode == RMQR_KANJI && i % 2 == 0)
+                Require(i + 1 < s.nLength && IsKanji(c << 8 | r.pData[s.nStart + i + 1]),
+                        "Kanji segment holds another pair");
+        }
+        at += s.nLength;
+    }
+    Require(at == r.nLength, "segments do not cover the data");
+    Require(bits <= 8 * v.level[r.nLevel].nDataCodewords, "stream past the capacity");
+    for (int bit = 0; bit < 15; ++bit) {
+        const int32_t word = RmqrFormatWord(symbol.nIndex, r.nLevel, false);
+        const uint8_t cell = symbol.matrix.cell[(1 + bit % 5) * v.nWidth + 8 + bit / 5];
+        Require(((cell & RMQR_DARK) != 0) == (((word >> bit) & 1) != 0), "left format word");
+    }
+    const int count = RmqrEncode(&r, &again, &failure);
+    Require(count == RMQR_OK && again.nIndex == symbol.nIndex &&
+                std::memcmp(again.matrix.cell, symbol.matrix.cell,
+                            static_cast<size_t>(v.nHeight * v.nWidth)) == 0,
+            "the same request gave another symbol");
+    return 0;
+}
+
+// The same request through the qrsym API gives the same outcome and, on
+// success, the same modules.
+inline void CheckRmqrApi(const qrsym::RmqrRequest& r, int status, const qrsym::RmqrSymbol& symbol) {
+    using namespace qrsym;
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.kind = QRSYM_KIND_RMQR;
+    o.level = r.nLevel == RMQR_LEVEL_M   ? QRSYM_LEVEL_M
+              : r.nLevel == RMQR_LEVEL_H ? QRSYM_LEVEL_H
+                                         : QRSYM_LEVEL_L;
+    o.version = r.nVersion;
+    o.fixed_version = r.nVersion != 0 ? 1 : 0;
+    o.mode = r.nMode;
+    o.eci = r.nEci;
+    o.fnc1 = r.nFnc1;
+    o.app_indicator = r.nAppIndicator;
+    o.rmqr_height = r.nHeight;
+    o.rmqr_max_width = r.nMaxWidth;
+    qrsym_symbol* s = nullptr;
+    const int code = qrsym_encode(&o, r.pData, static_cast<size_t>(r.nLength), &s);
+    Require((code == QRSYM_OK) == (status == RMQR_OK), "the API and the encoder disagree");
+    if (status == RMQR_ERR_TOO_LONG) Require(code == QRSYM_ERR_TOO_LONG, "API: not too long");
+    if (status == RMQR_ERR_MODE_DATA) Require(code == QRSYM_ERR_MODE_DATA, "API: not mode data");
+    if (code != QRSYM_OK) return;
+    const RmqrMatrix& m = symbol.matrix;
+    Require(qrsym_symbol_width(s) == m.nWidth && qrsym_symbol_height(s) == m.nHeight &&
+                qrsym_symbol_version(s) == symbol.nIndex + 1,
+            "API: another size");
+    const uint8_t* modules = qrsym_symbol_modules(s);
+    for (int k = 0; k < m.nWidth * m.nHeight; ++k)
+        Require(modules[k] == (m.cell[k] & RMQR_DARK), "API: other modules");
+    qrsym_symbol_free(s);
 }
 
 }  // namespace qrsym_fuzz

@@ -144,6 +144,36 @@ AUTO_SEGMENT = {
 }
 
 
+def rmqr(data=b"", level=0, version=0, mode=0, eci=None, fnc1=0, app=0, height=0, width=0):
+    """The rMQR target's ten setting bytes, then the data."""
+    eci_bytes = b"\0\0\0" if eci is None else bytes([128 | (eci & 15), (eci >> 12) & 255,
+                                                      (eci >> 4) & 255])
+    height_byte = 0 if height == 0 else next(b for b in range(1, 256)
+                                             if b % 4 != 0 and b % 20 == height)
+    width_byte = 0 if width == 0 else next(b for b in range(1, 256)
+                                           if b % 2 == 1 and b % 150 == width)
+    return (bytes([level, version, mode]) + eci_bytes + bytes([fnc1, app, height_byte, width_byte])
+            + data)
+
+
+RMQR = {
+    "numeric_r11x27_h": rmqr(b"0123456", level=1, version=11),
+    "alnum_auto": rmqr(b"HELLO WORLD"),
+    "bytes_r17x139_h": rmqr(b"Hello, world! rMQR byte mode test.", level=1, version=32),
+    "kanji_r7x43": rmqr(b"\x93\x5f\xe4\xaa\x93\x5f", version=1),
+    "eci_9": rmqr(b"\xa1\xa2\xa3\xa4\xa5", version=12, eci=9),
+    "mixed_auto": rmqr(b"Mix 0123456789 END"),
+    "gs1_percent": rmqr(b"10AB%12", fnc1=1),
+    "fnc1_second": rmqr(b"12345", fnc1=2, app=97, eci=3),
+    "height_7": rmqr(b"abc", height=7),
+    "width_43": rmqr(b"x" * 30, width=43),
+    "full_numeric": rmqr(b"7" * 361),
+    "too_long": rmqr(b"7" * 362),
+    "fixed_mode_refused": rmqr(b"12a4", mode=1),
+    "level_refused": rmqr(b"1", level=2),
+}
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -160,3 +190,4 @@ write("qr_export", QR_EXPORT)
 write("micro_export", MICRO_EXPORT)
 write("tilde", TILDE)
 write("auto_segment", AUTO_SEGMENT)
+write("rmqr", RMQR)

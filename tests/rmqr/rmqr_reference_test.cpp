@@ -193,6 +193,20 @@ std::vector<Case> BuildCases() {
             cases.push_back(c);
         }
     }
+    // A '%' of GS1 data, written doubled in alphanumeric mode.
+    for (const auto& [bracketed, element] :
+         {std::pair<const char*, const char*>{"[10]AB%12", "10AB%12"},
+          {"[10]ABC%%%DEF", "10ABC%%%DEF"},
+          {"[21]A%B%C1234567890", "21A%B%C1234567890"}}) {
+        Case c;
+        c.name = std::string("GS1 ") + bracketed;
+        c.version = 12;
+        c.fnc1 = 1;
+        c.zintOptions = "--vers=12 --secure=2 --gs1";
+        c.zintLine = bracketed;
+        c.data = element;
+        cases.push_back(c);
+    }
     {
         Case c;
         c.name = "GS1 with ECI 3";
@@ -204,13 +218,28 @@ std::vector<Case> BuildCases() {
         c.data = "0109501101530003";
         cases.push_back(c);
     }
-    // Mixed content that both encoders keep in one segment.
-    for (const char* text : {"ab1", "AB-12", "HELLO 42"}) {
-        Case c;
-        c.name = std::string("one segment: ") + text;
-        c.zintOptions = "--secure=2 --binary";
-        c.zintLine = c.data = text;
-        cases.push_back(c);
+    // Mixed content: both encoders take the shortest segmentation.
+    const char* const mixed[] = {
+        "ab1",
+        "AB-12",
+        "HELLO 42",
+        "ABC-1234567xyz",
+        "Mix 0123456789 END",
+        "Hello, world! 123",
+        "https://example.com/item/12345678?ref=ABCDEF",
+        "Lot 20261224 / Batch A17-0042 / qty 000120",
+        "0123456789abcdefghij0123456789ABCDEFGHIJ",
+    };
+    for (const char* text : mixed) {
+        for (int version : {0, 22, 32}) {
+            Case c;
+            c.name = std::string("mixed: ") + text + " v" + std::to_string(version);
+            c.version = version;
+            c.zintOptions =
+                (version == 0 ? "" : "--vers=" + std::to_string(version)) + " --secure=2 --binary";
+            c.zintLine = c.data = text;
+            cases.push_back(c);
+        }
     }
     // Automatic size, free and by height, over a range of lengths.
     for (int level : {RMQR_LEVEL_M, RMQR_LEVEL_H}) {

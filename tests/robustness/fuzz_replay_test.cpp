@@ -26,6 +26,7 @@ const Target kTargets[] = {
     {"micro_export", qrsym_fuzz::MicroExportOne},
     {"tilde", qrsym_fuzz::TildeOne},
     {"auto_segment", qrsym_fuzz::AutoSegmentOne},
+    {"rmqr", qrsym_fuzz::RmqrOne},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& file) {

@@ -1,6 +1,5 @@
 #include "qr/ecc/codewords.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "api/allocation.h"
@@ -13,9 +12,7 @@ int32_t g_nCodewordCount = 0;
 
 namespace {
 
-constexpr int kMaxCodewords = 3706;   // total codewords of version 40
 constexpr int kMaxBlockLength = 255;  // longest Reed-Solomon block over GF(256)
-constexpr int kMaxBlocks = 1000;
 
 // Printed when the block lists are full: "QRCodeCreateCodewords 中 bDNum[1000]
 // 变量空间不足!" (the bDNum[1000] variable has run out of room), the Chinese
@@ -31,15 +28,6 @@ inline uint8_t PackCodeword(const char* p) {
     for (int i = 0; i < 8; ++i) v = (v << 1) | (p[i] == '1' ? 1u : 0u);
     return static_cast<uint8_t>(v);
 }
-
-// Where one block's codewords sit in the data and EC stores.
-struct BlockList {
-    int32_t count;
-    int32_t dataStart[kMaxBlocks];
-    int32_t dataLength[kMaxBlocks];  // bDNum
-    int32_t ecStart[kMaxBlocks];
-    int32_t ecLength[kMaxBlocks];
-};
 
 // Appends codeword p of every block whose part is longer than p, for
 // p = 0, 1, ... until a pass appends nothing; returns the new write position.
@@ -66,6 +54,15 @@ int Interleave(int* out, int w, const uint8_t* store, const int32_t* start, cons
 }  // namespace
 
 int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel) {
+    CodewordScratch scratch;
+    int32_t count = 0;
+    int* out = QRCodeCreateCodewords(bits, version, ecLevel, &scratch, StdoutDiagnostics(), &count);
+    if (out != nullptr) g_nCodewordCount = count;
+    return out;
+}
+
+int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordScratch* scratch,
+                           const DiagnosticSink& sink, int32_t* count) {
     if (bits == nullptr || version < 1 || version > 40 || ecLevel < LEVEL_L || ecLevel > LEVEL_H)
         return nullptr;
     const int32_t* capacity = capacityTable[(version - 1) * 4 + ecLevel];
@@ -77,14 +74,14 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel) {
     // bits: they would be dropped silently. A stream that overflowed its
     // buffer was longer still.
     if (bits->bOverflow || length > dataBits) {
-        std::printf("Too many codewords");
+        Report(sink, DiagnosticKind::kFailure, "Too many codewords");
         return nullptr;
     }
 
     // Data codewords: the stream, then the terminator (up to 4 zero bits,
     // fewer when the capacity is nearer) and zero fill to a codeword boundary,
     // then the pad codewords 236, 17, 236, ...
-    uint8_t data[kMaxCodewords];
+    uint8_t* data = scratch->data;
     const char* in = bits->szBits + bits->nFront;
     int n = 0;
     for (; n < length / 8; ++n) data[n] = PackCodeword(in + 8 * n);
@@ -101,9 +98,9 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel) {
 
     // Blocks in table order: consecutive runs of the data codewords, each
     // followed by its EC codewords in the work array.
-    BlockList blocks;
+    BlockList& blocks = scratch->blocks;
     blocks.count = 0;
-    uint8_t ec[kMaxCodewords];
+    uint8_t* ec = scratch->ec;
     int work[kMaxBlockLength];
     int dataAt = 0;
     int ecAt = 0;
@@ -117,11 +114,11 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel) {
         for (int b = 0; b < blockCount; ++b) {
             bool full = false;
             if (blocks.count >= kMaxBlocks) {
-                std::printf("%s", kBlockListFull);
+                Report(sink, DiagnosticKind::kFailure, kBlockListFull);
                 full = true;
             }
             if (blocks.count >= kMaxBlocks) {
-                std::printf("%s", kBlockListFull);
+                Report(sink, DiagnosticKind::kFailure, kBlockListFull);
                 full = true;
             }
             if (full) return nullptr;
@@ -154,7 +151,7 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel) {
     // The stream has been consumed.
     bits->nLength = 0;
     bits->nFront = 0;
-    g_nCodewordCount = w;
+    *count = w;
     return out;
 }
 

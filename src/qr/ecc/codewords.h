@@ -5,9 +5,30 @@
 
 #include <cstdint>
 
+#include "base/diagnostics.h"
 #include "qr/encode/bit_string.h"
 
 namespace qrsym {
+
+constexpr int kMaxCodewords = 3706;  // total codewords of version 40
+constexpr int kMaxBlocks = 1000;
+
+// Where one block's codewords sit in the data and EC stores.
+struct BlockList {
+    int32_t count;
+    int32_t dataStart[kMaxBlocks];
+    int32_t dataLength[kMaxBlocks];  // bDNum
+    int32_t ecStart[kMaxBlocks];
+    int32_t ecLength[kMaxBlocks];
+};
+
+// The working storage of one codeword assembly (about 23 KB), kept by the
+// caller so that it need not live on the stack.
+struct CodewordScratch {
+    uint8_t data[kMaxCodewords];
+    uint8_t ec[kMaxCodewords];
+    BlockList blocks;
+};
 
 // Length of the array the last successful QRCodeCreateCodewords returned.
 extern int32_t g_nCodewordCount;
@@ -21,6 +42,12 @@ extern int32_t g_nCodewordCount;
 // stream is longer than the data bits (by any amount) or overflowed its
 // buffer; no memory, or a version or level out of range, prints nothing.
 int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel);
+
+// The same work in the caller's scratch storage, printing through sink and
+// giving the length in *count instead of g_nCodewordCount, which it leaves
+// alone.
+int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordScratch* scratch,
+                           const DiagnosticSink& sink, int32_t* count);
 
 }  // namespace qrsym
 

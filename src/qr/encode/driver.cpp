@@ -1,9 +1,9 @@
 #include "qr/encode/driver.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "api/allocation.h"
+#include "base/utf8.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
@@ -48,26 +48,79 @@ struct PreparedData {
     const int32_t* pMarks;  // entries 0 .. nLength, or null
 };
 
+// The qrsym API's mode number of a request mode.
+int ApiMode(int mode) {
+    switch (mode) {
+        case MODE_NUMERIC:
+            return QRSYM_MODE_NUMERIC;
+        case MODE_ALPHANUMERIC:
+            return QRSYM_MODE_ALPHANUMERIC;
+        case MODE_BYTE:
+            return QRSYM_MODE_BYTE;
+        case MODE_KANJI:
+            return QRSYM_MODE_KANJI;
+        default:
+            return QRSYM_MODE_AUTO;
+    }
+}
+
+// The data as the host gave it, for pointing at a byte in failure details.
+struct GivenData {
+    const unsigned char* bytes;
+    int length;
+    bool tilde;
+    int64_t Source(int offset, bool escape) const {
+        return tilde ? QRCodeTildeSource(bytes, length, offset, escape) : offset;
+    }
+};
+
+// Records which byte (or pair) a fixed mode cannot carry.
+bool FailModeData(EncodeFailure* f, const GivenData& given, int mode, int reason, int offset,
+                  int64_t inputOffset) {
+    if (f == nullptr || f->code != QRSYM_OK) return false;
+    f->code = QRSYM_ERR_MODE_DATA;
+    f->field = QRSYM_FIELD_DATA;
+    f->kind = QRSYM_KIND_QR;
+    f->mode = ApiMode(mode);
+    f->reason = reason;
+    f->offset = offset;
+    f->inputOffset = inputOffset >= 0 ? inputOffset : given.Source(offset, false);
+    return false;
+}
+
 // Whether a fixed mode carries every part of the data unchanged: numeric and
 // alphanumeric need values of their class, Kanji mode whole representable
-// pairs in every part between ECI escapes.
-bool FixedModeCarries(int mode, const PreparedData& d) {
+// pairs in every part between ECI escapes. On failure f tells the first
+// byte or pair that breaks the rule.
+bool FixedModeCarries(int mode, const PreparedData& d, const GivenData& given, EncodeFailure* f) {
+    auto fail = [&](int reason, int offset, int value, int pair, int64_t inputOffset = -1) {
+        if (f != nullptr && f->code == QRSYM_OK) {
+            f->value = value;
+            f->pair = pair;
+        }
+        return FailModeData(f, given, mode, reason, offset, inputOffset);
+    };
     switch (mode) {
         case MODE_NUMERIC:
             for (int k = 0; k < d.nLength; ++k)
-                if (!IsNumeric(d.pValues[k])) return false;
+                if (!IsNumeric(d.pValues[k]))
+                    return fail(QRSYM_REASON_NOT_NUMERIC, k, d.pValues[k], -1);
             return true;
         case MODE_ALPHANUMERIC:
             for (int k = 0; k < d.nLength; ++k)
-                if (!IsAlphanumeric(d.pValues[k])) return false;
+                if (!IsAlphanumeric(d.pValues[k]))
+                    return fail(QRSYM_REASON_NOT_ALPHANUMERIC, k, d.pValues[k], -1);
             return true;
         case MODE_KANJI:
-            if (d.nLength % 2 != 0) return false;
-            for (int k = 0; k < d.nKanjiCount; ++k)
-                if (!IsKanji(d.pValues[k])) return false;
-            if (d.pMarks != nullptr)
-                for (int p = 1; p < d.nLength; p += 2)
-                    if (d.pMarks[p] >= 0) return false;
+            for (int k = 0; k < d.nKanjiCount; ++k) {
+                const int value = d.pValues[k];
+                if (2 * k + 1 == d.nLength)
+                    return fail(QRSYM_REASON_HALF_KANJI, 2 * k, value >> 8, -1);
+                if (!IsKanji(value)) return fail(QRSYM_REASON_NOT_KANJI, 2 * k, value >> 8, value);
+                if (d.pMarks != nullptr && d.pMarks[2 * k + 1] >= 0)
+                    return fail(QRSYM_REASON_ESCAPE_SPLITS_KANJI, 2 * k, value >> 8, value,
+                                given.Source(2 * k + 1, true));
+            }
             return true;
         default:
             return true;
@@ -87,17 +140,23 @@ bool EciTakesKanji(int eci) {
     return eci < 0 || eci == 20;
 }
 
-// Writes the bytes [from, to) of the data, read under ECI eci (negative:
-// none), as segments of the request's mode.
+// The segments of automatic mode for values[0 .. n - 1], read under ECI eci
+// (negative: none): the one place where the segmentation asked for is chosen.
+bool WriteAutomaticPart(const QrRequest* request, const int* values, int n, int eci, int version,
+                        BitString* bits) {
+    if (request->bOptimalSegments != 0)
+        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciTakesKanji(eci), bits);
+    return QRCodeEncodeAuto(values, n, version, HasFnc1(request), bits);
+}
+
+// Writes the bytes [from, to) of the data, read under ECI eci, as segments
+// of the request's mode.
 bool WriteDataPart(const QrRequest* request, const PreparedData& d, int from, int to, int eci,
                    int version, BitString* bits) {
     const int n = to - from;
     switch (request->nMode) {
         case MODE_AUTOMATIC:
-            if (request->bOptimalSegments != 0)
-                return QRCodeEncodeOptimal(d.pValues + from, n, version, HasFnc1(request),
-                                           EciTakesKanji(eci), bits);
-            return QRCodeEncodeAuto(d.pValues + from, n, version, HasFnc1(request), bits);
+            return WriteAutomaticPart(request, d.pValues + from, n, eci, version, bits);
         case MODE_ALPHANUMERIC:
             if (HasFnc1(request))
                 QRCodeEncodeAlphanumericFnc1(d.pValues, from, n, version, bits);
@@ -156,21 +215,23 @@ bool HasMarks(const int32_t* marks, int length) {
 }
 
 // Checks of the request that need no data preparation.
-bool RequestInBounds(const QrRequest* request, int length) {
-    if (length < 0 || length > kMaxDataLength) return false;
-    if (request->nEcLevel < 0 || request->nEcLevel > 3) return false;
+bool RequestInBounds(const QrRequest* request, int length, EncodeFailure* f) {
+    if (request->nEcLevel < 0 || request->nEcLevel > 3)
+        return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_LEVEL);
     if (request->bAutoVersion == 0 && (request->nVersion < 1 || request->nVersion > 40))
-        return false;
+        return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_VERSION);
+    if (length < 0 || length > kMaxDataLength) return Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
     // A mode outside the list writes no data segment, so it may only carry
     // empty data.
-    if ((request->nMode < 0 || request->nMode > MODE_AUTOMATIC) && length > 0) return false;
+    if ((request->nMode < 0 || request->nMode > MODE_AUTOMATIC) && length > 0)
+        return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_MODE);
     if (request->bStructuredAppend != 0 &&
         (request->nSaIndex < 1 || request->nSaIndex > 16 || request->nSaTotal < 1 ||
          request->nSaTotal > 16 || request->nSaIndex > request->nSaTotal))
-        return false;
+        return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_STRUCTURED_APPEND);
     if (request->bExplicitParity != 0 && (request->nSaParity < 0 || request->nSaParity > 255))
-        return false;
-    if (request->nEci > kMaxEci) return false;
+        return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_STRUCTURED_APPEND);
+    if (request->nEci > kMaxEci) return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_ECI);
     return true;
 }
 
@@ -180,10 +241,71 @@ int LeastCodewords(int bytes) {
     return (NumericDataBits(bytes) + 7) / 8;
 }
 
+// The data does not fit: note the symbol tried and the data's size in the
+// unit of the mode (bytes for automatic mode, characters for Kanji mode).
+bool FailTooLong(EncodeFailure* f, const QrRequest* request, int version, int64_t given,
+                 int64_t capacity, bool beforeEscapes) {
+    if (f == nullptr || f->code != QRSYM_OK) return false;
+    f->code = QRSYM_ERR_TOO_LONG;
+    f->field = QRSYM_FIELD_DATA;
+    f->kind = QRSYM_KIND_QR;
+    f->level = request->nEcLevel;
+    f->version = version;
+    f->mode = ApiMode(request->nMode);
+    f->given = given;
+    f->capacity = capacity;
+    f->beforeEscapes = beforeEscapes;
+    return false;
+}
+
+// The most of the prepared data, in the mode's unit, whose stream fits the
+// version: the longest prefix that fits (-1 when not even no data fits).
+// Used only to explain a failure.
+int64_t LongestFit(const QrRequest* request, const PreparedData& d, int version, BitString* bits) {
+    const bool kanji = request->nMode == MODE_KANJI;
+    const int units = kanji ? d.nLength / 2 : d.nLength;
+    const int dataBits = CapacityRow(version, request->nEcLevel)[3];
+    auto fits = [&](int n) {
+        PreparedData prefix = d;
+        prefix.nLength = kanji ? 2 * n : n;
+        prefix.nKanjiCount = kanji ? n : d.nKanjiCount;
+        return WriteStream(request, prefix, version, bits) && bits->nLength <= dataBits;
+    };
+    if (!fits(0)) return -1;
+    int lo = 0;
+    int hi = units + 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // Builds the stream of one request once its data is prepared; runs the
 // version search by version group when bAutoVersion is set.
-bool BuildPrepared(QrRequest* request, const PreparedData& d, BitString* bits) {
-    if (request->bAutoVersion == 0) return WriteStream(request, d, request->nVersion, bits);
+bool BuildPrepared(QrRequest* request, const QrSettings& settings, const PreparedData& d,
+                   BitString* bits, EncodeFailure* f) {
+    const int units = request->nMode == MODE_KANJI ? d.nLength / 2 : d.nLength;
+    auto tooLong = [&](int version) {
+        const int64_t capacity = settings.wantDetails ? LongestFit(request, d, version, bits) : -1;
+        return FailTooLong(f, request, version, units, capacity, false);
+    };
+    // A pass fails on a full buffer (the data is too long) or on memory.
+    auto passFailed = [&](int version) {
+        return bits->bOverflow ? tooLong(version) : Fail(f, QRSYM_ERR_NO_MEMORY);
+    };
+    if (request->bAutoVersion == 0) {
+        if (!WriteStream(request, d, request->nVersion, bits)) return passFailed(request->nVersion);
+        // The fixed exports find an overlong stream when the codewords are
+        // made; a caller that wants details learns it here, with what fits.
+        if (settings.wantDetails &&
+            bits->nLength > CapacityRow(request->nVersion, request->nEcLevel)[3])
+            return tooLong(request->nVersion);
+        return true;
+    }
     // The count widths change between the groups 1-9, 10-26 and 27-40, so the
     // stream is rebuilt for each group the search enters (at most three). A
     // group whose last version cannot hold even the densest stream of the
@@ -195,7 +317,7 @@ bool BuildPrepared(QrRequest* request, const PreparedData& d, BitString* bits) {
             request->nVersion = last + 1;
             continue;
         }
-        if (!WriteStream(request, d, request->nVersion, bits)) return false;
+        if (!WriteStream(request, d, request->nVersion, bits)) return passFailed(40);
         const int need = (bits->nLength + 7) / 8;
         for (int v = request->nVersion; v <= 40; ++v) {
             if (CapacityRow(v, request->nEcLevel)[kDataCodewordsColumn] >= need) {
@@ -209,20 +331,44 @@ bool BuildPrepared(QrRequest* request, const PreparedData& d, BitString* bits) {
         } else if (request->nVersion <= 26) {
             request->nVersion = 27;
         } else {
-            std::printf("Could not find any version to encode ");
-            return false;
+            Report(settings.sink, DiagnosticKind::kFailure,
+                   "Could not find any version to encode ");
+            return tooLong(40);
         }
     }
 }
 
 }  // namespace
 
+QrSettings FixedQrSettings() {
+    return QrSettings{StdoutDiagnostics(), nullptr, -1, false, false};
+}
+
+QrWork* NewQrWork(const QrSettings& settings) {
+    QrWork* work = static_cast<QrWork*>(AllocateBlock(sizeof(QrWork)));
+    if (work == nullptr) return nullptr;
+    work->settings = settings;
+    ClearFailure(&work->failure);
+    work->streamLength = 0;
+    work->codewordCount = 0;
+    work->maskUsed = -1;
+    return work;
+}
+
 bool QRCodeBuildBitStream(QrRequest* request, BitString* bits) {
+    EncodeFailure failure;
+    ClearFailure(&failure);
+    return QRCodeBuildBitStream(request, bits, FixedQrSettings(), &failure);
+}
+
+bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings& settings,
+                          EncodeFailure* f) {
     request->pEciMarks = nullptr;
     int length = request->nDataLength;
     if (length == 0) length = static_cast<int>(strnlen(request->szData, sizeof request->szData));
-    if (!RequestInBounds(request, length)) return false;
+    if (!RequestInBounds(request, length, f)) return false;
     if (request->bAutoVersion != 0 && request->nVersion < 1) request->nVersion = 1;
+    f->firstVersion = request->nVersion;
 
     // Capacity of a fixed version, for the data as given (before expansion,
     // which never adds characters); under FNC1 a '%' takes two alphanumeric
@@ -231,46 +377,81 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits) {
         int chars = request->nMode == MODE_KANJI ? (length + 1) / 2 : length;
         if (request->nMode == MODE_ALPHANUMERIC && HasFnc1(request))
             for (int k = 0; k < length; ++k) chars += request->szData[k] == '%' ? 1 : 0;
-        if (chars >
-            CapacityRow(request->nVersion, request->nEcLevel)[CapacityColumn(request->nMode)])
-            return false;
+        const int capacity =
+            CapacityRow(request->nVersion, request->nEcLevel)[CapacityColumn(request->nMode)];
+        if (chars > capacity)
+            return FailTooLong(f, request, request->nVersion, chars, capacity,
+                               request->bTilde != 0);
     }
 
     const unsigned char* data = reinterpret_cast<const unsigned char*>(request->szData);
+    const GivenData given{data, length, request->bTilde != 0};
     PreparedData d{nullptr, length, 0, nullptr};
     if (request->bTilde != 0) {
-        data = QRCodeExpandTilde(request, data, &d.nLength);
-        if (data == nullptr) return false;
+        data = settings.expansion != nullptr
+                   ? QRCodeExpandTildeInto(request, data, &d.nLength, settings.expansion)
+                   : QRCodeExpandTilde(request, data, &d.nLength);
+        if (data == nullptr) return Fail(f, QRSYM_ERR_NO_MEMORY);
         if (HasMarks(request->pEciMarks, d.nLength))
             d.pMarks = request->pEciMarks;
         else
             QRCodeReleaseEciMarks(request);
     }
+    if (settings.autoEci)
+        request->nEci = IsUtf8BeyondAscii(data, static_cast<size_t>(d.nLength)) ? 26 : -1;
     d.pValues = request->nMode == MODE_KANJI ? QRCodeKanjiValues(data, d.nLength, &d.nKanjiCount)
                                              : QRCodeByteValues(data, d.nLength);
-    bool ok = d.pValues != nullptr && FixedModeCarries(request->nMode, d) &&
-              BuildPrepared(request, d, bits);
+    bool ok = d.pValues != nullptr ? FixedModeCarries(request->nMode, d, given, f) &&
+                                         BuildPrepared(request, settings, d, bits, f)
+                                   : Fail(f, QRSYM_ERR_NO_MEMORY);
     ReleaseBlock(d.pValues);
     QRCodeReleaseEciMarks(request);
     return ok;
 }
 
 ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request) {
-    BitString bits;
-    if (!QRCodeBuildBitStream(request, &bits)) return nullptr;
-    int* codewords = QRCodeCreateCodewords(&bits, request->nVersion, request->nEcLevel);
-    if (codewords == nullptr) return nullptr;
+    QrWork* work = NewQrWork(FixedQrSettings());
+    if (work == nullptr) return nullptr;
+    std::memcpy(&work->request, request, sizeof(QrRequest));
+    ModuleMatrix* matrix = QRCodeEncodeSymbol(work);
+    if (matrix != nullptr) g_nCodewordCount = work->codewordCount;
+    request->nVersion = work->request.nVersion;
+    request->pEciMarks = nullptr;
+    ReleaseBlock(work);
+    return matrix;
+}
+
+ModuleMatrix* QRCodeEncodeSymbol(QrWork* work) {
+    QrRequest* request = &work->request;
+    EncodeFailure* f = &work->failure;
+    if (!QRCodeBuildBitStream(request, &work->bits, work->settings, f)) return nullptr;
+    work->streamLength = work->bits.nLength;
+    int* codewords =
+        QRCodeCreateCodewords(&work->bits, request->nVersion, request->nEcLevel, &work->codewords,
+                              work->settings.sink, &work->codewordCount);
+    if (codewords == nullptr) {
+        // The stream is left as it was: too long for the version, or no memory.
+        const bool tooLong =
+            work->bits.bOverflow ||
+            work->bits.nLength > CapacityRow(request->nVersion, request->nEcLevel)[3];
+        if (tooLong) FailTooLong(f, request, request->nVersion, -1, -1, false);
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
     ModuleMatrix* matrix = static_cast<ModuleMatrix*>(AllocateBlock(sizeof(ModuleMatrix)));
     if (matrix == nullptr) {
         ReleaseBlock(codewords);
+        Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
     }
     const int size = versionTable[request->nVersion - 1][1];
     QRCodeInitMatrix(matrix, size, size, request->nVersion);
-    QRCodePlaceCodewords(matrix, codewords);
+    QRCodePlaceCodewords(matrix, codewords, work->codewordCount);
     ReleaseBlock(codewords);
-    if (!QRCodeMaskSymbol(matrix, request->nEcLevel)) {
+    if (!QRCodeMaskSymbol(matrix, request->nEcLevel, work->settings.forcedMask, work->settings.sink,
+                          &work->maskUsed)) {
         ReleaseBlock(matrix);
+        Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
     }
     return matrix;

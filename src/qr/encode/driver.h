@@ -3,6 +3,7 @@
 #define QRSYM_QR_ENCODE_DRIVER_H
 
 #include "qr/encode/bit_string.h"
+#include "qr/encode/qr_work.h"
 #include "qr/encode/request.h"
 #include "qr/matrix/module_matrix.h"
 
@@ -12,6 +13,12 @@ namespace qrsym {
 // caller), or nullptr on failure. Writes the version used into
 // request->nVersion; request->pEciMarks is null on return.
 ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request);
+
+// The encoder core that every interface runs: encodes work->request with
+// work->settings in the work record's own storage. On success returns the
+// symbol and sets work->request.nVersion, codewordCount and maskUsed; on
+// failure returns nullptr with work->failure saying why.
+ModuleMatrix* QRCodeEncodeSymbol(QrWork* work);
 
 // The first half of QRCodeEncodeSymbol: checks the request, prepares the
 // data and writes the bit stream (Structured Append, ECI, FNC1, then the
@@ -26,6 +33,10 @@ ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request);
 // BitString capacity; no memory; no version up to 40 (printing "Could not find any version to
 // encode "). request->pEciMarks is null on return.
 bool QRCodeBuildBitStream(QrRequest* request, BitString* bits);
+
+// The same with explicit settings; on failure *f says why (f not null).
+bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings& settings,
+                          EncodeFailure* f);
 
 }  // namespace qrsym
 

@@ -2,6 +2,8 @@
 #ifndef QRSYM_QR_ENCODE_INPUT_PREP_H
 #define QRSYM_QR_ENCODE_INPUT_PREP_H
 
+#include <cstdint>
+
 #include "qr/encode/request.h"
 
 namespace qrsym {
@@ -19,6 +21,16 @@ namespace qrsym {
 // so pEciMarks must be null or such a list. Returns nullptr (no list held)
 // when the length is outside 0..7100 or the list cannot be allocated.
 const unsigned char* QRCodeExpandTilde(QrRequest* request, const unsigned char* data, int* length);
+
+// The same expansion into the caller's buffer of 7100 bytes, which it returns.
+const unsigned char* QRCodeExpandTildeInto(QrRequest* request, const unsigned char* data,
+                                           int* length, unsigned char* buffer);
+
+// Where in data[0 .. length - 1] the result byte `index` of the expansion
+// comes from (the offset of its escape when it is one), or with escape set,
+// the offset of the last ECI escape standing before result byte `index`; -1
+// when there is none.
+int64_t QRCodeTildeSource(const unsigned char* data, int length, int index, bool escape);
 
 // Releases request->pEciMarks and sets it to null.
 void QRCodeReleaseEciMarks(QrRequest* request);

@@ -1,5 +1,7 @@
 #include "qr/encode/segments.h"
 
+#include "qr/encode/segment_list.h"
+
 namespace qrsym {
 
 namespace {
@@ -33,6 +35,21 @@ int QRCodeCountBits(int version, int column) {
     return countBitsTable[row][column];
 }
 
+int QRCodeSegmentDataBits(int mode, int count) {
+    switch (mode) {
+        case MODE_NUMERIC:
+            return 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
+        case MODE_ALPHANUMERIC:
+            return 11 * (count / 2) + 6 * (count % 2);
+        case MODE_BYTE:
+            return 8 * count;
+        case MODE_KANJI:
+            return 13 * count;
+        default:
+            return 0;
+    }
+}
+
 int DigitsToNumber(const char* digits, int n) {
     if (n < 1 || n > 3) return 0;
     int number = 0;
@@ -50,11 +67,12 @@ int QRCodeEncodeNumeric(const int* values, int start, int count, int version, Bi
 
 namespace {
 
-// The alphanumeric segment of the run from start; with doublePercent every
-// '%' goes out twice, and the count says so.
+// The alphanumeric segment of the run from start; with doublePercent (FNC1)
+// every '%' goes out twice, and the count says so, and a GS goes out as '%'.
 int EncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits,
                        bool doublePercent) {
-    const int n = GatherRun(values, start, count, IsAlphanumeric);
+    const int n = doublePercent ? GatherRun(values, start, count, IsFnc1Alphanumeric)
+                                : GatherRun(values, start, count, IsAlphanumeric);
     const int* v = values + start;
     AppendHeader(bits, 2, QRCodeAlphanumericChars(values, start, n, doublePercent), version, 2);
     if (!doublePercent) {
@@ -72,7 +90,12 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
             pending = -1;
         }
     };
+    const int percent = alnumValueTable.value['%'];
     for (int i = 0; i < n; ++i) {
+        if (v[i] == kGroupSeparator) {
+            put(percent);
+            continue;
+        }
         const int value = alnumValueTable.value[v[i]];
         put(value);
         if (v[i] == '%') put(value);
@@ -117,9 +140,6 @@ int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitS
 void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, const int* values,
                                   int count) {
     if (request->bStructuredAppend == 0) return;
-    BitStringAppend(bits, 3, 4);
-    BitStringAppend(bits, request->nSaIndex - 1, 4);
-    BitStringAppend(bits, request->nSaTotal - 1, 4);
     int parity = request->nSaParity & 0xFF;
     if (request->bExplicitParity == 0) {
         parity = 0;
@@ -128,7 +148,15 @@ void QRCodeEncodeStructuredAppend(const QrRequest* request, BitString* bits, con
             parity ^= IsKanji(v) ? ((v >> 8) ^ v) & 0xFF : v & 0xFF;
         }
     }
-    BitStringAppend(bits, parity, 8);
+    QRCodeEncodeStructuredAppendParity(request, bits, parity);
+}
+
+void QRCodeEncodeStructuredAppendParity(const QrRequest* request, BitString* bits, int parity) {
+    if (request->bStructuredAppend == 0) return;
+    BitStringAppend(bits, 3, 4);
+    BitStringAppend(bits, request->nSaIndex - 1, 4);
+    BitStringAppend(bits, request->nSaTotal - 1, 4);
+    BitStringAppend(bits, parity & 0xFF, 8);
 }
 
 void QRCodeEncodeEci(const QrRequest* request, BitString* bits) {

@@ -1,8 +1,7 @@
 #include "qr/matrix/masking.h"
 
-#include <cstdio>
-
 #include "api/allocation.h"
+#include "base/processor_features.h"
 #include "qr/matrix/format_info.h"
 
 namespace qrsym {
@@ -371,7 +370,7 @@ bool ScoreMasks(const ModuleMatrix* m, MaskScore scores[8]) {
 #if QRSYM_POPCOUNT_BUILT_IN
         return ScoreMasksBySize<true>(m, scores);
 #elif QRSYM_POPCOUNT_DISPATCH
-        static const bool hasInstruction = __builtin_cpu_supports("popcnt");
+        static const bool hasInstruction = ProcessorHasPopcnt();
         if (hasInstruction) return ScoreMasksWithInstruction(m, scores);
 #endif
     }
@@ -504,6 +503,10 @@ char* AppendDecimal(char* out, int value) {
 }  // namespace
 
 int QRCodeSelectMask(const ModuleMatrix* m) {
+    return QRCodeSelectMask(m, StdoutDiagnostics());
+}
+
+int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink) {
     MaskScore scores[8];
     if (!ScoreMasks(m, scores)) return -1;
     // The eight lines "%d %d %d %d\t\n" go out in one print: the bytes of
@@ -528,7 +531,7 @@ int QRCodeSelectMask(const ModuleMatrix* m) {
         }
     }
     *out = '\0';
-    std::printf("%s", text);
+    Report(sink, DiagnosticKind::kMaskScores, text);
     return best;
 }
 
@@ -540,10 +543,17 @@ void QRCodeApplyChosenMask(ModuleMatrix* m, int ecLevel, int mask) {
 }
 
 bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel) {
-    if (ecLevel < 0 || ecLevel > 3) return false;
-    const int mask = QRCodeSelectMask(m);
+    int mask = 0;
+    return QRCodeMaskSymbol(m, ecLevel, -1, StdoutDiagnostics(), &mask);
+}
+
+bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel, int forcedMask, const DiagnosticSink& sink,
+                      int* maskUsed) {
+    if (ecLevel < 0 || ecLevel > 3 || forcedMask < -1 || forcedMask > 7) return false;
+    const int mask = forcedMask >= 0 ? forcedMask : QRCodeSelectMask(m, sink);
     if (mask < 0) return false;
     QRCodeApplyChosenMask(m, ecLevel, mask);
+    *maskUsed = mask;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/diagnostics.h"
 #include "qr/matrix/module_matrix.h"
 
 namespace qrsym {
@@ -38,6 +39,12 @@ inline constexpr bool MaskCondition(int mask, int i, int j) {
 // is out of range.
 bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel);
 
+// QRCodeMaskSymbol with the score lines sent to sink, and with forcedMask
+// 0..7 applied without scoring (nothing reported then); -1 chooses by score.
+// *maskUsed receives the mask applied.
+bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel, int forcedMask, const DiagnosticSink& sink,
+                      int* maskUsed);
+
 // Applies one mask in place without scoring: format information for
 // (ecLevel 0..3, mask 0..7), version information, masked data cells
 // (remainder cells as light). Used to force a mask; out-of-range arguments
@@ -53,6 +60,8 @@ int* QRCodeApplyMask(const ModuleMatrix* m, int mask);
 // total (ties to the lower mask), or -1 (nothing printed) when no memory.
 // The scores are those of the cell tests below, counted on packed rows.
 int QRCodeSelectMask(const ModuleMatrix* m);
+// The same, the lines sent to sink (one text for the eight).
+int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink);
 
 // Writes the grid back into the cells and releases it (nullptr is ignored).
 void CopyMaskedGrid(ModuleMatrix* m, int* grid);

@@ -30,6 +30,10 @@ inline int NextColumn(int x) {
 }  // namespace
 
 void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords) {
+    QRCodePlaceCodewords(m, codewords, g_nCodewordCount);
+}
+
+void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords, int count) {
     // The walk of two cursors in strict alternation, the right one starting
     // on the last column and the left one a column to its left: they share
     // the row and the direction and turn together, so the walk visits the
@@ -37,7 +41,6 @@ void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords) {
     // upward and downward in turn. In a symbol (odd width) the left column
     // is always the right one minus one and the pair (8, 7) is followed by
     // (5, 4).
-    const int count = g_nCodewordCount;
     if (count <= 0) return;
     const int h = m->nHeight;
     int index = 0;

@@ -25,6 +25,9 @@ void AdvanceCursor(const ModuleMatrix* m, PlacementCursor* c);
 // MODULE_EMPTY. More codewords than free cells: placing stops at the left edge.
 void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords);
 
+// The same for `count` codewords.
+void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords, int count);
+
 }  // namespace qrsym
 
 #endif

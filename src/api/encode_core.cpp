@@ -1,0 +1,581 @@
+// The qrsym API's encode: checks the options, turns them into the request of
+// the symbol kind's encoder (the same core the fixed exports run) and copies
+// the finished matrix into a symbol. Each call works in heap records of its
+// own and reports through the caller's callback only, so calls may overlap.
+#include <cstring>
+
+#include "api/allocation.h"
+#include "api/symbol.h"
+#include "base/utf8.h"
+#include "microqr/micro_qr.h"
+#include "microqr/micro_segments.h"
+#include "microqr/micro_versions.h"
+#include "qr/encode/driver.h"
+#include "qr/encode/segment_list.h"
+#include "qr/encode/segments.h"
+#include "qr/encode/sequence.h"
+#include "rmqr/rmqr_encode.h"
+
+namespace qrsym {
+
+namespace {
+
+constexpr int kMaxDataLength = 7100;
+constexpr int kMaxEci = 999999;
+
+// ---- Diagnostics ---------------------------------------------------------
+
+// Hands each mask-score line to the host's callback, without its tab and
+// line end; failure notices are not passed on (the details say it all).
+void ForwardLines(void* context, DiagnosticKind kind, const char* text) {
+    if (kind != DiagnosticKind::kMaskScores) return;
+    const qrsym_options* o = static_cast<const qrsym_options*>(context);
+    char line[64];
+    while (*text != '\0') {
+        size_t n = 0;
+        while (text[n] != '\0' && text[n] != '\n') ++n;
+        size_t keep = n;
+        while (keep > 0 && text[keep - 1] == '\t') --keep;
+        if (keep >= sizeof line) keep = sizeof line - 1;
+        std::memcpy(line, text, keep);
+        line[keep] = '\0';
+        o->diagnostic(o->diagnostic_context, line);
+        text += n;
+        if (*text == '\n') ++text;
+    }
+}
+
+DiagnosticSink SinkFor(const qrsym_options& o) {
+    if (o.diagnostic == nullptr) return NoDiagnostics();
+    return DiagnosticSink{ForwardLines, const_cast<qrsym_options*>(&o)};
+}
+
+// ---- Options -------------------------------------------------------------
+
+bool BadOption(EncodeFailure* f, int field) {
+    return Fail(f, QRSYM_ERR_OPTION, field);
+}
+
+bool Unsupported(EncodeFailure* f, const qrsym_options& o, int field) {
+    Fail(f, QRSYM_ERR_UNSUPPORTED, field);
+    f->kind = o.kind;
+    f->level = o.level;
+    f->version = o.version;
+    f->mode = o.mode;
+    return false;
+}
+
+// FNC1 second position: two digits, or a letter given as its code + 100.
+bool ValidAppIndicator(int value) {
+    return (value >= 0 && value <= 99) || (value >= 'A' + 100 && value <= 'Z' + 100) ||
+           (value >= 'a' + 100 && value <= 'z' + 100);
+}
+
+// Ranges every kind shares.
+bool CommonOptionsValid(const qrsym_options& o, int maxVersion, int maxMask, EncodeFailure* f) {
+    if (o.level < QRSYM_LEVEL_L || o.level > QRSYM_LEVEL_H) return BadOption(f, QRSYM_FIELD_LEVEL);
+    if (o.version < 0 || o.version > maxVersion || (o.fixed_version != 0 && o.version == 0))
+        return BadOption(f, QRSYM_FIELD_VERSION);
+    if (o.mode < QRSYM_MODE_AUTO || o.mode > QRSYM_MODE_KANJI)
+        return BadOption(f, QRSYM_FIELD_MODE);
+    // The segmenters the API offers; the encoders choose between them
+    // (WriteAutomaticPart for QR Code, MicroQREncodeSymbol for Micro QR).
+    if (o.segmentation != QRSYM_SEGMENTATION_CLASSIC &&
+        o.segmentation != QRSYM_SEGMENTATION_OPTIMAL)
+        return BadOption(f, QRSYM_FIELD_SEGMENTATION);
+    if (o.eci != QRSYM_ECI_NONE && o.eci != QRSYM_ECI_AUTO && (o.eci < 0 || o.eci > kMaxEci))
+        return BadOption(f, QRSYM_FIELD_ECI);
+    if (o.fnc1 < QRSYM_FNC1_NONE || o.fnc1 > QRSYM_FNC1_SECOND)
+        return BadOption(f, QRSYM_FIELD_FNC1);
+    if (o.fnc1 == QRSYM_FNC1_SECOND && !ValidAppIndicator(o.app_indicator))
+        return BadOption(f, QRSYM_FIELD_APP_INDICATOR);
+    if (o.sa_index < 0 || o.sa_index > 16 ||
+        (o.sa_index > 0 && (o.sa_total < o.sa_index || o.sa_total > 16)) ||
+        (o.sa_parity != QRSYM_SA_PARITY_OWN && (o.sa_parity < 0 || o.sa_parity > 255)))
+        return BadOption(f, QRSYM_FIELD_STRUCTURED_APPEND);
+    if (o.mask < QRSYM_MASK_AUTO || o.mask > maxMask) return BadOption(f, QRSYM_FIELD_MASK);
+    return true;
+}
+
+// ---- QR Code -------------------------------------------------------------
+
+int RequestMode(int mode) {
+    switch (mode) {
+        case QRSYM_MODE_NUMERIC:
+            return MODE_NUMERIC;
+        case QRSYM_MODE_ALPHANUMERIC:
+            return MODE_ALPHANUMERIC;
+        case QRSYM_MODE_BYTE:
+            return MODE_BYTE;
+        case QRSYM_MODE_KANJI:
+            return MODE_KANJI;
+        default:
+            return MODE_AUTOMATIC;
+    }
+}
+
+int ApiSegmentMode(int mode) {
+    switch (mode) {
+        case MODE_NUMERIC:
+            return QRSYM_MODE_NUMERIC;
+        case MODE_ALPHANUMERIC:
+            return QRSYM_MODE_ALPHANUMERIC;
+        case MODE_BYTE:
+            return QRSYM_MODE_BYTE;
+        case MODE_KANJI:
+            return QRSYM_MODE_KANJI;
+        default:
+            return QRSYM_MODE_ECI;
+    }
+}
+
+// The symbol of a finished QR Code encode: modules from the matrix (dark as
+// the renderers read it), segments from the stream left in the work record.
+qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure* f) {
+    const int version = work.request.nVersion;
+    const int segments =
+        QRCodeListSegments(&work.bits, work.streamLength, version, [](SegmentEntry) {});
+    qrsym_symbol* s = NewSymbol(m.nWidth, m.nHeight, segments);
+    if (s == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    s->kind = QRSYM_KIND_QR;
+    s->version = version;
+    s->level = work.request.nEcLevel;
+    s->mask = work.maskUsed;
+    const int w = m.nWidth;
+    for (int x = 0; x < w; ++x) {
+        const int32_t* column = m.cells[x];
+        uint8_t* out = s->modules + x;
+        for (int y = 0; y < m.nHeight; ++y)
+            out[static_cast<size_t>(y) * w] = (column[y] & 0xF0) != 0;
+    }
+    int k = 0;
+    QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
+        s->segments[k++] = qrsym_segment{ApiSegmentMode(e.mode), e.count};
+    });
+    return s;
+}
+
+// The request of the options and data (at most 7100 bytes).
+void FillQrRequest(const qrsym_options& o, const unsigned char* data, size_t length,
+                   QrRequest* request) {
+    QrRequest& r = *request;
+    r.nVersion = o.version == 0 ? 1 : o.version;
+    r.pEciMarks = nullptr;
+    r.nEcLevel = o.level;
+    r.nMode = RequestMode(o.mode);
+    r.nEci = o.eci >= 0 ? o.eci : -1;
+    r.nFnc1 = o.fnc1;
+    r.nSaIndex = o.sa_index;
+    r.nSaTotal = o.sa_total;
+    r.nAppIndicator = o.fnc1 == QRSYM_FNC1_SECOND ? o.app_indicator : 0;
+    r.bStructuredAppend = o.sa_index > 0 ? 1 : 0;
+    r.bTilde = o.tilde != 0 ? 1 : 0;
+    r.bAutoVersion = o.fixed_version != 0 ? 0 : 1;
+    r.bOptimalSegments = o.segmentation == QRSYM_SEGMENTATION_OPTIMAL ? 1 : 0;
+    r.bExplicitParity = o.sa_index > 0 && o.sa_parity != QRSYM_SA_PARITY_OWN ? 1 : 0;
+    r.nSaParity = r.bExplicitParity != 0 ? o.sa_parity : 0;
+    if (length > 0) std::memcpy(r.szData, data, length);
+    r.szData[length] = '\0';
+    r.nDataLength = static_cast<int32_t>(length);
+}
+
+// A work record with the options' settings, expanding into its own buffer.
+QrWork* NewApiQrWork(const qrsym_options& o, bool autoEci, bool wantDetails, EncodeFailure* f) {
+    QrWork* work = NewQrWork(QrSettings{SinkFor(o), nullptr, o.mask, autoEci, wantDetails});
+    if (work == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    work->settings.expansion = work->expansionStore;
+    return work;
+}
+
+// Runs the core on work->request and makes the symbol.
+qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
+    ModuleMatrix* matrix = QRCodeEncodeSymbol(work);
+    qrsym_symbol* symbol = nullptr;
+    if (matrix != nullptr) {
+        symbol = QrSymbol(*work, *matrix, f);
+        ReleaseBlock(matrix);
+    } else {
+        *f = work->failure;
+    }
+    return symbol;
+}
+
+qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
+                       bool wantDetails, EncodeFailure* f) {
+    if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
+    QrWork* work = NewApiQrWork(o, o.eci == QRSYM_ECI_AUTO, wantDetails, f);
+    if (work == nullptr) return nullptr;
+    FillQrRequest(o, data, length > kMaxDataLength ? kMaxDataLength : length, &work->request);
+    qrsym_symbol* symbol = EncodeQrWork(work, f);
+    ReleaseBlock(work);
+    return symbol;
+}
+
+// Data beyond the 7100 bytes an encode takes never fits; the details come
+// from its first 7100 bytes, with the whole length given.
+qrsym_symbol* EncodeQrBeyondLimit(const qrsym_options& o, const unsigned char* data, size_t length,
+                                  bool wantDetails, EncodeFailure* f) {
+    qrsym_symbol* symbol = EncodeQr(o, data, length, wantDetails, f);
+    if (symbol != nullptr) {
+        // The first 7100 bytes fit (tilde escapes shrink data); the whole
+        // data is still refused.
+        qrsym_symbol_free(symbol);
+        ClearFailure(f);
+        f->code = QRSYM_ERR_TOO_LONG;
+        f->field = QRSYM_FIELD_DATA;
+        f->kind = QRSYM_KIND_QR;
+        f->level = o.level;
+        f->version = 40;
+        f->mode = QRSYM_MODE_BYTE;
+        f->capacity = kMaxDataLength;
+        f->beforeEscapes = o.tilde != 0;
+    }
+    if (f->code == QRSYM_ERR_TOO_LONG) {
+        f->reason = QRSYM_REASON_DATA_LIMIT;
+        const int64_t bytes = static_cast<int64_t>(length);
+        f->given = f->mode == QRSYM_MODE_KANJI ? (bytes + 1) / 2 : bytes;
+        if (o.tilde != 0) f->beforeEscapes = true;
+    }
+    return nullptr;
+}
+
+// ---- Micro QR ------------------------------------------------------------
+
+int MicroMode(int mode) {
+    switch (mode) {
+        case QRSYM_MODE_NUMERIC:
+            return MICRO_MODE_NUMERIC;
+        case QRSYM_MODE_ALPHANUMERIC:
+            return MICRO_MODE_ALPHANUMERIC;
+        case QRSYM_MODE_BYTE:
+            return MICRO_MODE_BYTE;
+        default:
+            return MICRO_MODE_KANJI;
+    }
+}
+
+// The first byte (or pair) a fixed Micro QR mode cannot carry: its offset, or
+// -1 when it carries them all.
+int MicroModeFault(const unsigned char* data, int length, int mode, EncodeFailure* f) {
+    auto fault = [&](int reason, int offset, int pair) {
+        f->reason = reason;
+        f->offset = f->inputOffset = offset;
+        f->value = data[offset];
+        f->pair = pair;
+        return offset;
+    };
+    switch (mode) {
+        case QRSYM_MODE_NUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (data[i] < '0' || data[i] > '9') return fault(QRSYM_REASON_NOT_NUMERIC, i, -1);
+            return -1;
+        case QRSYM_MODE_ALPHANUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (MicroAlphanumericValue(data[i]) < 0)
+                    return fault(QRSYM_REASON_NOT_ALPHANUMERIC, i, -1);
+            return -1;
+        case QRSYM_MODE_KANJI: {
+            const int at = MicroFirstKanjiFault(data, length);
+            if (at < 0) return -1;
+            if (at + 1 == length) return fault(QRSYM_REASON_HALF_KANJI, at, -1);
+            return fault(QRSYM_REASON_NOT_KANJI, at, data[at] * 256 + data[at + 1]);
+        }
+        default:
+            return -1;
+    }
+}
+
+qrsym_symbol* MicroSymbol(const MicroQrRequest& r, const DataSegment* segments, int count,
+                          EncodeFailure* f) {
+    qrsym_symbol* s = NewSymbol(r.nCols, r.nRows, count);
+    if (s == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    s->kind = QRSYM_KIND_MICRO;
+    s->version = (r.nRows - 9) / 2;
+    s->level = r.nLevel - 1;
+    s->mask = r.nMaskUsed;
+    for (int y = 0; y < r.nRows; ++y)
+        for (int x = 0; x < r.nCols; ++x)
+            s->modules[static_cast<size_t>(y) * r.nCols + x] = r.szRows[y][x] == '1';
+    static constexpr int kApiMode[4] = {QRSYM_MODE_ALPHANUMERIC, QRSYM_MODE_BYTE,
+                                        QRSYM_MODE_NUMERIC, QRSYM_MODE_KANJI};
+    for (int k = 0; k < count; ++k) {
+        const DataSegment& g = segments[k];
+        s->segments[k] = qrsym_segment{kApiMode[g.nMode],
+                                       g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength};
+    }
+    return s;
+}
+
+qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, size_t length,
+                          EncodeFailure* f) {
+    if (!CommonOptionsValid(o, 4, 3, f)) return nullptr;
+    if (o.level == QRSYM_LEVEL_H) return Unsupported(f, o, QRSYM_FIELD_LEVEL), nullptr;
+    if (o.eci >= 0) return Unsupported(f, o, QRSYM_FIELD_ECI), nullptr;
+    if (o.fnc1 != QRSYM_FNC1_NONE) return Unsupported(f, o, QRSYM_FIELD_FNC1), nullptr;
+    if (o.sa_index != 0) return Unsupported(f, o, QRSYM_FIELD_STRUCTURED_APPEND), nullptr;
+    if (o.tilde != 0) return Unsupported(f, o, QRSYM_FIELD_TILDE), nullptr;
+
+    // Longer data than the largest symbol holds in the densest mode.
+    const int length32 = length > kMaxDataLength ? kMaxDataLength + 1 : static_cast<int>(length);
+    int mode = MicroContentMode(data, length32);
+    if (o.mode != QRSYM_MODE_AUTO) {
+        if (MicroModeFault(data, length32, o.mode, f) >= 0) {
+            Fail(f, QRSYM_ERR_MODE_DATA, QRSYM_FIELD_DATA);
+            f->kind = QRSYM_KIND_MICRO;
+            f->mode = o.mode;
+            return nullptr;
+        }
+        mode = MicroMode(o.mode);
+    }
+    MicroQrRequest* r = NewMicroRequest();
+    if (r == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    r->nLevel = o.level + 1;
+    r->nModeReq = 0;
+    r->nMaskRequest = o.mask + 1;
+    // A lowest version for the automatic search: each version from it up
+    // until one holds the data.
+    const int last = o.version != 0 && o.fixed_version == 0 ? 4 : o.version;
+    int code = MICRO_TOO_LONG;
+    const bool mixed =
+        o.segmentation == QRSYM_SEGMENTATION_OPTIMAL && o.mode == QRSYM_MODE_AUTO && length32 > 0;
+    DataSegment segments[kMicroMostBytes];
+    int segmentCount = 1;
+    for (int v = o.version; code != MICRO_OK; ++v) {
+        ClearFailure(f);
+        r->nVersion = v;
+        code = mixed ? MicroQREncodeMixed(r, data, length32, segments, &segmentCount, f)
+                     : MicroQREncodeSegment(r, data, length32, mode, f);
+        if (v >= last || (f->code != QRSYM_ERR_TOO_LONG && f->code != QRSYM_ERR_UNSUPPORTED)) break;
+    }
+    if (!mixed) segments[0] = DataSegment{mode, 0, length32};
+    qrsym_symbol* symbol = code == MICRO_OK ? MicroSymbol(*r, segments, segmentCount, f) : nullptr;
+    if (symbol == nullptr && f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength) {
+        f->given = mode == MICRO_MODE_KANJI ? static_cast<int64_t>(length) / 2
+                                            : static_cast<int64_t>(length);
+    }
+    ReleaseBlock(r);
+    return symbol;
+}
+
+// ---- rMQR ----------------------------------------------------------------
+
+// The API's reason for a byte or pair rMQR's fixed mode cannot carry.
+int RmqrModeDataReason(int mode, const RmqrFailure& rf) {
+    switch (mode) {
+        case QRSYM_MODE_NUMERIC:
+            return QRSYM_REASON_NOT_NUMERIC;
+        case QRSYM_MODE_ALPHANUMERIC:
+            return QRSYM_REASON_NOT_ALPHANUMERIC;
+        default:
+            return rf.nPair < 0 ? QRSYM_REASON_HALF_KANJI : QRSYM_REASON_NOT_KANJI;
+    }
+}
+
+// The encoder's failure in the API's terms (its checks of the options come
+// first, so only the data's failures and a few ranges reach here).
+void RmqrFailureToApi(const qrsym_options& o, const RmqrFailure& rf, EncodeFailure* f) {
+    switch (rf.nStatus) {
+        case RMQR_ERR_SIZE:
+            Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_RMQR_SIZE);
+            return;
+        case RMQR_ERR_MODE_DATA:
+            Fail(f, QRSYM_ERR_MODE_DATA, QRSYM_FIELD_DATA);
+            f->kind = QRSYM_KIND_RMQR;
+            f->level = o.level;
+            f->mode = o.mode;
+            f->reason = RmqrModeDataReason(o.mode, rf);
+            f->offset = f->inputOffset = rf.nOffset;
+            f->value = rf.nValue;
+            f->pair = rf.nPair;
+            return;
+        case RMQR_ERR_TOO_LONG:
+            Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
+            f->kind = QRSYM_KIND_RMQR;
+            f->level = o.level;
+            f->version = rf.nIndex + 1;
+            f->firstVersion = rf.nFirstIndex + 1;
+            f->mode = o.mode;
+            f->given = rf.nGiven;
+            f->capacity = rf.nCapacity;
+            return;
+        case RMQR_ERR_NO_MEMORY:
+            Fail(f, QRSYM_ERR_NO_MEMORY);
+            return;
+        default:
+            Fail(f, QRSYM_ERR_OPTION);
+            return;
+    }
+}
+
+qrsym_symbol* RmqrSymbolOf(const RmqrSymbol& r, int level, EncodeFailure* f) {
+    // FNC1 headers are no segments of the list; ECI headers are.
+    int listed = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k)
+        listed += r.segments[k].nMode == RMQR_FNC1_FIRST || r.segments[k].nMode == RMQR_FNC1_SECOND
+                      ? 0
+                      : 1;
+    const RmqrMatrix& m = r.matrix;
+    qrsym_symbol* s = NewSymbol(m.nWidth, m.nHeight, listed);
+    if (s == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    s->kind = QRSYM_KIND_RMQR;
+    s->version = r.nIndex + 1;
+    s->level = level;
+    s->mask = 0;  // the one rMQR mask
+    const size_t cells = static_cast<size_t>(m.nWidth) * static_cast<size_t>(m.nHeight);
+    for (size_t k = 0; k < cells; ++k) s->modules[k] = m.cell[k] & RMQR_DARK;
+    int at = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k) {
+        const RmqrSegment& seg = r.segments[k];
+        if (seg.nMode == RMQR_ECI)
+            s->segments[at++] = qrsym_segment{QRSYM_MODE_ECI, seg.nStart};
+        else if (seg.nMode >= RMQR_NUMERIC && seg.nMode <= RMQR_KANJI)
+            s->segments[at++] = qrsym_segment{seg.nMode, seg.nCount};  // the API's mode numbers
+    }
+    return s;
+}
+
+qrsym_symbol* EncodeRmqr(const qrsym_options& o, const unsigned char* data, size_t length,
+                         bool wantDetails, EncodeFailure* f) {
+    // rMQR always takes the shortest segmentation: both settings give it.
+    qrsym_options common = o;
+    if (common.segmentation == QRSYM_SEGMENTATION_OPTIMAL)
+        common.segmentation = QRSYM_SEGMENTATION_CLASSIC;
+    if (!CommonOptionsValid(common, kRmqrVersionCount, QRSYM_MASK_AUTO, f)) return nullptr;
+    if (o.level != QRSYM_LEVEL_M && o.level != QRSYM_LEVEL_H)
+        return Unsupported(f, o, QRSYM_FIELD_LEVEL), nullptr;
+    if (o.sa_index != 0) return Unsupported(f, o, QRSYM_FIELD_STRUCTURED_APPEND), nullptr;
+    if (o.tilde != 0) return Unsupported(f, o, QRSYM_FIELD_TILDE), nullptr;
+
+    RmqrRequest r;
+    RmqrRequestInit(&r);
+    r.pData = data;
+    // Far longer data than any size holds is refused on its length alone.
+    r.nLength = length > kMaxDataLength ? kMaxDataLength + 1 : static_cast<int32_t>(length);
+    r.nLevel = o.level == QRSYM_LEVEL_H ? RMQR_LEVEL_H : RMQR_LEVEL_M;
+    r.nVersion = o.fixed_version != 0 ? o.version : 0;
+    r.nMinVersion = o.fixed_version != 0 ? 0 : o.version;
+    r.nMode = o.mode;  // the API's numbers are rMQR's mode indicators
+    r.nEci = o.eci == QRSYM_ECI_AUTO ? (IsUtf8BeyondAscii(data, length) ? 26 : -1) : o.eci;
+    r.nFnc1 = o.fnc1;
+    r.nAppIndicator = o.app_indicator;
+    r.nHeight = o.rmqr_height;
+    r.nMaxWidth = o.rmqr_max_width;
+    r.bLongestPrefix = wantDetails;
+    auto* symbol = static_cast<RmqrSymbol*>(AllocateBlock(sizeof(RmqrSymbol)));
+    if (symbol == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    RmqrFailure rf;
+    qrsym_symbol* s = nullptr;
+    if (RmqrEncode(&r, symbol, &rf) == RMQR_OK) {
+        s = RmqrSymbolOf(*symbol, o.level, f);
+    } else {
+        RmqrFailureToApi(o, rf, f);
+        if (f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength)
+            f->given = o.mode == QRSYM_MODE_KANJI ? static_cast<int64_t>(length) / 2
+                                                  : static_cast<int64_t>(length);
+    }
+    ReleaseBlock(symbol);
+    return s;
+}
+
+}  // namespace
+
+qrsym_symbol* NewSymbol(int width, int height, int segments) {
+    const size_t modules = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t segmentBytes = static_cast<size_t>(segments) * sizeof(qrsym_segment);
+    auto* s =
+        static_cast<qrsym_symbol*>(AllocateBlock(sizeof(qrsym_symbol) + segmentBytes + modules));
+    if (s == nullptr) return nullptr;
+    s->width = width;
+    s->height = height;
+    s->segmentCount = segments;
+    s->segments = reinterpret_cast<qrsym_segment*>(s + 1);
+    s->modules = reinterpret_cast<uint8_t*>(s->segments + segments);
+    return s;
+}
+
+qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, size_t length,
+                           bool wantDetails, EncodeFailure* f) {
+    // The one dispatch by symbol kind. Every kind gets its options checked
+    // and its request made by its own function here.
+    switch (o.kind) {
+        case QRSYM_KIND_QR:
+            if (length > kMaxDataLength)
+                return EncodeQrBeyondLimit(o, data, length, wantDetails, f);
+            return EncodeQr(o, data, length, wantDetails, f);
+        case QRSYM_KIND_MICRO:
+            return EncodeMicro(o, data, length, f);
+        case QRSYM_KIND_RMQR:
+            return EncodeRmqr(o, data, length, wantDetails, f);
+        default:
+            Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_KIND);
+            return nullptr;
+    }
+}
+
+bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t length, int symbols,
+                    qrsym_symbol** out, int* count, EncodeFailure* f) {
+    *count = 0;
+    if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_KIND);
+    if (!CommonOptionsValid(o, 40, 7, f)) return false;
+    if (length > kMaxDataLength) {
+        Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
+        f->reason = QRSYM_REASON_DATA_LIMIT;
+        f->kind = QRSYM_KIND_QR;
+        f->level = o.level;
+        f->version = 40;
+        f->mode = QRSYM_MODE_BYTE;
+        f->given = static_cast<int64_t>(length);
+        f->capacity = kMaxDataLength;
+        return false;
+    }
+    // One work record measures the pieces, another builds each symbol; the
+    // message's ECI is decided once, on the whole message.
+    QrWork* plan = NewApiQrWork(o, false, false, f);
+    QrWork* piece = plan != nullptr ? NewApiQrWork(o, false, false, f) : nullptr;
+    SequenceMessage message{};
+    SequencePlan split{};
+    bool ok = piece != nullptr;
+    if (ok) {
+        FillQrRequest(o, data, length, &plan->request);
+        ok = QRCodePrepareSequence(&plan->request, o.eci == QRSYM_ECI_AUTO, plan->expansionStore,
+                                   &message) ||
+             Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
+    ok = ok && QRCodePlanSequence(&plan->request, &message, symbols, plan->settings, &split, f);
+    for (int k = 0; ok && k < split.nCount; ++k) {
+        QRCodeSequencePiece(&plan->request, &message, &split, k, &piece->request);
+        out[k] = EncodeQrWork(piece, f);
+        if (out[k] == nullptr) {
+            for (int j = 0; j < k; ++j) {
+                qrsym_symbol_free(out[j]);
+                out[j] = nullptr;
+            }
+            ok = false;
+        }
+    }
+    if (ok) *count = split.nCount;
+    QRCodeReleaseSequenceMessage(&message);
+    ReleaseBlock(piece);
+    ReleaseBlock(plan);
+    return ok;
+}
+
+}  // namespace qrsym

@@ -1,0 +1,46 @@
+// Why an encode failed, in the terms of the qrsym API's error details. The
+// encoders fill it where they find the cause; the fixed exports ignore it.
+#ifndef QRSYM_BASE_ENCODE_FAILURE_H
+#define QRSYM_BASE_ENCODE_FAILURE_H
+
+#include <cstdint>
+
+#include "qrsym/qrsym.h"
+
+namespace qrsym {
+
+struct EncodeFailure {
+    int code;     // QRSYM_OK or a QRSYM_ERR_* code
+    int field;    // QRSYM_FIELD_*
+    int reason;   // QRSYM_REASON_*
+    int kind;     // QRSYM_KIND_* of the symbol tried
+    int level;    // QRSYM_LEVEL_*
+    int version;  // as in qrsym_options.version; 0 when none applies
+    int mode;     // QRSYM_MODE_* whose unit given and capacity count
+    int64_t given;
+    int64_t capacity;
+    bool beforeEscapes;   // given and capacity count the data before tilde escapes
+    int64_t offset;       // in the data after tilde escapes
+    int64_t inputOffset;  // in the data as given
+    int value;            // byte at offset
+    int pair;             // Kanji pair at offset (high * 256 + low), -1 for none
+    int firstVersion;     // smallest version tried
+};
+
+inline void ClearFailure(EncodeFailure* f) {
+    *f = EncodeFailure{
+        QRSYM_OK, QRSYM_FIELD_NONE, QRSYM_REASON_NONE, 0, 0, 0, 0, 0, 0, false, -1, -1, -1, -1, 0};
+}
+
+// Records a failure that carries nothing but a code and the option at fault.
+inline bool Fail(EncodeFailure* f, int code, int field = QRSYM_FIELD_NONE) {
+    if (f != nullptr && f->code == QRSYM_OK) {
+        f->code = code;
+        f->field = field;
+    }
+    return false;
+}
+
+}  // namespace qrsym
+
+#endif
