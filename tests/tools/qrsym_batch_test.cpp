@@ -192,7 +192,9 @@ TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
     EXPECT_EQ(d.bytes,
               "7240x\x1D"
               "10A3");
-    d = DecodeZxing(ReadPngFile(dir.File("5.png")));
+    // zxing-cpp 1.4 drops what follows a "%%" inside an alphanumeric segment
+    // (a reader defect), so the '%' line is read with zbar.
+    d = DecodeZbar(ReadPngFile(dir.File("5.png")));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bytes,
               "105%\x1D"
