@@ -42,12 +42,15 @@
  * is written as it is. A new file, or a regular file that a rename keeps what
  * it is, is written under a short random name in the same folder and renamed
  * over the path once complete, so a failure leaves the earlier file as it was
- * and no partial file; the replacement keeps the earlier file's owner, group
- * and permission bits, without set-user-ID, set-group-ID and sticky. A file
- * with other hard links, a mount point, a file whose owner or group a new
- * file cannot be given, or one in a folder that takes no new file, is
- * truncated and written in place instead: a failure there is still reported
- * (0), but may leave the file short. A link is written through to its file.
+ * and no partial file. On POSIX hosts the replacement keeps the earlier
+ * file's owner, group and permission bits, without set-user-ID, set-group-ID
+ * and sticky (extended attributes and access lists are not carried); on
+ * Windows it takes the folder's default security. A file with other hard
+ * links, a mount point, a file whose owner or group a new file cannot be
+ * given, or one in a folder that takes no new file (or, on Windows, that
+ * cannot be replaced while in use), is truncated and written in place
+ * instead: a failure there is still reported (0), but may leave the file
+ * short. A link is written through to the file it names.
  *
  * Compiles as C99 and as C++.
  */
