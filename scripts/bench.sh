@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs and runs qrsym side by side with libqrencode,
-# then the whole qrsym program with qrencode and zint (scripts/bench-process.sh).
+# then the whole qrsym program with qrencode and zint (scripts/bench-process.sh)
+# and the batch comparison of the programs (scripts/batch-bench.sh).
 #   scripts/bench.sh [--rounds=N] [Google Benchmark flags]
 # JOBS limits the parallel build (default: all processors).
 set -euo pipefail
@@ -15,3 +16,5 @@ trap 'rm -rf "$dir"' EXIT
 QRSYM_BENCH_DIR="$dir" build-bench/bin/bench_vs_libqrencode --benchmark_min_time=0.2 "$@"
 echo
 scripts/bench-process.sh build-bench/bin/qrsym
+echo
+scripts/batch-bench.sh build-bench/bin/qrsym

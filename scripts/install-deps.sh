@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin clang libclang-rt-14-dev
+  packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin ghostscript clang libclang-rt-14-dev
             zint qrencode nodejs)
   # Debian's nodejs comes without npm; builds of node that carry their own
   # npm need no package for it.
@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
 fi
 if [[ "${1:-}" == "--bench" ]]; then
   # hyperfine times the whole programs: qrsym, qrencode and zint.
-  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev libzint-dev hyperfine qrencode zint)
+  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev libzint-dev hyperfine qrencode zint bc)
 fi
 
 missing=()

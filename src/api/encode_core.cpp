@@ -6,12 +6,15 @@
 
 #include "api/allocation.h"
 #include "api/symbol.h"
+#include "base/utf8.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
 #include "qr/encode/driver.h"
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
+#include "qr/encode/sequence.h"
+#include "rmqr/rmqr_encode.h"
 
 namespace qrsym {
 
@@ -155,18 +158,10 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     return s;
 }
 
-qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
-                       bool wantDetails, EncodeFailure* f) {
-    if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
-    QrSettings settings{SinkFor(o), nullptr, o.mask, o.eci == QRSYM_ECI_AUTO, wantDetails};
-    QrWork* work = NewQrWork(settings);
-    if (work == nullptr) {
-        Fail(f, QRSYM_ERR_NO_MEMORY);
-        return nullptr;
-    }
-    work->settings.expansion = work->expansionStore;
-    QrRequest& r = work->request;
-    const size_t taken = length > kMaxDataLength ? kMaxDataLength : length;
+// The request of the options and data (at most 7100 bytes).
+void FillQrRequest(const qrsym_options& o, const unsigned char* data, size_t length,
+                   QrRequest* request) {
+    QrRequest& r = *request;
     r.nVersion = o.version == 0 ? 1 : o.version;
     r.pEciMarks = nullptr;
     r.nEcLevel = o.level;
@@ -182,10 +177,24 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     r.bOptimalSegments = o.segmentation == QRSYM_SEGMENTATION_OPTIMAL ? 1 : 0;
     r.bExplicitParity = o.sa_index > 0 && o.sa_parity != QRSYM_SA_PARITY_OWN ? 1 : 0;
     r.nSaParity = r.bExplicitParity != 0 ? o.sa_parity : 0;
-    if (taken > 0) std::memcpy(r.szData, data, taken);
-    r.szData[taken] = '\0';
-    r.nDataLength = static_cast<int32_t>(taken);
+    if (length > 0) std::memcpy(r.szData, data, length);
+    r.szData[length] = '\0';
+    r.nDataLength = static_cast<int32_t>(length);
+}
 
+// A work record with the options' settings, expanding into its own buffer.
+QrWork* NewApiQrWork(const qrsym_options& o, bool autoEci, bool wantDetails, EncodeFailure* f) {
+    QrWork* work = NewQrWork(QrSettings{SinkFor(o), nullptr, o.mask, autoEci, wantDetails});
+    if (work == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    work->settings.expansion = work->expansionStore;
+    return work;
+}
+
+// Runs the core on work->request and makes the symbol.
+qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
     ModuleMatrix* matrix = QRCodeEncodeSymbol(work);
     qrsym_symbol* symbol = nullptr;
     if (matrix != nullptr) {
@@ -194,6 +203,16 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     } else {
         *f = work->failure;
     }
+    return symbol;
+}
+
+qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
+                       bool wantDetails, EncodeFailure* f) {
+    if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
+    QrWork* work = NewApiQrWork(o, o.eci == QRSYM_ECI_AUTO, wantDetails, f);
+    if (work == nullptr) return nullptr;
+    FillQrRequest(o, data, length > kMaxDataLength ? kMaxDataLength : length, &work->request);
+    qrsym_symbol* symbol = EncodeQrWork(work, f);
     ReleaseBlock(work);
     return symbol;
 }
@@ -350,6 +369,132 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
     return symbol;
 }
 
+// ---- rMQR ----------------------------------------------------------------
+
+// The API's reason for a byte or pair rMQR's fixed mode cannot carry.
+int RmqrModeDataReason(int mode, const RmqrFailure& rf) {
+    switch (mode) {
+        case QRSYM_MODE_NUMERIC:
+            return QRSYM_REASON_NOT_NUMERIC;
+        case QRSYM_MODE_ALPHANUMERIC:
+            return QRSYM_REASON_NOT_ALPHANUMERIC;
+        default:
+            return rf.nPair < 0 ? QRSYM_REASON_HALF_KANJI : QRSYM_REASON_NOT_KANJI;
+    }
+}
+
+// The encoder's failure in the API's terms (its checks of the options come
+// first, so only the data's failures and a few ranges reach here).
+void RmqrFailureToApi(const qrsym_options& o, const RmqrFailure& rf, EncodeFailure* f) {
+    switch (rf.nStatus) {
+        case RMQR_ERR_SIZE:
+            Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_RMQR_SIZE);
+            return;
+        case RMQR_ERR_MODE_DATA:
+            Fail(f, QRSYM_ERR_MODE_DATA, QRSYM_FIELD_DATA);
+            f->kind = QRSYM_KIND_RMQR;
+            f->level = o.level;
+            f->mode = o.mode;
+            f->reason = RmqrModeDataReason(o.mode, rf);
+            f->offset = f->inputOffset = rf.nOffset;
+            f->value = rf.nValue;
+            f->pair = rf.nPair;
+            return;
+        case RMQR_ERR_TOO_LONG:
+            Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
+            f->kind = QRSYM_KIND_RMQR;
+            f->level = o.level;
+            f->version = rf.nIndex + 1;
+            f->firstVersion = rf.nFirstIndex + 1;
+            f->mode = o.mode;
+            f->given = rf.nGiven;
+            f->capacity = rf.nCapacity;
+            return;
+        case RMQR_ERR_NO_MEMORY:
+            Fail(f, QRSYM_ERR_NO_MEMORY);
+            return;
+        default:
+            Fail(f, QRSYM_ERR_OPTION);
+            return;
+    }
+}
+
+qrsym_symbol* RmqrSymbolOf(const RmqrSymbol& r, int level, EncodeFailure* f) {
+    // FNC1 headers are no segments of the list; ECI headers are.
+    int listed = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k)
+        listed += r.segments[k].nMode == RMQR_FNC1_FIRST || r.segments[k].nMode == RMQR_FNC1_SECOND
+                      ? 0
+                      : 1;
+    const RmqrMatrix& m = r.matrix;
+    qrsym_symbol* s = NewSymbol(m.nWidth, m.nHeight, listed);
+    if (s == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    s->kind = QRSYM_KIND_RMQR;
+    s->version = r.nIndex + 1;
+    s->level = level;
+    s->mask = 0;  // the one rMQR mask
+    const size_t cells = static_cast<size_t>(m.nWidth) * static_cast<size_t>(m.nHeight);
+    for (size_t k = 0; k < cells; ++k) s->modules[k] = m.cell[k] & RMQR_DARK;
+    int at = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k) {
+        const RmqrSegment& seg = r.segments[k];
+        if (seg.nMode == RMQR_ECI)
+            s->segments[at++] = qrsym_segment{QRSYM_MODE_ECI, seg.nStart};
+        else if (seg.nMode >= RMQR_NUMERIC && seg.nMode <= RMQR_KANJI)
+            s->segments[at++] = qrsym_segment{seg.nMode, seg.nCount};  // the API's mode numbers
+    }
+    return s;
+}
+
+qrsym_symbol* EncodeRmqr(const qrsym_options& o, const unsigned char* data, size_t length,
+                         bool wantDetails, EncodeFailure* f) {
+    // rMQR always takes the shortest segmentation: both settings give it.
+    qrsym_options common = o;
+    if (common.segmentation == QRSYM_SEGMENTATION_OPTIMAL)
+        common.segmentation = QRSYM_SEGMENTATION_CLASSIC;
+    if (!CommonOptionsValid(common, kRmqrVersionCount, QRSYM_MASK_AUTO, f)) return nullptr;
+    if (o.level != QRSYM_LEVEL_M && o.level != QRSYM_LEVEL_H)
+        return Unsupported(f, o, QRSYM_FIELD_LEVEL), nullptr;
+    if (o.sa_index != 0) return Unsupported(f, o, QRSYM_FIELD_STRUCTURED_APPEND), nullptr;
+    if (o.tilde != 0) return Unsupported(f, o, QRSYM_FIELD_TILDE), nullptr;
+
+    RmqrRequest r;
+    RmqrRequestInit(&r);
+    r.pData = data;
+    // Far longer data than any size holds is refused on its length alone.
+    r.nLength = length > kMaxDataLength ? kMaxDataLength + 1 : static_cast<int32_t>(length);
+    r.nLevel = o.level == QRSYM_LEVEL_H ? RMQR_LEVEL_H : RMQR_LEVEL_M;
+    r.nVersion = o.fixed_version != 0 ? o.version : 0;
+    r.nMinVersion = o.fixed_version != 0 ? 0 : o.version;
+    r.nMode = o.mode;  // the API's numbers are rMQR's mode indicators
+    r.nEci = o.eci == QRSYM_ECI_AUTO ? (IsUtf8BeyondAscii(data, length) ? 26 : -1) : o.eci;
+    r.nFnc1 = o.fnc1;
+    r.nAppIndicator = o.app_indicator;
+    r.nHeight = o.rmqr_height;
+    r.nMaxWidth = o.rmqr_max_width;
+    r.bLongestPrefix = wantDetails;
+    auto* symbol = static_cast<RmqrSymbol*>(AllocateBlock(sizeof(RmqrSymbol)));
+    if (symbol == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    RmqrFailure rf;
+    qrsym_symbol* s = nullptr;
+    if (RmqrEncode(&r, symbol, &rf) == RMQR_OK) {
+        s = RmqrSymbolOf(*symbol, o.level, f);
+    } else {
+        RmqrFailureToApi(o, rf, f);
+        if (f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength)
+            f->given = o.mode == QRSYM_MODE_KANJI ? static_cast<int64_t>(length) / 2
+                                                  : static_cast<int64_t>(length);
+    }
+    ReleaseBlock(symbol);
+    return s;
+}
+
 }  // namespace
 
 qrsym_symbol* NewSymbol(int width, int height, int segments) {
@@ -377,10 +522,60 @@ qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, si
             return EncodeQr(o, data, length, wantDetails, f);
         case QRSYM_KIND_MICRO:
             return EncodeMicro(o, data, length, f);
+        case QRSYM_KIND_RMQR:
+            return EncodeRmqr(o, data, length, wantDetails, f);
         default:
             Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_KIND);
             return nullptr;
     }
+}
+
+bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t length, int symbols,
+                    qrsym_symbol** out, int* count, EncodeFailure* f) {
+    *count = 0;
+    if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_KIND);
+    if (!CommonOptionsValid(o, 40, 7, f)) return false;
+    if (length > kMaxDataLength) {
+        Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
+        f->reason = QRSYM_REASON_DATA_LIMIT;
+        f->kind = QRSYM_KIND_QR;
+        f->level = o.level;
+        f->version = 40;
+        f->mode = QRSYM_MODE_BYTE;
+        f->given = static_cast<int64_t>(length);
+        f->capacity = kMaxDataLength;
+        return false;
+    }
+    // One work record measures the pieces, another builds each symbol; the
+    // message's ECI is decided once, on the whole message.
+    QrWork* plan = NewApiQrWork(o, false, false, f);
+    QrWork* piece = plan != nullptr ? NewApiQrWork(o, false, false, f) : nullptr;
+    SequenceMessage message{};
+    SequencePlan split{};
+    bool ok = piece != nullptr;
+    if (ok) {
+        FillQrRequest(o, data, length, &plan->request);
+        ok = QRCodePrepareSequence(&plan->request, o.eci == QRSYM_ECI_AUTO, plan->expansionStore,
+                                   &message) ||
+             Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
+    ok = ok && QRCodePlanSequence(&plan->request, &message, symbols, plan->settings, &split, f);
+    for (int k = 0; ok && k < split.nCount; ++k) {
+        QRCodeSequencePiece(&plan->request, &message, &split, k, &piece->request);
+        out[k] = EncodeQrWork(piece, f);
+        if (out[k] == nullptr) {
+            for (int j = 0; j < k; ++j) {
+                qrsym_symbol_free(out[j]);
+                out[j] = nullptr;
+            }
+            ok = false;
+        }
+    }
+    if (ok) *count = split.nCount;
+    QRCodeReleaseSequenceMessage(&message);
+    ReleaseBlock(piece);
+    ReleaseBlock(plan);
+    return ok;
 }
 
 }  // namespace qrsym

@@ -30,6 +30,7 @@
 #include "qr/encode/input_prep.h"
 #include "qr/encode/request.h"
 #include "qr/encode/segments.h"
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
 #include "rmqr/rmqr_encode.h"
 
@@ -507,9 +508,11 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
 // mode, ECI, FNC1, application indicator, height, widest width), some just
 // outside their ranges; the rest is the data. A symbol has the size asked
 // for, segments that cover the data in order in modes that carry it, a
-// stream within its capacity, and the same modules the second time; a
-// too-long failure reports less room than data (none, when the headers
-// alone do not fit).
+// stream within its capacity, and the same modules the second time and
+// through the qrsym API; a too-long failure reports less room than data (-1
+// when the headers alone do not fit).
+inline void CheckRmqrApi(const qrsym::RmqrRequest& r, int status, const qrsym::RmqrSymbol& symbol);
+
 inline int RmqrOne(const uint8_t* data, size_t size) {
     using namespace qrsym;
     if (size < 10) return 0;
@@ -532,11 +535,11 @@ inline int RmqrOne(const uint8_t* data, size_t size) {
     const int status = RmqrEncode(&r, &symbol, &failure);
     Require(status >= RMQR_OK && status <= RMQR_ERR_NO_MEMORY, "status out of range");
     Require(LiveBlockCount() == live, "heap blocks leaked");
+    CheckRmqrApi(r, status, symbol);
+    Require(LiveBlockCount() == live, "heap blocks leaked through the API");
     if (status == RMQR_ERR_MODE_DATA) Require(r.nMode != 0, "automatic mode refused a byte");
     if (status == RMQR_ERR_TOO_LONG)
-        Require(
-            failure.nGiven > failure.nCapacity || (failure.nGiven == 0 && failure.nCapacity == 0),
-            "too long, with room for the data");
+        Require(failure.nGiven > failure.nCapacity, "too long, with room for the data");
     if (status != RMQR_OK) return 0;
 
     const RmqrVersion& v = rmqrVersions[symbol.nIndex];
@@ -579,6 +582,40 @@ inline int RmqrOne(const uint8_t* data, size_t size) {
                             static_cast<size_t>(v.nHeight * v.nWidth)) == 0,
             "the same request gave another symbol");
     return 0;
+}
+
+// The same request through the qrsym API gives the same outcome and, on
+// success, the same modules.
+inline void CheckRmqrApi(const qrsym::RmqrRequest& r, int status, const qrsym::RmqrSymbol& symbol) {
+    using namespace qrsym;
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.kind = QRSYM_KIND_RMQR;
+    o.level = r.nLevel == RMQR_LEVEL_M   ? QRSYM_LEVEL_M
+              : r.nLevel == RMQR_LEVEL_H ? QRSYM_LEVEL_H
+                                         : QRSYM_LEVEL_L;
+    o.version = r.nVersion;
+    o.fixed_version = r.nVersion != 0 ? 1 : 0;
+    o.mode = r.nMode;
+    o.eci = r.nEci;
+    o.fnc1 = r.nFnc1;
+    o.app_indicator = r.nAppIndicator;
+    o.rmqr_height = r.nHeight;
+    o.rmqr_max_width = r.nMaxWidth;
+    qrsym_symbol* s = nullptr;
+    const int code = qrsym_encode(&o, r.pData, static_cast<size_t>(r.nLength), &s);
+    Require((code == QRSYM_OK) == (status == RMQR_OK), "the API and the encoder disagree");
+    if (status == RMQR_ERR_TOO_LONG) Require(code == QRSYM_ERR_TOO_LONG, "API: not too long");
+    if (status == RMQR_ERR_MODE_DATA) Require(code == QRSYM_ERR_MODE_DATA, "API: not mode data");
+    if (code != QRSYM_OK) return;
+    const RmqrMatrix& m = symbol.matrix;
+    Require(qrsym_symbol_width(s) == m.nWidth && qrsym_symbol_height(s) == m.nHeight &&
+                qrsym_symbol_version(s) == symbol.nIndex + 1,
+            "API: another size");
+    const uint8_t* modules = qrsym_symbol_modules(s);
+    for (int k = 0; k < m.nWidth * m.nHeight; ++k)
+        Require(modules[k] == (m.cell[k] & RMQR_DARK), "API: other modules");
+    qrsym_symbol_free(s);
 }
 
 }  // namespace qrsym_fuzz

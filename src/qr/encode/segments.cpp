@@ -67,11 +67,12 @@ int QRCodeEncodeNumeric(const int* values, int start, int count, int version, Bi
 
 namespace {
 
-// The alphanumeric segment of the run from start; with doublePercent every
-// '%' goes out twice, and the count says so.
+// The alphanumeric segment of the run from start; with doublePercent (FNC1)
+// every '%' goes out twice, and the count says so, and a GS goes out as '%'.
 int EncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits,
                        bool doublePercent) {
-    const int n = GatherRun(values, start, count, IsAlphanumeric);
+    const int n = doublePercent ? GatherRun(values, start, count, IsFnc1Alphanumeric)
+                                : GatherRun(values, start, count, IsAlphanumeric);
     const int* v = values + start;
     AppendHeader(bits, 2, QRCodeAlphanumericChars(values, start, n, doublePercent), version, 2);
     if (!doublePercent) {
@@ -89,7 +90,12 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
             pending = -1;
         }
     };
+    const int percent = alnumValueTable.value['%'];
     for (int i = 0; i < n; ++i) {
+        if (v[i] == kGroupSeparator) {
+            put(percent);
+            continue;
+        }
         const int value = alnumValueTable.value[v[i]];
         put(value);
         if (v[i] == '%') put(value);

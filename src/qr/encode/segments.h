@@ -51,6 +51,14 @@ inline bool IsAlphanumeric(int value) {
     return static_cast<unsigned>(value) < 256u && alnumValueTable.value[value] >= 0;
 }
 
+// Under FNC1 a single '%' in an alphanumeric segment reads as the field
+// separator GS (0x1D), so such a segment carries GS too (written '%') and a
+// '%' of the data is written "%%".
+constexpr int kGroupSeparator = 0x1D;
+inline bool IsFnc1Alphanumeric(int value) {
+    return value == kGroupSeparator || IsAlphanumeric(value);
+}
+
 // A double-byte value in one of the Kanji ranges 0x8140-0x9FFC and
 // 0xE040-0xEBBF whose second byte is 0x40 or more, i.e. one that Kanji mode
 // can represent (a pair such as 0x8200 would read back as another character).
@@ -113,7 +121,8 @@ int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int versio
 
 // The alphanumeric encoder for a symbol with FNC1 (first or second
 // position), where readers take a single '%' as the field separator (GS):
-// every '%' of the data is written as "%%" and counted as two characters.
+// every '%' of the data is written as "%%" and counted as two characters,
+// and a GS byte (0x1D) is written as one '%'.
 int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int version,
                                  BitString* bits);
 
