@@ -107,6 +107,37 @@ TEST(QrsymStreams, ClosedStandardStreams) {
     EXPECT_EQ(FileText(dir.File("err.txt")), "qrsym: no input data\n");
 }
 
+// The names of the program's own descriptors write to the descriptor where
+// it stands, whether it leads to a file or a pipe; output that would go
+// nowhere is an error.
+TEST(QrsymStreams, DescriptorNamesAsOutput) {
+    ScratchDir dir;
+    const std::string program = Quoted(QRSYM_CLI_PATH);
+    const std::string cd = "cd " + Quoted(dir.path()) + " && ";
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        RunResult r = RunQrsym({"-o", name, "-t", "utf8", "to a file"}, dir.path());
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(DecodeRows(TextToRows(r.out, true), false).bytes, "to a file") << name;
+
+        ASSERT_EQ(
+            RunShell(cd + program + " -o " + name + " -t ascii 'through a pipe' | cat > p.txt"), 0)
+            << name;
+        EXPECT_EQ(DecodeRows(TextToRows(FileText(dir.File("p.txt")), false), false).bytes,
+                  "through a pipe")
+            << name;
+
+        EXPECT_EQ(RunShell(cd + program + " -o " + name + " -t ascii x >&- 2> err.txt"), 1) << name;
+        EXPECT_EQ(FileText(dir.File("err.txt")), std::string("qrsym: cannot write to '") + name +
+                                                     "': standard output is closed\n");
+    }
+    EXPECT_EQ(RunShell(cd + program + " -t ascii x >&- 2> err.txt"), 1);
+    EXPECT_NE(FileText(dir.File("err.txt")).find("standard output is closed"), std::string::npos);
+    // A descriptor the program does not have.
+    RunResult r = RunQrsym({"-o", "/dev/fd/9", "-t", "utf8", "x"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write '/dev/fd/9'"), std::string::npos) << r.err;
+}
+
 // TERM or INT in the middle of writing a file removes the temporary file
 // and ends the program with that signal; the earlier file stays.
 TEST(QrsymOutputFiles, SignalDuringWriteLeavesNoTemporaryFile) {

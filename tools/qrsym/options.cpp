@@ -120,13 +120,12 @@ bool ParseFormat(const char* text, Format* format) {
 }
 
 // RRGGBB in hexadecimal, optionally behind a '#'.
-bool ParseColour(const char* text, COLORREF* colour) {
+bool ParseColour(const char* text, uint32_t* colour) {
     if (text[0] == '#') ++text;
     if (std::strlen(text) != 6) return false;
     for (int i = 0; i < 6; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    unsigned long rgb = std::strtoul(text, nullptr, 16);
-    *colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    *colour = static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
     return true;
 }
 
@@ -482,7 +481,6 @@ void PrintHelp(std::FILE* out) {
         "Data and program:\n"
         "  -r, --read-from FILE    read the data from FILE (- for standard input);\n"
         "                          data is taken byte for byte, zero bytes included\n"
-        "                          (QR Code)\n"
         "      --verbose           print the encoder's diagnostics on standard error\n"
         "  -h, --help              print this help and exit\n"
         "  -V, --version           print the version and exit\n"

@@ -2,11 +2,12 @@
 #ifndef QRSYM_TOOLS_OPTIONS_H
 #define QRSYM_TOOLS_OPTIONS_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "qrsym/workspace.h"
+#include "qrsym/qrsym.h"
 
 namespace qrsym_cli {
 
@@ -17,12 +18,12 @@ constexpr int kExitBadUsage = 2;  // the command line is wrong
 
 enum class Format { kNone, kBmp, kPng, kSvg, kUtf8, kAscii };
 
-// Encoding modes under the WorkSpace numbers (nMode).
-constexpr int kModeAlphanumeric = 0;
-constexpr int kModeByte = 1;
-constexpr int kModeNumeric = 2;
-constexpr int kModeKanji = 3;
-constexpr int kModeAuto = 4;
+// Encoding modes, as the library numbers them.
+constexpr int kModeAuto = QRSYM_MODE_AUTO;
+constexpr int kModeNumeric = QRSYM_MODE_NUMERIC;
+constexpr int kModeAlphanumeric = QRSYM_MODE_ALPHANUMERIC;
+constexpr int kModeByte = QRSYM_MODE_BYTE;
+constexpr int kModeKanji = QRSYM_MODE_KANJI;
 
 struct Options {
     bool micro = false;
@@ -41,8 +42,8 @@ struct Options {
     bool tilde = false;
     int moduleSize = 3;
     int margin = 10;
-    COLORREF foreground = RGB(0, 0, 0);
-    COLORREF background = RGB(255, 255, 255);
+    uint32_t foreground = 0x000000;  // 0xRRGGBB
+    uint32_t background = 0xFFFFFF;
     bool coloursGiven = false;
     bool invert = false;
     bool hasOutput = false;

@@ -22,6 +22,16 @@ void PutLe32(uint8_t* p, uint32_t v) {
     PutLe16(p + 2, v >> 16);
 }
 
+uint8_t Red(uint32_t rgb) {
+    return static_cast<uint8_t>(rgb >> 16);
+}
+uint8_t Green(uint32_t rgb) {
+    return static_cast<uint8_t>(rgb >> 8);
+}
+uint8_t Blue(uint32_t rgb) {
+    return static_cast<uint8_t>(rgb);
+}
+
 // Whether image pixel (px, py) shows a dark module.
 struct PixelMap {
     const ModuleGrid& grid;
@@ -55,11 +65,11 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
     png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2];
-    const COLORREF colours[2] = {map.drawing.background, map.drawing.foreground};
+    const uint32_t colours[2] = {map.drawing.background, map.drawing.foreground};
     for (int i = 0; i < 2; ++i) {
-        palette[i].red = GetRValue(colours[i]);
-        palette[i].green = GetGValue(colours[i]);
-        palette[i].blue = GetBValue(colours[i]);
+        palette[i].red = Red(colours[i]);
+        palette[i].green = Green(colours[i]);
+        palette[i].blue = Blue(colours[i]);
     }
     png_set_PLTE(png, info, palette, 2);
     png_write_info(png, info);
@@ -82,8 +92,8 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
     return true;
 }
 
-void HexColour(COLORREF c, char* text) {
-    std::snprintf(text, 8, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+void HexColour(uint32_t c, char* text) {
+    std::snprintf(text, 8, "#%02x%02x%02x", Red(c), Green(c), Blue(c));
 }
 
 }  // namespace
@@ -102,10 +112,8 @@ bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
     PutLe16(header + 28, 24);
     if (std::fwrite(header, sizeof header, 1, out) != 1) return false;
     const uint8_t colours[2][3] = {
-        {GetBValue(drawing.background), GetGValue(drawing.background),
-         GetRValue(drawing.background)},
-        {GetBValue(drawing.foreground), GetGValue(drawing.foreground),
-         GetRValue(drawing.foreground)},
+        {Blue(drawing.background), Green(drawing.background), Red(drawing.background)},
+        {Blue(drawing.foreground), Green(drawing.foreground), Red(drawing.foreground)},
     };
     std::vector<uint8_t> bytes(stride, 0);
     int filledRow = -2;                       // the module row whose pixels bytes holds

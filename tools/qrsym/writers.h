@@ -3,9 +3,9 @@
 #ifndef QRSYM_TOOLS_WRITERS_H
 #define QRSYM_TOOLS_WRITERS_H
 
+#include <cstdint>
 #include <cstdio>
 
-#include "qrsym/gdi.h"
 #include "symbol.h"
 
 namespace qrsym_cli {
@@ -14,8 +14,8 @@ namespace qrsym_cli {
 struct Drawing {
     int moduleSize = 3;
     int margin = 10;
-    COLORREF foreground = RGB(0, 0, 0);
-    COLORREF background = RGB(255, 255, 255);
+    uint32_t foreground = 0x000000;  // 0xRRGGBB
+    uint32_t background = 0xFFFFFF;
 };
 
 // A 24-bit bottom-up BMP of the grid, byte for byte the file the library's
