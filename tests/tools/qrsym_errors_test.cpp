@@ -185,7 +185,7 @@ TEST(QrsymErrors, SymbolsThatCannotBeMade) {
          {"-v", "40", "--fixed-version", "-s", "255", "-o", "out.bmp"},
          "x",
          1,
-         {"a BMP of 45155 x 45155 pixels is larger than a BMP file can hold (4 GiB)"}},
+         {"a BMP of 47175 x 47175 pixels is larger than a BMP file can hold (4 GiB)"}},
     });
 }
 

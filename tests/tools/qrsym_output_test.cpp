@@ -13,9 +13,11 @@ namespace qrsym_test {
 namespace {
 
 // Reads what the program wrote in the given form ("bmp", "png", "svg",
-// "utf8", "ascii"); margin and module size give the side in modules.
+// "utf8", "ascii"); margin (pixels; -1: the default quiet zone of 4 modules,
+// 2 for Micro QR) and module size give the side in modules.
 Decoded DecodeOutput(const std::string& form, const std::string& bytes, const ScratchDir& dir,
-                     bool micro, int margin = 10, int moduleSize = 3) {
+                     bool micro, int margin = -1, int moduleSize = 3) {
+    if (margin < 0) margin = (micro ? 2 : 4) * moduleSize;
     if (form == "utf8" || form == "ascii")
         return DecodeRows(TextToRows(bytes, form == "utf8"), micro);
     std::string path = dir.File("decode." + form);
@@ -83,14 +85,19 @@ TEST(QrsymOutput, EveryFormDecodes) {
 }
 
 // The program's BMP, to a file and to standard output, is byte for byte the
-// file the library's export writes for the same request and drawing.
+// file the library's export writes for the same request and drawing: the
+// classic segmentation without ECI gives the fixed exports' symbols, and the
+// quiet zone counts modules.
 TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
     for (bool micro : {false, true}) {
         ScratchDir dir;
         const std::string data = "0123 ABC";
-        // 5-pixel modules and a 3-pixel margin leave padding at each row's end.
-        std::vector<std::string> args = {
-            "-s", "5", "-m", "3", "--foreground", "204060", "--background", "F0E0D0", data};
+        // 5-pixel modules and a 3-module (15-pixel) margin leave padding at
+        // each row's end.
+        std::vector<std::string> args = {"-s", "5", "-m", "3", "--foreground", "204060",
+                                         "--background", "F0E0D0", "--segmentation", "classic",
+                                         data};
+        if (!micro) args.insert(args.begin(), {"--eci", "none"});
         if (micro) args.insert(args.begin(), "-M");
         std::vector<std::string> toFile = args, toStdout = args;
         toFile.insert(toFile.begin(), {"-o", "f.bmp"});
@@ -102,7 +109,7 @@ TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
         WorkSpace ws;
         InitWorkSpace(&ws);
         ws.nModuleSize = 5;
-        ws.nMargin = 3;
+        ws.nMargin = 15;
         ws.crForeground = RGB(0x20, 0x40, 0x60);
         ws.crBackground = RGB(0xF0, 0xE0, 0xD0);
         std::memcpy(ws.szData, data.data(), data.size());
@@ -247,7 +254,7 @@ TEST(QrsymOutput, EveryOptionReachesTheSymbol) {
     for (const OptionCase& c : cases) {
         ScratchDir dir;
         std::vector<std::string> args = c.args;
-        for (const char* a : {"-s", "4", "-m", "16", "-o", "s.png"}) args.push_back(a);
+        for (const char* a : {"-s", "4", "-m", "4", "-o", "s.png"}) args.push_back(a);
         args.push_back(c.data);
         RunResult r = RunQrsym(args, dir.path());
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
@@ -346,14 +353,14 @@ TEST(QrsymOutput, BinaryDataSurvivesEverySource) {
     }
 }
 
-// Pixels, colours and margins of the image forms follow -s, -m and the
-// colour options.
+// Pixels, colours and margins of the image forms follow -s, -m (the quiet
+// zone in modules) and the colour options.
 TEST(QrsymOutput, SizeMarginAndColoursReachTheImage) {
     const unsigned fg = 0x123456, bg = 0xFEDCBA;
     for (const char* form : {"bmp", "png"}) {
         ScratchDir dir;
         const std::string file = std::string("s.") + form;
-        RunResult r = RunQrsym({"-s", "5", "-m", "7", "--foreground", "123456", "--background",
+        RunResult r = RunQrsym({"-s", "5", "-m", "2", "--foreground", "123456", "--background",
                                 "#fedcba", "-o", file, "colour"},
                                dir.path());
         ASSERT_EQ(r.status, 0) << form << ": " << r.err;
@@ -374,34 +381,34 @@ TEST(QrsymOutput, SizeMarginAndColoursReachTheImage) {
                     rgb.push_back((p[2] << 16) | (p[1] << 8) | p[0]);
                 }
         }
-        ASSERT_EQ((width - 14) % 5, 0) << form;
-        EXPECT_EQ((width - 14) / 5, 21) << form;
+        ASSERT_EQ((width - 20) % 5, 0) << form;
+        EXPECT_EQ((width - 20) / 5, 21) << form;
         ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * width) << form;
         EXPECT_EQ(rgb[0], bg) << form << ": margin";
-        EXPECT_EQ(rgb[6 * width + 6], bg) << form << ": last margin pixel";
-        EXPECT_EQ(rgb[7 * width + 7], fg) << form << ": finder corner";
-        EXPECT_EQ(rgb[(7 + 5 * 6) * width + 7 + 5 * 6], fg) << form << ": finder corner";
-        EXPECT_EQ(rgb[(7 + 5 * 1) * width + 7 + 5 * 1], bg) << form << ": light ring";
+        EXPECT_EQ(rgb[9 * width + 9], bg) << form << ": last margin pixel";
+        EXPECT_EQ(rgb[10 * width + 10], fg) << form << ": finder corner";
+        EXPECT_EQ(rgb[(10 + 5 * 6) * width + 10 + 5 * 6], fg) << form << ": finder corner";
+        EXPECT_EQ(rgb[(10 + 5 * 1) * width + 10 + 5 * 1], bg) << form << ": light ring";
     }
     ScratchDir dir;
-    RunResult r = RunQrsym({"-s", "5", "-m", "7", "--foreground", "123456", "--background",
+    RunResult r = RunQrsym({"-s", "5", "-m", "2", "--foreground", "123456", "--background",
                             "FEDCBA", "-t", "svg", "colour"},
                            dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("width=\"119\" height=\"119\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("width=\"125\" height=\"125\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("fill=\"#123456\""), std::string::npos);
     EXPECT_NE(r.out.find("fill=\"#fedcba\""), std::string::npos);
     EXPECT_NE(r.out.find("crispEdges"), std::string::npos);
     size_t first = r.out.find("<path");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(r.out.find("<path", first + 1), std::string::npos) << "one path";
-    Decoded d = DecodeOutput("svg", r.out, dir, false, 7, 5);
+    Decoded d = DecodeOutput("svg", r.out, dir, false, 10, 5);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.modules, 21);
 }
 
-// Text draws margin / size modules of quiet zone, rounded up; --invert
-// draws the light modules.
+// Text draws -m modules of quiet zone (4 by default); --invert draws the
+// light modules.
 TEST(QrsymOutput, TextMarginAndInversion) {
     struct TextCase {
         const char* name;
@@ -410,9 +417,9 @@ TEST(QrsymOutput, TextMarginAndInversion) {
         bool invert;
     };
     const TextCase cases[] = {
-        {"defaults: 10 / 3 -> 4", {}, 4, false},
+        {"default: 4 modules", {}, 4, false},
         {"no margin", {"-m", "0"}, 0, false},
-        {"6 / 3 -> 2", {"-m", "6", "-s", "3"}, 2, false},
+        {"2 modules, whatever the module size", {"-m", "2", "-s", "7"}, 2, false},
         {"inverted", {"--invert", "-m", "2", "-s", "1"}, 2, true},
     };
     for (bool utf8 : {true, false})

@@ -25,6 +25,10 @@ enum LongOnly {
     kOptBackground,
     kOptInvert,
     kOptVerbose,
+    kOptSegmentation,
+    kOptMask,
+    kOptSaParity,
+    kOptSymbols,
 };
 
 const option kLongOptions[] = {
@@ -51,10 +55,15 @@ const option kLongOptions[] = {
     {"background", required_argument, nullptr, kOptBackground},
     {"invert", no_argument, nullptr, kOptInvert},
     {"verbose", no_argument, nullptr, kOptVerbose},
+    {"segmentation", required_argument, nullptr, kOptSegmentation},
+    {"mask", required_argument, nullptr, kOptMask},
+    {"sa-parity", required_argument, nullptr, kOptSaParity},
+    {"structured", no_argument, nullptr, 'S'},
+    {"symbols", required_argument, nullptr, kOptSymbols},
     {nullptr, 0, nullptr, 0},
 };
 
-const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hV";
+const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hVS";
 
 // A decimal number without sign, blanks or other trailing text, in [lo, hi].
 bool ParseNumber(const char* text, long lo, long hi, long* value) {
@@ -192,6 +201,10 @@ bool CheckCombination(Options* o) {
         const char* refused = nullptr;
         if (o->eci >= 0)
             refused = "--eci";
+        else if (o->structured)
+            refused = "-S/--structured";
+        else if (o->saParity != QRSYM_SA_PARITY_OWN)
+            refused = "--sa-parity";
         else if (o->fnc1 != 0)
             refused = "--fnc1";
         else if (o->appIndicator >= 0)
@@ -209,6 +222,32 @@ bool CheckCombination(Options* o) {
             ReportUsageError(o->modeOption +
                              " cannot be used with --micro: a Micro QR symbol takes its mode from "
                              "the data (only Kanji mode can be asked for)");
+            return false;
+        }
+        if (o->mask > 3) {
+            ReportUsageError("--mask " + std::to_string(o->mask) +
+                             " cannot be used with --micro: Micro QR has masks 0 to 3");
+            return false;
+        }
+    }
+    if (o->quietZone < 0) o->quietZone = o->micro ? 2 : 4;
+    o->margin = o->quietZone * o->moduleSize;
+    if (o->saParity != QRSYM_SA_PARITY_OWN && !o->structuredAppend) {
+        ReportUsageError("--sa-parity belongs to --structured-append I/T");
+        return false;
+    }
+    if (o->symbols > 0 && !o->structured) {
+        ReportUsageError("--symbols belongs to -S/--structured");
+        return false;
+    }
+    if (o->structured) {
+        if (o->structuredAppend) {
+            ReportUsageError("-S/--structured makes the whole sequence: leave out "
+                             "--structured-append");
+            return false;
+        }
+        if (o->symbols == 0 && o->versionText.empty()) {
+            ReportUsageError("-S/--structured needs -v N (symbols of version N) or --symbols K");
             return false;
         }
     }
@@ -271,6 +310,10 @@ bool CheckCombination(Options* o) {
             "terminal's colours");
         return false;
     }
+    if (o->structured && !text && WritesToStandardOutput(*o)) {
+        ReportUsageError("-S/--structured writes one file per symbol: give -o NAME.EXT");
+        return false;
+    }
     if (o->hasOutput && o->output.empty()) {
         ReportUsageError("-o/--output needs a file name, or - for standard output");
         return false;
@@ -317,10 +360,10 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 break;
             case 'm':
                 if (!ParseNumber(arg, 0, 255, &number)) {
-                    ReportUsageError(BadValue(name, arg, "a margin of 0 to 255 pixels"));
+                    ReportUsageError(BadValue(name, arg, "a quiet zone of 0 to 255 modules"));
                     return false;
                 }
-                o->margin = static_cast<int>(number);
+                o->quietZone = static_cast<int>(number);
                 break;
             case 'l':
                 if (!ParseLevel(arg, &o->level)) {
@@ -361,11 +404,51 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 o->modeOption = "--mode " + std::string(arg);
                 break;
             case kOptEci:
-                if (!ParseNumber(arg, 0, 999999, &number)) {
-                    ReportUsageError(BadValue(name, arg, "an ECI number 0 to 999999"));
+                if (strcasecmp(arg, "auto") == 0) {
+                    o->eci = QRSYM_ECI_AUTO;
+                } else if (strcasecmp(arg, "none") == 0) {
+                    o->eci = QRSYM_ECI_NONE;
+                } else if (ParseNumber(arg, 0, 999999, &number)) {
+                    o->eci = number;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "auto, none or an ECI number 0 to 999999"));
                     return false;
                 }
-                o->eci = number;
+                o->eciGiven = true;
+                break;
+            case kOptSegmentation:
+                if (strcasecmp(arg, "optimal") == 0) {
+                    o->segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+                } else if (strcasecmp(arg, "classic") == 0) {
+                    o->segmentation = QRSYM_SEGMENTATION_CLASSIC;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "optimal or classic"));
+                    return false;
+                }
+                break;
+            case kOptMask:
+                if (!ParseNumber(arg, 0, 7, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a mask 0 to 7 (Micro QR 0 to 3)"));
+                    return false;
+                }
+                o->mask = static_cast<int>(number);
+                break;
+            case kOptSaParity:
+                if (!ParseNumber(arg, 0, 255, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a parity 0 to 255"));
+                    return false;
+                }
+                o->saParity = static_cast<int>(number);
+                break;
+            case 'S':
+                o->structured = true;
+                break;
+            case kOptSymbols:
+                if (!ParseNumber(arg, 1, 16, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a number of symbols 1 to 16"));
+                    return false;
+                }
+                o->symbols = static_cast<int>(number);
                 break;
             case kOptFnc1:
                 if (strcasecmp(arg, "first") == 0) {
