@@ -210,10 +210,9 @@ int Run(int argc, char** argv) {
     }
     std::vector<ModuleGrid> grids(1);
     qrsym_error_details details{};
-    const int code = o.structured ? EncodeSequenceGrids(MakeOptions(o), input.bytes, o.symbols,
-                                                        &grids, &details)
-                                  : EncodeModuleGrid(MakeOptions(o), input.bytes, &grids[0],
-                                                     &details);
+    const int code =
+        o.structured ? EncodeSequenceGrids(MakeOptions(o), input.bytes, o.symbols, &grids, &details)
+                     : EncodeModuleGrid(MakeOptions(o), input.bytes, &grids[0], &details);
     if (code != QRSYM_OK) {
         ReportError(ExplainFailure(o, input, code, details));
         return kExitFailed;

@@ -242,8 +242,9 @@ bool CheckCombination(Options* o) {
     }
     if (o->structured) {
         if (o->structuredAppend) {
-            ReportUsageError("-S/--structured makes the whole sequence: leave out "
-                             "--structured-append");
+            ReportUsageError(
+                "-S/--structured makes the whole sequence: leave out "
+                "--structured-append");
             return false;
         }
         if (o->symbols == 0 && o->versionText.empty()) {
@@ -411,7 +412,8 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 } else if (ParseNumber(arg, 0, 999999, &number)) {
                     o->eci = number;
                 } else {
-                    ReportUsageError(BadValue(name, arg, "auto, none or an ECI number 0 to 999999"));
+                    ReportUsageError(
+                        BadValue(name, arg, "auto, none or an ECI number 0 to 999999"));
                     return false;
                 }
                 o->eciGiven = true;

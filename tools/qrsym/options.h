@@ -32,7 +32,7 @@ struct Options {
     int version = -1;         // -v checked: 1..40 (QR Code), 1..4 (Micro QR)
     bool fixedVersion = false;
     int mode = kModeAuto;
-    std::string modeOption;  // the option that set the mode, for messages
+    std::string modeOption;     // the option that set the mode, for messages
     long eci = QRSYM_ECI_AUTO;  // 0..999999, QRSYM_ECI_NONE or QRSYM_ECI_AUTO
     bool eciGiven = false;
     int segmentation = QRSYM_SEGMENTATION_OPTIMAL;
@@ -47,8 +47,8 @@ struct Options {
     int symbols = 0;          // --symbols K; 0: as many as version -v needs
     bool tilde = false;
     int moduleSize = 3;
-    int quietZone = -1;  // -m in modules; -1: 4 for QR Code, 2 for Micro QR
-    int margin = 0;      // the quiet zone in pixels, set once the options are read
+    int quietZone = -1;              // -m in modules; -1: 4 for QR Code, 2 for Micro QR
+    int margin = 0;                  // the quiet zone in pixels, set once the options are read
     uint32_t foreground = 0x000000;  // 0xRRGGBB
     uint32_t background = 0xFFFFFF;
     bool coloursGiven = false;

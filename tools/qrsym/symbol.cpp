@@ -71,8 +71,8 @@ int EncodeSequenceGrids(const qrsym_options& options, const std::string& data, i
     qrsym_symbol* out[16];
     int count = 0;
     details->size = sizeof *details;
-    int code = qrsym_encode_sequence(&options, data.data(), data.size(), symbols, out, &count,
-                                     details);
+    int code =
+        qrsym_encode_sequence(&options, data.data(), data.size(), symbols, out, &count, details);
     if (code != QRSYM_OK) return code;
     grids->resize(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) TakeModules(out[k], &(*grids)[static_cast<size_t>(k)]);
