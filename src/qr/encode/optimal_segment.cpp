@@ -93,7 +93,8 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
         const int pair = i + 1 < count ? v * 256 + values[i + 1] : 0;
         classes[i] = static_cast<uint8_t>(
             (numeric && IsNumeric(v) ? kDigit : 0) |
-            (alnum && (IsAlphanumeric(v) || (gs && v == kGroupSeparator)) ? kInSet : 0) |
+            (alnum && (gs ? Fnc1AlphanumericAt(values, i, count) : IsAlphanumeric(v)) ? kInSet
+                                                                                      : 0) |
             (alnum && costs.bFnc1 && v == '%' ? kDoubled : 0) |
             (kanji && IsKanji(pair) ? kPairStart : 0));
     }

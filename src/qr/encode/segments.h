@@ -53,10 +53,13 @@ inline bool IsAlphanumeric(int value) {
 
 // Under FNC1 a single '%' in an alphanumeric segment reads as the field
 // separator GS (0x1D), so such a segment carries GS too (written '%') and a
-// '%' of the data is written "%%".
+// '%' of the data is written "%%". A GS right before a '%' or another GS
+// stays out: readers take "%%" as a '%' from the left, so "%%%" (GS, '%')
+// would read back as '%' and GS, and "%%" (GS, GS) as one '%'.
 constexpr int kGroupSeparator = 0x1D;
-inline bool IsFnc1Alphanumeric(int value) {
-    return value == kGroupSeparator || IsAlphanumeric(value);
+inline bool Fnc1AlphanumericAt(const int* values, int i, int count) {
+    if (values[i] != kGroupSeparator) return IsAlphanumeric(values[i]);
+    return i + 1 == count || (values[i + 1] != '%' && values[i + 1] != kGroupSeparator);
 }
 
 // A double-byte value in one of the Kanji ranges 0x8140-0x9FFC and
