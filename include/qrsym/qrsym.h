@@ -38,6 +38,22 @@ extern "C" {
 #define QRSYM_KIND_MICRO 1 /* Micro QR, versions M1..M4 */
 #define QRSYM_KIND_RMQR 2  /* rectangular Micro QR (rMQR), 32 sizes */
 
+/* rMQR: 7 to 17 modules high, 27 to 139 wide (qrsym_rmqr_size), levels M and
+ * H only (level L, the default, and Q are refused: QRSYM_ERR_UNSUPPORTED,
+ * field LEVEL). Numeric, alphanumeric, byte and Kanji modes; automatic mode
+ * always takes the shortest segmentation (either segmentation setting), with
+ * Kanji only without ECI or under ECI 20. ECI (a header before the data) and
+ * FNC1 in first or second position are carried; under FNC1 a '%' in an
+ * alphanumeric segment is written doubled. Refused: Structured Append and
+ * tilde escapes (QRSYM_ERR_UNSUPPORTED), any mask but QRSYM_MASK_AUTO (rMQR
+ * has one fixed mask; symbols report mask 0). The automatic size is the
+ * smallest area that holds the data, the lower height on a tie, among the
+ * sizes rmqr_height and rmqr_max_width allow (and, with fixed_version 0, of
+ * version `version` and up). Too long: the details name the largest allowed
+ * size; in automatic mode given and capacity count bytes, the capacity being
+ * the longest prefix of the data that fits (-1 when the ECI and FNC1 headers
+ * alone do not fit). Pictures take a quiet zone of 2 modules. */
+
 /* Error correction levels (qrsym_options.level). */
 #define QRSYM_LEVEL_L 0 /* default */
 #define QRSYM_LEVEL_M 1
@@ -99,8 +115,10 @@ typedef struct qrsym_options {
                                        (QR only). Default 0 */
     int32_t mask;                   /* QRSYM_MASK_AUTO, or 0..7 (Micro QR 0..3; rMQR has
                                        one mask and takes only AUTO). Default automatic */
-    int32_t rmqr_height;            /* rMQR automatic size: 0 any, or 7, 9, 11, 13, 15, 17 */
-    int32_t rmqr_max_width;         /* rMQR automatic size: 0 any, or the widest allowed */
+    int32_t rmqr_height;            /* rMQR automatic size: 0 any, or 7, 9, 11, 13, 15, 17
+                                       (others: QRSYM_ERR_OPTION, field RMQR_SIZE) */
+    int32_t rmqr_max_width;         /* rMQR automatic size: 0 any, or the widest allowed
+                                       (27 or more; with rmqr_height, a size must remain) */
     qrsym_diagnostic_fn diagnostic; /* mask-score lines; NULL = none (default) */
     void* diagnostic_context;       /* passed to diagnostic */
 } qrsym_options;
@@ -275,7 +293,9 @@ QRSYM_API void QRSYM_CALL qrsym_bmp_style_init(qrsym_bmp_style* style);
  * would change what the file is (other hard links, a mount point, a folder
  * that takes no new file) it is written in place; devices and pipes are
  * written directly. Returns QRSYM_OK, QRSYM_ERR_ARGUMENT (null symbol, style
- * or path, a style out of range, a picture above 4 GiB) or QRSYM_ERR_IO. */
+ * or path, a style out of range, a picture above 4 GiB), QRSYM_ERR_NO_MEMORY
+ * or QRSYM_ERR_IO (the file could not be written, also for want of memory
+ * while writing it). */
 QRSYM_API int QRSYM_CALL qrsym_write_bmp(const qrsym_symbol* symbol, const qrsym_bmp_style* style,
                                          const char* path);
 

@@ -6,6 +6,7 @@
 
 #include "api/allocation.h"
 #include "api/symbol.h"
+#include "base/utf8.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
@@ -13,6 +14,8 @@
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
+#include "render/render.h"
+#include "rmqr/rmqr_encode.h"
 
 namespace qrsym {
 
@@ -142,13 +145,7 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     s->version = version;
     s->level = work.request.nEcLevel;
     s->mask = work.maskUsed;
-    const int w = m.nWidth;
-    for (int x = 0; x < w; ++x) {
-        const int32_t* column = m.cells[x];
-        uint8_t* out = s->modules + x;
-        for (int y = 0; y < m.nHeight; ++y)
-            out[static_cast<size_t>(y) * w] = (column[y] & 0xF0) != 0;
-    }
+    MatrixToModuleRows(m, s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
         s->segments[k++] = qrsym_segment{ApiSegmentMode(e.mode), e.count};
@@ -380,6 +377,132 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
     return symbol;
 }
 
+// ---- rMQR ----------------------------------------------------------------
+
+// The API's reason for a byte or pair rMQR's fixed mode cannot carry.
+int RmqrModeDataReason(int mode, const RmqrFailure& rf) {
+    switch (mode) {
+        case QRSYM_MODE_NUMERIC:
+            return QRSYM_REASON_NOT_NUMERIC;
+        case QRSYM_MODE_ALPHANUMERIC:
+            return QRSYM_REASON_NOT_ALPHANUMERIC;
+        default:
+            return rf.nPair < 0 ? QRSYM_REASON_HALF_KANJI : QRSYM_REASON_NOT_KANJI;
+    }
+}
+
+// The encoder's failure in the API's terms (its checks of the options come
+// first, so only the data's failures and a few ranges reach here).
+void RmqrFailureToApi(const qrsym_options& o, const RmqrFailure& rf, EncodeFailure* f) {
+    switch (rf.nStatus) {
+        case RMQR_ERR_SIZE:
+            Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_RMQR_SIZE);
+            return;
+        case RMQR_ERR_MODE_DATA:
+            Fail(f, QRSYM_ERR_MODE_DATA, QRSYM_FIELD_DATA);
+            f->kind = QRSYM_KIND_RMQR;
+            f->level = o.level;
+            f->mode = o.mode;
+            f->reason = RmqrModeDataReason(o.mode, rf);
+            f->offset = f->inputOffset = rf.nOffset;
+            f->value = rf.nValue;
+            f->pair = rf.nPair;
+            return;
+        case RMQR_ERR_TOO_LONG:
+            Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
+            f->kind = QRSYM_KIND_RMQR;
+            f->level = o.level;
+            f->version = rf.nIndex + 1;
+            f->firstVersion = rf.nFirstIndex + 1;
+            f->mode = o.mode;
+            f->given = rf.nGiven;
+            f->capacity = rf.nCapacity;
+            return;
+        case RMQR_ERR_NO_MEMORY:
+            Fail(f, QRSYM_ERR_NO_MEMORY);
+            return;
+        default:
+            Fail(f, QRSYM_ERR_OPTION);
+            return;
+    }
+}
+
+qrsym_symbol* RmqrSymbolOf(const RmqrSymbol& r, int level, EncodeFailure* f) {
+    // FNC1 headers are no segments of the list; ECI headers are.
+    int listed = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k)
+        listed += r.segments[k].nMode == RMQR_FNC1_FIRST || r.segments[k].nMode == RMQR_FNC1_SECOND
+                      ? 0
+                      : 1;
+    const RmqrMatrix& m = r.matrix;
+    qrsym_symbol* s = NewSymbol(m.nWidth, m.nHeight, listed);
+    if (s == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    s->kind = QRSYM_KIND_RMQR;
+    s->version = r.nIndex + 1;
+    s->level = level;
+    s->mask = 0;  // the one rMQR mask
+    const size_t cells = static_cast<size_t>(m.nWidth) * static_cast<size_t>(m.nHeight);
+    for (size_t k = 0; k < cells; ++k) s->modules[k] = m.cell[k] & RMQR_DARK;
+    int at = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k) {
+        const RmqrSegment& seg = r.segments[k];
+        if (seg.nMode == RMQR_ECI)
+            s->segments[at++] = qrsym_segment{QRSYM_MODE_ECI, seg.nStart};
+        else if (seg.nMode >= RMQR_NUMERIC && seg.nMode <= RMQR_KANJI)
+            s->segments[at++] = qrsym_segment{seg.nMode, seg.nCount};  // the API's mode numbers
+    }
+    return s;
+}
+
+qrsym_symbol* EncodeRmqr(const qrsym_options& o, const unsigned char* data, size_t length,
+                         bool wantDetails, EncodeFailure* f) {
+    // rMQR always takes the shortest segmentation: both settings give it.
+    qrsym_options common = o;
+    if (common.segmentation == QRSYM_SEGMENTATION_OPTIMAL)
+        common.segmentation = QRSYM_SEGMENTATION_CLASSIC;
+    if (!CommonOptionsValid(common, kRmqrVersionCount, QRSYM_MASK_AUTO, f)) return nullptr;
+    if (o.level != QRSYM_LEVEL_M && o.level != QRSYM_LEVEL_H)
+        return Unsupported(f, o, QRSYM_FIELD_LEVEL), nullptr;
+    if (o.sa_index != 0) return Unsupported(f, o, QRSYM_FIELD_STRUCTURED_APPEND), nullptr;
+    if (o.tilde != 0) return Unsupported(f, o, QRSYM_FIELD_TILDE), nullptr;
+
+    RmqrRequest r;
+    RmqrRequestInit(&r);
+    r.pData = data;
+    // Far longer data than any size holds is refused on its length alone.
+    r.nLength = length > kMaxDataLength ? kMaxDataLength + 1 : static_cast<int32_t>(length);
+    r.nLevel = o.level == QRSYM_LEVEL_H ? RMQR_LEVEL_H : RMQR_LEVEL_M;
+    r.nVersion = o.fixed_version != 0 ? o.version : 0;
+    r.nMinVersion = o.fixed_version != 0 ? 0 : o.version;
+    r.nMode = o.mode;  // the API's numbers are rMQR's mode indicators
+    r.nEci = o.eci == QRSYM_ECI_AUTO ? (IsUtf8BeyondAscii(data, length) ? 26 : -1) : o.eci;
+    r.nFnc1 = o.fnc1;
+    r.nAppIndicator = o.app_indicator;
+    r.nHeight = o.rmqr_height;
+    r.nMaxWidth = o.rmqr_max_width;
+    r.bLongestPrefix = wantDetails;
+    auto* symbol = static_cast<RmqrSymbol*>(AllocateBlock(sizeof(RmqrSymbol)));
+    if (symbol == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    RmqrFailure rf;
+    qrsym_symbol* s = nullptr;
+    if (RmqrEncode(&r, symbol, &rf) == RMQR_OK) {
+        s = RmqrSymbolOf(*symbol, o.level, f);
+    } else {
+        RmqrFailureToApi(o, rf, f);
+        if (f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength)
+            f->given = o.mode == QRSYM_MODE_KANJI ? static_cast<int64_t>(length) / 2
+                                                  : static_cast<int64_t>(length);
+    }
+    ReleaseBlock(symbol);
+    return s;
+}
+
 }  // namespace
 
 qrsym_symbol* NewSymbol(int width, int height, int segments) {
@@ -407,6 +530,8 @@ qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, si
             return EncodeQr(o, data, length, wantDetails, f);
         case QRSYM_KIND_MICRO:
             return EncodeMicro(o, data, length, f);
+        case QRSYM_KIND_RMQR:
+            return EncodeRmqr(o, data, length, wantDetails, f);
         default:
             Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_KIND);
             return nullptr;

@@ -5,6 +5,7 @@
 
 #include "api/allocation.h"
 #include "api/symbol.h"
+#include "rmqr/rmqr_versions.h"
 #include "qrsym/qrsym.h"
 #include "render/bmp_format.h"
 #include "render/file_writer.h"
@@ -91,12 +92,17 @@ const char* ModeUnit(int mode) {
     return mode >= 0 && mode <= 4 ? kUnits[mode] : "bytes";
 }
 
-// "QR Code version 5", "Micro QR M2", or the kind alone for no version.
+// "QR Code version 5", "Micro QR M2", "rMQR R13x43", or the kind alone for
+// no version.
 void SymbolName(char* out, size_t room, int kind, int version) {
+    int height = 0;
+    int width = 0;
     if (version <= 0)
         std::snprintf(out, room, "%s", KindName(kind));
     else if (kind == QRSYM_KIND_MICRO)
         std::snprintf(out, room, "Micro QR M%d", version);
+    else if (kind == QRSYM_KIND_RMQR && qrsym_rmqr_size(version, &height, &width) != 0)
+        std::snprintf(out, room, "rMQR R%dx%d", height, width);
     else
         std::snprintf(out, room, "%s version %d", KindName(kind), version);
 }
@@ -365,6 +371,18 @@ QRSYM_API int QRSYM_CALL qrsym_symbol_segment(const qrsym_symbol* symbol, int in
         return QRSYM_ERR_ARGUMENT;
     *segment = symbol->segments[index];
     return QRSYM_OK;
+}
+
+QRSYM_API int QRSYM_CALL qrsym_rmqr_size(int version, int* height, int* width) {
+    if (version < 1 || version > qrsym::kRmqrVersionCount) return 0;
+    const qrsym::RmqrVersion& v = qrsym::rmqrVersions[version - 1];
+    if (height != nullptr) *height = v.nHeight;
+    if (width != nullptr) *width = v.nWidth;
+    return 1;
+}
+
+QRSYM_API int QRSYM_CALL qrsym_rmqr_version(int height, int width) {
+    return qrsym::RmqrVersionIndex(height, width) + 1;
 }
 
 QRSYM_API void QRSYM_CALL qrsym_bmp_style_init(qrsym_bmp_style* style) {

@@ -48,25 +48,6 @@ bool IsKanjiPair(const uint8_t* p) {
     return IsKanji(p[0] << 8 | p[1]);
 }
 
-// The single mode that carries all the data most compactly: digits, the
-// alphanumeric set, whole Kanji pairs (where allowed), or bytes.
-int ModeFromData(const uint8_t* data, int length, bool kanjiAllowed) {
-    bool numeric = true;
-    bool alphanumeric = true;
-    for (int i = 0; i < length && alphanumeric; ++i) {
-        numeric = numeric && IsNumeric(data[i]);
-        alphanumeric = IsAlphanumeric(data[i]);
-    }
-    if (numeric) return RMQR_NUMERIC;
-    if (alphanumeric) return RMQR_ALPHANUMERIC;
-    if (kanjiAllowed && length % 2 == 0) {
-        bool kanji = true;
-        for (int i = 0; i < length && kanji; i += 2) kanji = IsKanjiPair(data + i);
-        if (kanji) return RMQR_KANJI;
-    }
-    return RMQR_BYTE;
-}
-
 // First byte a fixed mode cannot carry, or -1.
 int FirstUncarried(int mode, const uint8_t* data, int length) {
     switch (mode) {
@@ -79,8 +60,9 @@ int FirstUncarried(int mode, const uint8_t* data, int length) {
                 if (!IsAlphanumeric(data[i])) return i;
             return -1;
         case RMQR_KANJI:
+            // The pair that is no Kanji character, or a lone last byte.
             for (int i = 0; i + 1 < length; i += 2)
-                if (!IsKanjiPair(data + i)) return IsKanji(data[i] << 8 | 0x40) ? i + 1 : i;
+                if (!IsKanjiPair(data + i)) return i;
             return length % 2 != 0 ? length - 1 : -1;
         default:
             return -1;
@@ -98,7 +80,8 @@ bool HeightAllowed(int height) {
 
 bool SizeAllowed(const RmqrRequest& request, int index) {
     const RmqrVersion& v = rmqrVersions[index];
-    return (request.nHeight == 0 || v.nHeight == request.nHeight) &&
+    return index + 1 >= request.nMinVersion &&
+           (request.nHeight == 0 || v.nHeight == request.nHeight) &&
            (request.nMaxWidth == 0 || v.nWidth <= request.nMaxWidth);
 }
 
@@ -108,7 +91,6 @@ struct Plan {
     int count;
     int headers;     // segments before the data
     int headerBits;  // their bits (the same in every version)
-    int unit;        // mode whose characters a too-long failure counts
 };
 
 // Bits of the whole stream before the terminator in the version, or -1 when
@@ -220,6 +202,7 @@ class OptimalSearch {
 int Fail(RmqrFailure* failure, int status) {
     *failure = RmqrFailure{};
     failure->nStatus = status;
+    failure->nPair = -1;
     return status;
 }
 
@@ -231,6 +214,8 @@ int CheckRequest(const RmqrRequest& r, RmqrFailure* failure) {
     if (r.nFnc1 < 0 || r.nFnc1 > 2) return Fail(failure, RMQR_ERR_FNC1);
     if (r.nFnc1 == 2 && !AppIndicatorInRange(r.nAppIndicator))
         return Fail(failure, RMQR_ERR_APP_INDICATOR);
+    if (r.nMinVersion < 0 || r.nMinVersion > kRmqrVersionCount)
+        return Fail(failure, RMQR_ERR_VERSION);
     if (r.nVersion == 0) {
         if (!HeightAllowed(r.nHeight) || r.nMaxWidth < 0) return Fail(failure, RMQR_ERR_SIZE);
         bool any = false;
@@ -308,18 +293,60 @@ int LargestAllowed(const RmqrRequest& r) {
     return best;
 }
 
+// Whether the first n bytes of the data, in automatic mode, fit the size:
+// the size's index, -1 when they do not, -2 without memory.
+int PrefixFits(const RmqrRequest& r, int index, int n) {
+    RmqrRequest prefix = r;
+    prefix.nVersion = index + 1;
+    prefix.nLength = n;
+    Plan plan;
+    AddHeaders(prefix, &plan);
+    return ChooseIndex(prefix, 0, &plan);
+}
+
+// The data does not fit: the largest allowed size, the data's length in the
+// unit of the mode (bytes in automatic mode) and the most that fits there:
+// for a fixed mode what one segment holds, for automatic mode the longest
+// prefix of the data that fits; -1 when the headers alone do not fit.
 int TooLong(const RmqrRequest& r, const Plan& plan, int length, RmqrFailure* failure) {
     Fail(failure, RMQR_ERR_TOO_LONG);
     const int index = LargestAllowed(r);
+    int candidates[kRmqrVersionCount];
+    Candidates(r, candidates);
     failure->nIndex = index;
+    failure->nFirstIndex = candidates[0];
     failure->nLevel = r.nLevel;
-    failure->nMode = plan.unit;
+    failure->nMode = r.nMode;
+    if (plan.headerBits > DataBitsOf(index, r.nLevel)) {
+        failure->nCapacity = -1;
+    } else if (r.nMode == 0 && !r.bLongestPrefix) {
+        failure->nCapacity = -1;
+    } else if (r.nMode != 0) {
+        failure->nCapacity = Capacity(r.nMode, plan.headerBits, index, r.nLevel);
+    } else {
+        // A longer prefix never needs fewer bits, but for a Kanji pair cut
+        // in two: so the search is for the last n where n or n + 1 bytes fit.
+        const int most = length < kMostBytes ? length : kMostBytes;
+        bool memory = true;
+        auto fits = [&](int n) {
+            const int got = n <= most ? PrefixFits(r, index, n) : -1;
+            memory = memory && got != -2;
+            return got == index;
+        };
+        int lo = 0;
+        int hi = most + 1;
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (fits(mid) || fits(mid + 1) ? lo : hi) = mid;
+        }
+        failure->nCapacity = fits(lo + 1) ? lo + 1 : lo;
+        if (!memory) return Fail(failure, RMQR_ERR_NO_MEMORY);
+    }
     // Characters as the unit counts them ('%' twice under FNC1).
-    failure->nGiven = length <= kMostBytes
-                          ? RmqrDataSegment(plan.unit, r.pData, 0, length, r.nFnc1 != 0).nCount
-                      : plan.unit == RMQR_KANJI ? length / 2
-                                                : length;
-    failure->nCapacity = Capacity(plan.unit, plan.headerBits, index, r.nLevel);
+    failure->nGiven = r.nMode == 0 ? length
+                      : length > kMostBytes
+                          ? (r.nMode == RMQR_KANJI ? length / 2 : length)
+                          : RmqrDataSegment(r.nMode, r.pData, 0, length, r.nFnc1 != 0).nCount;
     return RMQR_ERR_TOO_LONG;
 }
 
@@ -335,6 +362,7 @@ void RmqrRequestInit(RmqrRequest* request) {
     *request = RmqrRequest{};
     request->nLevel = RMQR_LEVEL_M;
     request->nEci = -1;
+    request->bLongestPrefix = true;
 }
 
 int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure) {
@@ -342,10 +370,8 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
     const int checked = CheckRequest(r, failure);
     if (checked != RMQR_OK) return checked;
     const int length = r.nLength < 0 ? 0 : r.nLength;
-    const bool kanji = r.nEci < 0 || r.nEci == 20;
     Plan plan;
     AddHeaders(r, &plan);
-    plan.unit = r.nMode != 0 ? r.nMode : ModeFromData(r.pData, length, kanji);
     // Past every capacity: no search.
     if (length > kMostBytes) return TooLong(r, plan, length, failure);
     if (r.nMode != 0) {
@@ -355,6 +381,8 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
             failure->nMode = r.nMode;
             failure->nOffset = at;
             failure->nValue = r.pData[at];
+            failure->nPair =
+                r.nMode == RMQR_KANJI && at + 1 < length ? r.pData[at] << 8 | r.pData[at + 1] : -1;
             return RMQR_ERR_MODE_DATA;
         }
     }
@@ -384,99 +412,6 @@ void RmqrVersionName(int index, char* text, size_t size) {
         return;
     }
     std::snprintf(text, size, "R%dx%d", rmqrVersions[index].nHeight, rmqrVersions[index].nWidth);
-}
-
-namespace {
-
-const char* ModeUnit(int mode) {
-    switch (mode) {
-        case RMQR_NUMERIC:
-            return "digits";
-        case RMQR_ALPHANUMERIC:
-            return "alphanumeric characters";
-        case RMQR_KANJI:
-            return "Kanji characters";
-        default:
-            return "bytes";
-    }
-}
-
-const char* ModeName(int mode) {
-    switch (mode) {
-        case RMQR_NUMERIC:
-            return "numeric";
-        case RMQR_ALPHANUMERIC:
-            return "alphanumeric";
-        case RMQR_KANJI:
-            return "Kanji";
-        default:
-            return "byte";
-    }
-}
-
-}  // namespace
-
-void RmqrDescribeFailure(const RmqrFailure* f, char* text, size_t size) {
-    char name[16];
-    switch (f->nStatus) {
-        case RMQR_OK:
-            std::snprintf(text, size, "No error.");
-            return;
-        case RMQR_ERR_LEVEL:
-            std::snprintf(text, size, "rMQR has error correction levels M and H only.");
-            return;
-        case RMQR_ERR_VERSION:
-            std::snprintf(text, size, "rMQR versions are 1 to 32 (R7x43 to R17x139).");
-            return;
-        case RMQR_ERR_SIZE:
-            std::snprintf(text, size,
-                          "No rMQR size has that height and width (heights 7, 9, 11, 13, 15, "
-                          "17; widths 27 to 139).");
-            return;
-        case RMQR_ERR_MODE:
-            std::snprintf(text, size,
-                          "The mode is not one of automatic, numeric, alphanumeric, "
-                          "byte and Kanji.");
-            return;
-        case RMQR_ERR_ECI:
-            std::snprintf(text, size, "ECI designators are 0 to 999999.");
-            return;
-        case RMQR_ERR_FNC1:
-            std::snprintf(text, size, "FNC1 is none, first or second position.");
-            return;
-        case RMQR_ERR_APP_INDICATOR:
-            std::snprintf(text, size,
-                          "The application indicator is 0 to 99, or a letter's code plus 100.");
-            return;
-        case RMQR_ERR_NO_MEMORY:
-            std::snprintf(text, size, "No memory for the segment search.");
-            return;
-        case RMQR_ERR_MODE_DATA:
-            std::snprintf(text, size, "%s mode cannot carry byte 0x%02X at offset %lld.",
-                          f->nMode == RMQR_KANJI     ? "Kanji"
-                          : f->nMode == RMQR_NUMERIC ? "Numeric"
-                                                     : "Alphanumeric",
-                          static_cast<unsigned>(f->nValue), static_cast<long long>(f->nOffset));
-            return;
-        case RMQR_ERR_TOO_LONG:
-            RmqrVersionName(f->nIndex, name, sizeof name);
-            if (f->nGiven == 0) {
-                std::snprintf(text, size,
-                              "The ECI and FNC1 headers alone do not fit %s at level %c.", name,
-                              f->nLevel == RMQR_LEVEL_H ? 'H' : 'M');
-                return;
-            }
-            std::snprintf(text, size,
-                          "The data is too long: %lld %s; %s at level %c holds at most %lld "
-                          "in %s mode.",
-                          static_cast<long long>(f->nGiven), ModeUnit(f->nMode), name,
-                          f->nLevel == RMQR_LEVEL_H ? 'H' : 'M',
-                          static_cast<long long>(f->nCapacity), ModeName(f->nMode));
-            return;
-        default:
-            std::snprintf(text, size, "Unknown rMQR failure.");
-            return;
-    }
 }
 
 }  // namespace qrsym

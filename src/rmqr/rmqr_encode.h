@@ -27,10 +27,13 @@ struct RmqrRequest {
     int32_t nAppIndicator;  // second position: 0..99, or a letter's code + 100
     int32_t nHeight;        // automatic size: 0 any, or 7, 9, 11, 13, 15, 17
     int32_t nMaxWidth;      // automatic size: 0 any, or the widest allowed
+    int32_t nMinVersion;    // automatic size: 0 any, or the lowest version (index + 1)
+    bool bLongestPrefix;    // automatic mode, too long: search the longest prefix that
+                            // fits (otherwise the capacity is given as -1)
 };
 
 // Fills every field with the defaults: no data, level M, automatic size and
-// mode, no ECI and no FNC1.
+// mode, no ECI and no FNC1, the longest prefix searched.
 void RmqrRequestInit(RmqrRequest* request);
 
 enum : int {
@@ -49,14 +52,18 @@ enum : int {
 
 struct RmqrFailure {
     int32_t nStatus;
-    int32_t nIndex;     // too long: the largest size tried, its level and a
-    int32_t nLevel;     //   mode (the fixed one, or the one mode that carries
-    int32_t nMode;      //   all the data) whose characters nGiven and nCapacity
-                        //   count: digits, characters, bytes or Kanji
-    int64_t nGiven;     // too long: the data's length in that unit
-    int64_t nCapacity;  //   and the most that fits (0 when headers fill it)
-    int64_t nOffset;    // mode data: the first byte the mode cannot carry
-    int32_t nValue;     //   and its value
+    int32_t nFirstIndex;  // too long: the first size tried
+    int32_t nIndex;       // too long: the largest size allowed, the level and
+    int32_t nLevel;       //   the mode asked for (0 automatic) whose unit
+    int32_t nMode;        //   nGiven and nCapacity count: digits, characters,
+                          //   bytes (automatic mode too) or Kanji
+    int64_t nGiven;       // too long: the data's length in that unit, and the
+    int64_t nCapacity;    //   most that fits: one segment's capacity, or in
+                          //   automatic mode the longest prefix of the data that
+                          //   fits; -1 when the headers alone do not fit
+    int64_t nOffset;      // mode data: the first byte the mode cannot carry (in
+    int32_t nValue;       //   Kanji mode the pair's first byte) and its value;
+    int32_t nPair;        //   the pair (high * 256 + low), -1 for a lone last byte
 };
 
 struct RmqrSymbol {
@@ -72,10 +79,6 @@ struct RmqrSymbol {
 // (through the library's allocation hooks) and releases it before
 // returning; nothing else is allocated. The request's data is only read.
 int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure);
-
-// One English sentence naming the failure's cause, zero-terminated within
-// size bytes.
-void RmqrDescribeFailure(const RmqrFailure* failure, char* text, size_t size);
 
 // Name of a version index, "R7x43" .. "R17x139" (at least 8 bytes).
 void RmqrVersionName(int index, char* text, size_t size);

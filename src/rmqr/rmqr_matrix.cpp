@@ -132,13 +132,35 @@ void RmqrPlaceCodewords(RmqrMatrix* m, const uint8_t* codewords, int count) {
     }
 }
 
+namespace {
+
+// The mask repeats every 4 rows: each of them as a row of RMQR_DARK bits.
+struct MaskRows {
+    uint8_t row[4][kRmqrMaxWidth];
+};
+
+constexpr MaskRows BuildMaskRows() {
+    MaskRows t{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < kRmqrMaxWidth; ++c)
+            t.row[r][c] = MaskCondition(kRmqrMask, r, c) ? RMQR_DARK : 0;
+    return t;
+}
+
+constexpr MaskRows kMaskRows = BuildMaskRows();
+
+}  // namespace
+
 void RmqrApplyMask(RmqrMatrix* m) {
     const int h = m->nHeight;
     const int w = m->nWidth;
     for (int r = 0; r < h; ++r) {
         uint8_t* row = m->cell + r * w;
+        const uint8_t* mask = kMaskRows.row[r % 4];
+        // Function cells keep their value: their RMQR_FUNCTION bit, shifted
+        // onto RMQR_DARK, clears the mask bit.
         for (int c = 0; c < w; ++c)
-            if (!(row[c] & RMQR_FUNCTION) && MaskCondition(kRmqrMask, r, c)) row[c] ^= RMQR_DARK;
+            row[c] = static_cast<uint8_t>(row[c] ^ (mask[c] & ~(row[c] >> 1)));
     }
 }
 

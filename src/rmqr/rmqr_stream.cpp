@@ -18,11 +18,17 @@ void RmqrStreamAppend(RmqrStream* stream, uint32_t value, int n) {
         stream->bOverflow = true;
         return;
     }
-    // The bytes start zeroed, so only the ones are or-ed in.
-    int at = stream->nBits;
-    for (int i = n - 1; i >= 0; --i, ++at)
-        if ((value >> i) & 1u) stream->bytes[at >> 3] |= static_cast<uint8_t>(0x80u >> (at & 7));
-    stream->nBits += n;
+    // The bytes start zeroed, so each piece is or-ed into the free low bits
+    // of its byte, a byte at a time.
+    while (n > 0) {
+        const int at = stream->nBits;
+        const int free = 8 - (at & 7);
+        const int take = n < free ? n : free;
+        const uint32_t part = (value >> (n - take)) & ((1u << take) - 1u);
+        stream->bytes[at >> 3] |= static_cast<uint8_t>(part << (free - take));
+        stream->nBits += take;
+        n -= take;
+    }
 }
 
 namespace {

@@ -361,8 +361,8 @@ TEST(QrsymApi, OptionsOutOfRangeNameTheirField) {
     } cases[] = {
         {"kind", QRSYM_KIND_QR, [](qrsym_options* o) { o->kind = 7; }, QRSYM_ERR_OPTION,
          QRSYM_FIELD_KIND},
-        {"rMQR not yet", QRSYM_KIND_RMQR, [](qrsym_options*) {}, QRSYM_ERR_OPTION,
-         QRSYM_FIELD_KIND},
+        {"rMQR at the default level L", QRSYM_KIND_RMQR, [](qrsym_options*) {},
+         QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_LEVEL},
         {"level", QRSYM_KIND_QR, [](qrsym_options* o) { o->level = 4; }, QRSYM_ERR_OPTION,
          QRSYM_FIELD_LEVEL},
         {"version 41", QRSYM_KIND_QR, [](qrsym_options* o) { o->version = 41; }, QRSYM_ERR_OPTION,

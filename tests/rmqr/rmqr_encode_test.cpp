@@ -15,7 +15,6 @@ struct Outcome {
     int status;
     RmqrSymbol symbol;
     RmqrFailure failure;
-    std::string message;
 };
 
 Outcome Encode(RmqrRequest r, const std::string& data) {
@@ -23,11 +22,6 @@ Outcome Encode(RmqrRequest r, const std::string& data) {
     r.pData = reinterpret_cast<const uint8_t*>(data.data());
     r.nLength = static_cast<int32_t>(data.size());
     o.status = RmqrEncode(&r, &o.symbol, &o.failure);
-    if (o.status != RMQR_OK) {
-        char text[200];
-        RmqrDescribeFailure(&o.failure, text, sizeof text);
-        o.message = text;
-    }
     return o;
 }
 
@@ -124,9 +118,11 @@ TEST(RmqrEncode, EveryCapacityHoldsAndOneMoreIsRefused) {
                     ASSERT_EQ(over.status, RMQR_ERR_TOO_LONG);
                     EXPECT_EQ(over.failure.nIndex, index);
                     EXPECT_EQ(over.failure.nLevel, level);
-                    EXPECT_EQ(over.failure.nMode, mode);
-                    EXPECT_EQ(over.failure.nGiven, most + 1);
-                    EXPECT_EQ(over.failure.nCapacity, most);
+                    EXPECT_EQ(over.failure.nMode, asked);
+                    // Automatic mode counts bytes, and finds the longest prefix.
+                    const int unit = asked == 0 && mode == RMQR_KANJI ? 2 : 1;
+                    EXPECT_EQ(over.failure.nGiven, unit * (most + 1));
+                    EXPECT_EQ(over.failure.nCapacity, unit * most);
                 }
             }
         }
@@ -163,7 +159,7 @@ TEST(RmqrEncode, AutomaticSizeIsTheSmallestAreaAllowed) {
         r.nHeight = c.height;
         r.nMaxWidth = c.maxWidth;
         const Outcome o = Encode(r, c.data);
-        ASSERT_EQ(o.status, RMQR_OK) << c.name << ": " << o.message;
+        ASSERT_EQ(o.status, RMQR_OK) << c.name;
         EXPECT_EQ(Name(o.symbol.nIndex), c.size) << c.name;
     }
 }
@@ -175,7 +171,7 @@ TEST(RmqrEncode, HeadersComeFirstAndCountAgainstTheCapacity) {
     r.nEci = 9;
     // 11 + 11 header bits, 3 + 4 of mode and count: 19 bits hold 5 digits.
     const Outcome o = Encode(r, "12345");
-    ASSERT_EQ(o.status, RMQR_OK) << o.message;
+    ASSERT_EQ(o.status, RMQR_OK);
     ASSERT_EQ(o.symbol.nSegmentCount, 3);
     EXPECT_EQ(o.symbol.segments[0].nMode, RMQR_FNC1_SECOND);
     EXPECT_EQ(o.symbol.segments[0].nStart, 'a' + 100);
@@ -194,13 +190,42 @@ TEST(RmqrEncode, HeadersComeFirstAndCountAgainstTheCapacity) {
     EXPECT_EQ(over24.failure.nCapacity, 3);
 }
 
+// What a failure reports: for mode data the byte (and pair), for too long
+// the size, the unit's mode and the counts.
+struct Expect {
+    int64_t offset = -1;
+    int value = 0;
+    int pair = -1;
+    const char* size = nullptr;
+    int mode = 0;
+    int64_t given = 0;
+    int64_t capacity = 0;
+};
+
+Expect At(int64_t offset, int value, int pair = -1) {
+    Expect e;
+    e.offset = offset;
+    e.value = value;
+    e.pair = pair;
+    return e;
+}
+
+Expect Long(const char* size, int mode, int64_t given, int64_t capacity) {
+    Expect e;
+    e.size = size;
+    e.mode = mode;
+    e.given = given;
+    e.capacity = capacity;
+    return e;
+}
+
 TEST(RmqrEncode, FailuresNameTheirCause) {
     struct Case {
         const char* name;
         RmqrRequest request;
         std::string data;
         int status;
-        const char* message;
+        Expect expect;
     };
     auto with = [](auto change) {
         RmqrRequest r = Request();
@@ -208,66 +233,92 @@ TEST(RmqrEncode, FailuresNameTheirCause) {
         return r;
     };
     const Case cases[] = {
-        {"level L", with([](RmqrRequest& r) { r.nLevel = 2; }), "1", RMQR_ERR_LEVEL,
-         "rMQR has error correction levels M and H only."},
-        {"level -1", with([](RmqrRequest& r) { r.nLevel = -1; }), "1", RMQR_ERR_LEVEL, nullptr},
-        {"version 33", with([](RmqrRequest& r) { r.nVersion = 33; }), "1", RMQR_ERR_VERSION,
-         "rMQR versions are 1 to 32 (R7x43 to R17x139)."},
-        {"height 8", with([](RmqrRequest& r) { r.nHeight = 8; }), "1", RMQR_ERR_SIZE, nullptr},
-        {"height 19", with([](RmqrRequest& r) { r.nHeight = 19; }), "1", RMQR_ERR_SIZE, nullptr},
-        {"width below 27", with([](RmqrRequest& r) { r.nMaxWidth = 26; }), "1", RMQR_ERR_SIZE,
-         nullptr},
-        {"height 7 at most 27 wide", with([](RmqrRequest& r) {
+        {"level L", with([](RmqrRequest& r) { r.nLevel = 2; }), "1", RMQR_ERR_LEVEL, {}},
+        {"level -1", with([](RmqrRequest& r) { r.nLevel = -1; }), "1", RMQR_ERR_LEVEL, {}},
+        {"version 33", with([](RmqrRequest& r) { r.nVersion = 33; }), "1", RMQR_ERR_VERSION, {}},
+        {"lowest version 33",
+         with([](RmqrRequest& r) { r.nMinVersion = 33; }),
+         "1",
+         RMQR_ERR_VERSION,
+         {}},
+        {"height 8", with([](RmqrRequest& r) { r.nHeight = 8; }), "1", RMQR_ERR_SIZE, {}},
+        {"height 19", with([](RmqrRequest& r) { r.nHeight = 19; }), "1", RMQR_ERR_SIZE, {}},
+        {"width below 27", with([](RmqrRequest& r) { r.nMaxWidth = 26; }), "1", RMQR_ERR_SIZE, {}},
+        {"height 7 at most 42 wide",
+         with([](RmqrRequest& r) {
              r.nHeight = 7;
              r.nMaxWidth = 42;
          }),
-         "1", RMQR_ERR_SIZE, nullptr},
-        {"mode 5", with([](RmqrRequest& r) { r.nMode = 5; }), "1", RMQR_ERR_MODE, nullptr},
-        {"ECI 1000000", with([](RmqrRequest& r) { r.nEci = 1000000; }), "1", RMQR_ERR_ECI, nullptr},
-        {"FNC1 3", with([](RmqrRequest& r) { r.nFnc1 = 3; }), "1", RMQR_ERR_FNC1, nullptr},
-        {"application indicator 100", with([](RmqrRequest& r) {
+         "1",
+         RMQR_ERR_SIZE,
+         {}},
+        {"mode 5", with([](RmqrRequest& r) { r.nMode = 5; }), "1", RMQR_ERR_MODE, {}},
+        {"ECI 1000000", with([](RmqrRequest& r) { r.nEci = 1000000; }), "1", RMQR_ERR_ECI, {}},
+        {"FNC1 3", with([](RmqrRequest& r) { r.nFnc1 = 3; }), "1", RMQR_ERR_FNC1, {}},
+        {"application indicator 100",
+         with([](RmqrRequest& r) {
              r.nFnc1 = 2;
              r.nAppIndicator = 100;
          }),
-         "1", RMQR_ERR_APP_INDICATOR, nullptr},
+         "1",
+         RMQR_ERR_APP_INDICATOR,
+         {}},
         {"numeric with a letter", with([](RmqrRequest& r) { r.nMode = RMQR_NUMERIC; }), "12a4",
-         RMQR_ERR_MODE_DATA, "Numeric mode cannot carry byte 0x61 at offset 2."},
+         RMQR_ERR_MODE_DATA, At(2, 'a')},
         {"alphanumeric with lower case", with([](RmqrRequest& r) { r.nMode = RMQR_ALPHANUMERIC; }),
-         "AB c", RMQR_ERR_MODE_DATA, "Alphanumeric mode cannot carry byte 0x63 at offset 3."},
+         "AB c", RMQR_ERR_MODE_DATA, At(3, 'c')},
         {"Kanji with a bad second byte", with([](RmqrRequest& r) { r.nMode = RMQR_KANJI; }),
-         "\x93\x5F\x93\x20", RMQR_ERR_MODE_DATA, "Kanji mode cannot carry byte 0x20 at offset 3."},
+         "\x93\x5F\x93\x20", RMQR_ERR_MODE_DATA, At(2, 0x93, 0x9320)},
         {"Kanji with a bad first byte", with([](RmqrRequest& r) { r.nMode = RMQR_KANJI; }),
-         "\x41\x5F", RMQR_ERR_MODE_DATA, "Kanji mode cannot carry byte 0x41 at offset 0."},
+         "\x41\x5F", RMQR_ERR_MODE_DATA, At(0, 0x41, 0x415F)},
         {"Kanji with an odd length", with([](RmqrRequest& r) { r.nMode = RMQR_KANJI; }),
-         "\x93\x5F\x93", RMQR_ERR_MODE_DATA, "Kanji mode cannot carry byte 0x93 at offset 2."},
+         "\x93\x5F\x93", RMQR_ERR_MODE_DATA, At(2, 0x93)},
         {"too long for R7x43-M", with([](RmqrRequest& r) { r.nVersion = 1; }), std::string(13, '5'),
-         RMQR_ERR_TOO_LONG,
-         "The data is too long: 13 digits; R7x43 at level M holds at most 12 in numeric mode."},
+         RMQR_ERR_TOO_LONG, Long("R7x43", 0, 13, 12)},
         {"too long for any size", with([](RmqrRequest& r) { r.nLevel = RMQR_LEVEL_H; }),
-         std::string(75, 'b'), RMQR_ERR_TOO_LONG,
-         "The data is too long: 75 bytes; R17x139 at level H holds at most 74 in byte mode."},
+         std::string(75, 'b'), RMQR_ERR_TOO_LONG, Long("R17x139", 0, 75, 74)},
         {"too long for height 9", with([](RmqrRequest& r) { r.nHeight = 9; }), std::string(90, 'B'),
-         RMQR_ERR_TOO_LONG,
-         "The data is too long: 90 alphanumeric characters; R9x139 at level M holds at most 89 "
-         "in alphanumeric mode."},
+         RMQR_ERR_TOO_LONG, Long("R9x139", 0, 90, 89)},
+        {"too long in a fixed mode", with([](RmqrRequest& r) {
+             r.nHeight = 9;
+             r.nMode = RMQR_ALPHANUMERIC;
+         }),
+         std::string(90, 'B'), RMQR_ERR_TOO_LONG, Long("R9x139", RMQR_ALPHANUMERIC, 90, 89)},
+        {"Kanji counted in characters", with([](RmqrRequest& r) {
+             r.nVersion = 1;
+             r.nMode = RMQR_KANJI;
+         }),
+         "\x93\x5F\x93\x5F\x93\x5F\x93\x5F", RMQR_ERR_TOO_LONG, Long("R7x43", RMQR_KANJI, 4, 3)},
+        {"without the prefix search", with([](RmqrRequest& r) {
+             r.nVersion = 1;
+             r.bLongestPrefix = false;
+         }),
+         std::string(13, '5'), RMQR_ERR_TOO_LONG, Long("R7x43", 0, 13, -1)},
         {"headers alone too long", with([](RmqrRequest& r) {
              r.nVersion = 1;
              r.nLevel = RMQR_LEVEL_H;
              r.nEci = 20000;
          }),
-         "", RMQR_ERR_TOO_LONG, "The ECI and FNC1 headers alone do not fit R7x43 at level H."},
+         "", RMQR_ERR_TOO_LONG, Long("R7x43", 0, 0, -1)},
         {"far too long", with([](RmqrRequest& r) { (void)r; }), std::string(100000, 'x'),
-         RMQR_ERR_TOO_LONG,
-         "The data is too long: 100000 bytes; R17x139 at level M holds at most 150 in byte mode."},
+         RMQR_ERR_TOO_LONG, Long("R17x139", 0, 100000, 150)},
     };
     for (const Case& c : cases) {
         const Outcome o = Encode(c.request, c.data);
         EXPECT_EQ(o.status, c.status) << c.name;
         EXPECT_EQ(o.failure.nStatus, c.status) << c.name;
-        if (c.message != nullptr) {
-            EXPECT_EQ(o.message, c.message) << c.name;
+        const Expect& e = c.expect;
+        if (c.status == RMQR_ERR_MODE_DATA) {
+            EXPECT_EQ(o.failure.nOffset, e.offset) << c.name;
+            EXPECT_EQ(o.failure.nValue, e.value) << c.name;
+            EXPECT_EQ(o.failure.nPair, e.pair) << c.name;
         }
-        EXPECT_FALSE(o.message.empty()) << c.name;
+        if (c.status == RMQR_ERR_TOO_LONG) {
+            EXPECT_EQ(Name(o.failure.nIndex), e.size) << c.name;
+            EXPECT_EQ(o.failure.nMode, e.mode) << c.name;
+            EXPECT_EQ(o.failure.nGiven, e.given) << c.name;
+            EXPECT_EQ(o.failure.nCapacity, e.capacity) << c.name;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
-// The rMQR encoder under failing allocations and on many threads at once.
+// The rMQR encoder, alone and through the qrsym API, under failing
+// allocations and on many threads at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "api/allocation.h"
+#include "qrsym/qrsym.h"
 #include "rmqr/rmqr_encode.h"
 
 namespace {
@@ -115,6 +117,90 @@ TEST(RmqrRobustness, ThreadsGiveTheSerialResults) {
         });
     for (std::thread& t : threads) t.join();
     for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+qrsym_options ApiOptions(const Req& q) {
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.kind = QRSYM_KIND_RMQR;
+    o.level = q.level == RMQR_LEVEL_H   ? QRSYM_LEVEL_H
+              : q.level == RMQR_LEVEL_M ? QRSYM_LEVEL_M
+                                        : QRSYM_LEVEL_Q;
+    o.version = q.version;
+    o.fixed_version = q.version != 0 ? 1 : 0;
+    o.mode = q.mode;
+    o.eci = q.eci;
+    o.fnc1 = q.fnc1;
+    return o;
+}
+
+// Through the qrsym API: every allocation of a request (the symbol, the
+// encoder's records, the segment search) can fail, with nothing leaked.
+TEST(RmqrRobustness, EveryAllocationThroughTheApiCanFail) {
+    for (const Req& q : kRequests) {
+        SCOPED_TRACE(q.data.substr(0, 24));
+        const qrsym_options o = ApiOptions(q);
+        qrsym_symbol* want = nullptr;
+        const long before = AllocationCount();
+        const int code = qrsym_encode(&o, q.data.data(), q.data.size(), &want);
+        const long allocations = AllocationCount() - before;
+        if (code == QRSYM_OK) {
+            EXPECT_GE(allocations, 2);  // the symbol and the encoder's record
+        }
+        for (long n = 1; n <= allocations; ++n) {
+            const long live = LiveBlockCount();
+            qrsym_symbol* got = nullptr;
+            qrsym_error_details d;
+            d.size = sizeof d;
+            SetAllocationFailureCountdown(n);
+            const int failed = qrsym_encode_detailed(&o, q.data.data(), q.data.size(), &got, &d);
+            SetAllocationFailureCountdown(0);
+            EXPECT_EQ(failed, QRSYM_ERR_NO_MEMORY) << "allocation " << n;
+            EXPECT_EQ(got, nullptr);
+            EXPECT_EQ(LiveBlockCount(), live) << "allocation " << n;
+        }
+        qrsym_symbol_free(want);
+    }
+}
+
+// Many threads on the qrsym API at once give the serial results.
+TEST(RmqrRobustness, ApiThreadsGiveTheSerialResults) {
+    constexpr int kCount = sizeof kRequests / sizeof kRequests[0];
+    std::vector<std::vector<uint8_t>> serial(kCount);
+    int codes[kCount];
+    for (int k = 0; k < kCount; ++k) {
+        const qrsym_options o = ApiOptions(kRequests[k]);
+        qrsym_symbol* s = nullptr;
+        codes[k] = qrsym_encode(&o, kRequests[k].data.data(), kRequests[k].data.size(), &s);
+        if (s != nullptr) {
+            const uint8_t* m = qrsym_symbol_modules(s);
+            serial[k].assign(m, m + qrsym_symbol_width(s) * qrsym_symbol_height(s));
+        }
+        qrsym_symbol_free(s);
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(16, 0);
+    for (int t = 0; t < 16; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const int k = (round * 7 + t) % kCount;
+                const qrsym_options o = ApiOptions(kRequests[k]);
+                qrsym_symbol* s = nullptr;
+                const int code =
+                    qrsym_encode(&o, kRequests[k].data.data(), kRequests[k].data.size(), &s);
+                bool same = code == codes[k];
+                if (s != nullptr) {
+                    const uint8_t* m = qrsym_symbol_modules(s);
+                    same = same &&
+                           std::vector<uint8_t>(
+                               m, m + qrsym_symbol_width(s) * qrsym_symbol_height(s)) == serial[k];
+                }
+                qrsym_symbol_free(s);
+                if (!same) ++mismatches[t];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < 16; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace

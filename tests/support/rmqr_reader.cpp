@@ -10,6 +10,12 @@
 
 namespace qrsym_test {
 
+#ifdef _WIN32
+std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) {
+    ADD_FAILURE() << "the zxing-wasm reader runs on the Linux host only";
+    return std::vector<RmqrRead>(inputs.size());
+}
+#else
 namespace {
 
 std::string HexToBytes(const std::string& hex) {
@@ -29,12 +35,6 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 }  // namespace
 
-#ifdef _WIN32
-std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) {
-    ADD_FAILURE() << "the zxing-wasm reader runs on the Linux host only";
-    return std::vector<RmqrRead>(inputs.size());
-}
-#else
 std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) {
     std::vector<RmqrRead> results(inputs.size());
     const std::string list = TestTempPath("-rmqr-read.txt");

@@ -1,7 +1,9 @@
 // Installation, and the C host of examples/ built against what was
-// installed: as C99 with pkg-config, and through the CMake package.
+// installed: as C99 with pkg-config, and through the CMake package; and by
+// projects in C alone against the static library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +73,17 @@ TEST(Installation, InstallsLibrariesHeadersProgramAndPackageFiles) {
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bytes, "installed");
 
+    // The program carries the C++ and GCC run-times: it loads neither.
+    const std::string dynamic = dir.File("dynamic");
+    ASSERT_EQ(
+        RunShell(Quote(QRSYM_OBJDUMP) + " -p " +
+                 Quote(prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym") + " >" + Quote(dynamic)),
+        0);
+    const std::string needed = Log(dynamic);
+    EXPECT_NE(needed.find("NEEDED"), std::string::npos) << needed;
+    for (const char* runtime : {"libstdc++", "libgcc_s"})
+        EXPECT_EQ(needed.find(runtime), std::string::npos) << runtime << "\n" << needed;
+
     // pkg-config finds the relocated prefix from the .pc file's own place.
     const std::string flags = dir.File("flags");
     ASSERT_EQ(RunShell("PKG_CONFIG_PATH=" + Quote(lib + "/pkgconfig") + " " +
@@ -106,6 +119,51 @@ TEST(HostExample, BuildsAsC99WithPkgConfigAndRuns) {
     ExpectHostFiles(dir.path());
 }
 
+// The C example of README's section on the qrsym API, as printed there,
+// builds as C99 against the installed copy; what it prints is the symbol.
+TEST(HostExample, ReadmeApiExampleBuildsAsC99AndRuns) {
+    const std::vector<uint8_t> readme = ReadFileBytes(std::string(QRSYM_SOURCE_DIR) + "/README.md");
+    const std::string text(readme.begin(), readme.end());
+    const size_t section = text.find("\n## The qrsym API\n");
+    ASSERT_NE(section, std::string::npos);
+    const size_t open = text.find("```c\n", section);
+    ASSERT_NE(open, std::string::npos);
+    const size_t close = text.find("\n```\n", open);
+    ASSERT_NE(close, std::string::npos);
+    ScratchDir dir;
+    const std::string source = dir.File("api_example.c");
+    WriteFileBytes(source, text.substr(open + 5, close - open - 4));
+
+    const std::string prefix = Install(dir);
+    ASSERT_FALSE(prefix.empty());
+    const std::string lib = prefix + "/" + QRSYM_INSTALL_LIBDIR;
+    const std::string program = dir.File("api_example");
+    const std::string log = dir.File("compile.log");
+    const std::string command = "PKG_CONFIG_PATH=" + Quote(lib + "/pkgconfig") +
+                                " && export PKG_CONFIG_PATH && " + Quote(QRSYM_C_COMPILER) +
+                                " -std=c99 -pedantic-errors -Wall -Wextra -Werror " +
+                                QRSYM_HOST_FLAGS + " " + Quote(source) + " $(" +
+                                Quote(QRSYM_PKG_CONFIG) + " --cflags --libs qrsym) -Wl,-rpath," +
+                                Quote(lib) + " -o " + Quote(program) + " >" + Quote(log) + " 2>&1";
+    ASSERT_EQ(RunShell(command), 0) << Log(log);
+    RunResult r = RunProgram(program, {}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < r.out.size();) {
+        const size_t end = r.out.find('\n', at);
+        const std::string line = r.out.substr(at, end - at);
+        std::string row;
+        for (size_t i = 0; i + 1 < line.size() + 1; i += 2)
+            row += line.compare(i, 2, "##") == 0 ? '1' : '0';
+        rows.push_back(row);
+        at = end == std::string::npos ? r.out.size() : end + 1;
+    }
+    ASSERT_EQ(rows.size(), 25u) << r.out;  // version 2
+    Decoded d = DecodeZxing(RowsToImage(rows));
+    EXPECT_EQ(d.bytes, "Hello from the qrsym API");
+    EXPECT_EQ(d.ecLevel, "M");
+}
+
 TEST(HostExample, BuildsThroughTheCMakePackage) {
     ScratchDir dir;
     const std::string prefix = Install(dir);
@@ -124,6 +182,50 @@ TEST(HostExample, BuildsThroughTheCMakePackage) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ExpectHostFiles(dir.path());
 }
+
+// A project that enables only C links qrsym::qrsym_static (or the archive
+// that qrsym.pc names), so the C++ run-time must come with the library.
+class CConsumer : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CConsumer, BuildsTheHostAgainstTheStaticLibraryAndRuns) {
+    const std::string way = GetParam();
+    ScratchDir dir;
+    std::string prefix;
+    if (way != "subdirectory") {
+        prefix = Install(dir);
+        ASSERT_FALSE(prefix.empty());
+    }
+    const std::string build = dir.File("consumer-build");
+    const std::string log = dir.File("cmake.log");
+    const std::string cmake = Quote(QRSYM_CMAKE_COMMAND);
+    const std::string source = QRSYM_SOURCE_DIR;
+    const std::string command =
+        "PKG_CONFIG_PATH=" + Quote(prefix + "/" + QRSYM_INSTALL_LIBDIR + "/pkgconfig") + " " +
+        cmake + " -S " + Quote(source + "/tests/tools/c_consumer") + " -B " + Quote(build) +
+        " -DQRSYM_CONSUMER=" + way + " -DQRSYM_SOURCE_DIR=" + Quote(source) +
+        " -DQRSYM_HOST_SOURCE=" + Quote(source + "/examples/host.c") +
+        " -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " -DCMAKE_C_COMPILER=" + Quote(QRSYM_C_COMPILER) +
+        " -DCMAKE_C_FLAGS=" + Quote(QRSYM_HOST_FLAGS) + " >" + Quote(log) + " 2>&1 && " + cmake +
+        " --build " + Quote(build) + " -j 4 >>" + Quote(log) + " 2>&1";
+    ASSERT_EQ(RunShell(command), 0) << Log(log);
+
+    const std::string host = build + "/parent-bin/host";
+    const std::string dynamic = dir.File("dynamic");
+    ASSERT_EQ(RunShell(Quote(QRSYM_OBJDUMP) + " -p " + Quote(host) + " >" + Quote(dynamic)), 0);
+    EXPECT_EQ(Log(dynamic).find("libqrsym"), std::string::npos) << "not the static library";
+
+    RunResult r = RunProgram(host, {dir.path()}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ExpectHostFiles(dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CConsumer,
+                         ::testing::Values("package", "pkg-config", "subdirectory"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace qrsym_test

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "batch.h"
+#include "gs1.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
+#include "print_size.h"
 #include "symbol.h"
 #include "writers.h"
 
@@ -73,21 +76,29 @@ bool ReadData(const Options& o, Input* input) {
     return ok;
 }
 
-bool WriteForm(const Options& o, const ModuleGrid& grid, std::FILE* out) {
-    const Drawing drawing{o.moduleSize, o.margin, o.foreground, o.background};
-    const int quiet = (o.margin + o.moduleSize - 1) / o.moduleSize;
-    switch (o.format) {
-        case Format::kBmp:
-            return WriteBmp(out, grid, drawing);
-        case Format::kPng:
-            return WritePng(out, grid, drawing);
-        case Format::kSvg:
-            return WriteSvg(out, grid, drawing);
-        case Format::kAscii:
-            return WriteText(out, grid, quiet, false, o.invert);
-        default:
-            return WriteText(out, grid, quiet, true, o.invert);
+// --gs1: the bracketed data becomes the element string. Data read from a
+// file or standard input may end in one line end, which is not data.
+bool PrepareGs1Data(const Options& o, Input* input) {
+    std::string& data = input->bytes;
+    if (input->cut) {
+        ReportError("GS1 data: more than " + std::to_string(data.size() - 1) +
+                    " bytes given, more than a QR Code holds");
+        return false;
     }
+    if (o.arguments.empty() && !data.empty() && data.back() == '\n') {
+        data.pop_back();
+        if (!data.empty() && data.back() == '\r') data.pop_back();
+    }
+    std::string elements, error;
+    std::vector<std::string> warnings;
+    const bool ok = Gs1ElementString(data, o.gs1Check, &elements, &error, &warnings);
+    for (const std::string& w : warnings) ReportError("warning: " + w);
+    if (!ok) {
+        ReportError("GS1 data: " + error);
+        return false;
+    }
+    data = elements;
+    return true;
 }
 
 // The forms of the symbols one after the other (text forms of a sequence).
@@ -197,17 +208,24 @@ int Run(int argc, char** argv) {
         PrintVersion(stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
-    if (WritesToStandardOutput(o) && (o.format == Format::kBmp || o.format == Format::kPng) &&
-        isatty(STDOUT_FILENO)) {
+    if (o.batch) return RunBatch(o);
+    const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
+    if (descriptor >= 0 && (o.format == Format::kBmp || o.format == Format::kPng) &&
+        isatty(descriptor)) {
         ReportUsageError("will not write a binary image to a terminal: give -o FILE");
         return kExitBadUsage;
     }
+    // UTF-8 text on a terminal gets explicit colours: the terminal's own may
+    // be light on dark, which would show the symbol inverted.
+    o.terminalColours = o.format == Format::kUtf8 && !o.invert && WritesToStandardOutput(o) &&
+                        isatty(STDOUT_FILENO);
     Input input;
     if (!ReadData(o, &input)) return kExitFailed;
     if (input.bytes.empty()) {
         ReportError("no input data");
         return kExitFailed;
     }
+    if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
     std::vector<ModuleGrid> grids(1);
     qrsym_error_details details{};
     const int code =
@@ -216,6 +234,14 @@ int Run(int argc, char** argv) {
     if (code != QRSYM_OK) {
         ReportError(ExplainFailure(o, input, code, details));
         return kExitFailed;
+    }
+    if (o.sideInches > 0) {
+        std::string report, error;
+        if (!ChooseModuleSize(&o, grids[0].side, &report, &error)) {
+            ReportError(error);
+            return kExitFailed;
+        }
+        if (o.verbose) ReportError(report);
     }
     if (!o.structured || o.format == Format::kUtf8 || o.format == Format::kAscii)
         return WriteOutput(o, grids);

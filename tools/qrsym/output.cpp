@@ -52,14 +52,7 @@ void InstallCleanupHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int sig : kCleanupSignals) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporaryAndDie;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    CatchEndingSignals(RemoveTemporaryAndDie);
 }
 
 // Holds the cleanup signals back while the record of the temporary file
@@ -106,9 +99,10 @@ void RandomName(char* name) {
     name[14] = '\0';
 }
 
-// The descriptor a path names through the system's descriptor folders
-// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1. Opening such
-// a name anew would truncate or replace what the descriptor leads to.
+}  // namespace
+
+// Opening such a name anew would truncate or replace what the descriptor
+// leads to, so the program writes to the descriptor itself.
 int DescriptorNamed(const std::string& path) {
     if (path == "/dev/stdin") return 0;
     if (path == "/dev/stdout") return 1;
@@ -126,7 +120,16 @@ int DescriptorNamed(const std::string& path) {
     return -1;
 }
 
-}  // namespace
+void CatchEndingSignals(void (*handler)(int)) {
+    for (int sig : kCleanupSignals) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
 
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error) {
     if (path == "-") {

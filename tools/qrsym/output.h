@@ -23,11 +23,20 @@ struct OutputTarget {
     int descriptor = -1;  // kDescriptor: the descriptor written to
 };
 
+// Installs handler for the signals that end the program (TERM, INT, HUP),
+// leaving alone those the program was started with ignored. The handler
+// removes what it must and ends the program with the signal.
+void CatchEndingSignals(void (*handler)(int));
+
 // Classifies the output path ("-": standard output) and checks that it can
 // be written. A name of one of the program's open descriptors means that
 // descriptor, written where it stands. False with *error set when the path
 // cannot be written.
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error);
+
+// The descriptor a path names through the system's descriptor folders
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1.
+int DescriptorNamed(const std::string& path);
 
 // A temporary file in the target's directory, named relative to it with a
 // short name of its own, so that a target name of any length the file system

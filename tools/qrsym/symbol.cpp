@@ -20,6 +20,9 @@ qrsym_options MakeOptions(const Options& o) {
     options.kind = o.micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
     options.level = o.level;
     options.mode = o.mode;
+    // GS1 data is segmented for the shortest bit stream, which also writes a
+    // '%' in it the way a reader under FNC1 gives it back.
+    if (o.gs1) options.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
     if (o.version > 0) {
         options.version = o.version;
         // A Micro QR version is always exact; a QR Code version is where the
