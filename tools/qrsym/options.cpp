@@ -282,6 +282,12 @@ bool CheckBatchOptions(Options* o) {
         ReportUsageError("--batch reads one input: give FILE (or - for standard input) once");
         return false;
     }
+    if (o->structured) {
+        ReportUsageError(
+            "-S/--structured makes one sequence of one input: it cannot go with "
+            "--batch");
+        return false;
+    }
     if (!o->arguments.empty()) o->batchInput = o->arguments[0];
     if (o->hasReadFrom) o->batchInput = o->readFrom;
     if (o->batchInput.empty()) o->batchInput = "-";

@@ -24,10 +24,9 @@ bool ChooseModuleSize(Options* o, int modules, std::string* report, std::string*
     const std::string at = " at " + std::to_string(dpi) + " dpi";
     if (size < 1 || size > 255) {
         *error = o->sideOption + " asks for " + Millimetres(target, dpi) + at + ": a " +
-                 std::to_string(modules) + "-module symbol with a " +
-                 std::to_string(o->quietZone) + "-module quiet zone takes " +
-                 Millimetres(across, dpi) + " to " + Millimetres(255.0 * across, dpi) +
-                 " (module sizes 1 to 255 pixels)";
+                 std::to_string(modules) + "-module symbol with a " + std::to_string(o->quietZone) +
+                 "-module quiet zone takes " + Millimetres(across, dpi) + " to " +
+                 Millimetres(255.0 * across, dpi) + " (module sizes 1 to 255 pixels)";
         return false;
     }
     o->moduleSize = static_cast<int>(size);
