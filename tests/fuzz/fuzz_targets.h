@@ -28,6 +28,7 @@
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/bit_string.h"
 #include "qr/encode/input_prep.h"
+#include "qr/encode/optimal_segment.h"
 #include "qr/encode/request.h"
 #include "qr/encode/segments.h"
 #include "qrsym/qrsym.h"
@@ -446,9 +447,13 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, bool fnc1,
                     chars += alnum[v];
                 }
             }
+            // Under FNC1 "%%" is a '%' and a lone '%' the separator GS.
             for (size_t i = 0; i < chars.size(); ++i) {
-                if (fnc1 && chars[i] == '%' && (i + 1 == chars.size() || chars[++i] != '%'))
-                    return false;
+                if (fnc1 && chars[i] == '%' && (i + 1 == chars.size() || chars[i + 1] != '%')) {
+                    out->push_back(0x1D);
+                    continue;
+                }
+                if (fnc1 && chars[i] == '%') ++i;
                 out->push_back(chars[i]);
             }
         } else if (mode == 4) {
@@ -473,12 +478,13 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, bool fnc1,
     return true;
 }
 
-// Automatic segmentation of an arbitrary array of byte values. Byte 0 gives
-// the version (1 to 40) and, in its quotient by 40, FNC1 (odd); the rest are
-// the values. Whenever no segment can pass its count field (at most 255
-// values for versions 1 to 9, 2047 for 10 to 26; half as many characters
-// under FNC1, where a '%' takes two) and the stream fits, its segments must
-// read back as the values.
+// Automatic segmentation of an arbitrary array of byte values, by the
+// look-ahead rules and by the optimal search. Byte 0 gives the version (1 to
+// 40) and, in its quotient by 40, FNC1 (odd); the rest are the values.
+// Whenever no segment can pass its count field (at most 255 values for
+// versions 1 to 9, 2047 for 10 to 26; half as many characters under FNC1,
+// where a '%' takes two) and the streams fit, their segments must read back
+// as the values, and the optimal stream is never the longer.
 inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int version = data[0] % 40 + 1;
@@ -494,12 +500,21 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     Require(bits.nLength >= 0 && bits.nLength <= qrsym::kBitStringCapacity, "stream length");
     if (count == 0) Require(bits.nLength == 0, "segments written for no data");
+    static qrsym::BitString optimal;
+    qrsym::BitStringClear(&optimal);
+    Require(qrsym::QRCodeEncodeOptimal(values, count, version, fnc1, true, &optimal),
+            "optimal segmentation failed without an allocation failure");
+    Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     const int fits = (version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA) / (fnc1 ? 2 : 1);
-    if (count <= fits && !bits.bOverflow) {
-        std::vector<int> back;
-        Require(ParseSegments(bits, version, fnc1, &back), "the stream is no sequence of segments");
-        Require(back == std::vector<int>(values, values + count),
-                "the segments do not read back as the data");
+    if (count <= fits && !bits.bOverflow && !optimal.bOverflow) {
+        for (const qrsym::BitString* stream : {&bits, &optimal}) {
+            std::vector<int> back;
+            Require(ParseSegments(*stream, version, fnc1, &back),
+                    "the stream is no sequence of segments");
+            Require(back == std::vector<int>(values, values + count),
+                    "the segments do not read back as the data");
+        }
+        Require(optimal.nLength <= bits.nLength, "the optimal stream is longer");
     }
     return 0;
 }

@@ -165,7 +165,7 @@ TEST(QrsymBatch, CsvRowsNameTheirFiles) {
     for (const auto& f : Tree(dir.File("out"))) names.push_back(f.first);
     ASSERT_EQ(names.size(), 4u) << "standard input has no count: no padding";
     for (const Expected& e : files) {
-        Decoded d = DecodeImage(RasteriseSvg(dir.File(std::string("out/") + e.file)), false, 10, 3);
+        Decoded d = DecodeImage(RasteriseSvg(dir.File(std::string("out/") + e.file)), false, 12, 3);
         ASSERT_TRUE(d.ok) << e.file;
         EXPECT_EQ(d.bytes, e.data) << e.file;
     }
@@ -261,11 +261,12 @@ TEST(QrsymBatch, EveryOptionAppliesToEachLine) {
     } cases[] = {{"m/1.png", "12345", 13}, {"m/2.png", "MICRO 7", 15}};
     for (const auto& c : cases) {
         GrayImage image = ReadPngFile(dir.File(c.file));
-        // 10 mm at 300 dpi is 118 pixels: margins of 10 and the nearest
-        // whole module size.
-        const int size = (118 - 20 + c.modules / 2) / c.modules;
-        EXPECT_EQ(image.width, 20 + size * c.modules) << c.file;
-        Decoded d = DecodeImage(image, true, 10, size);
+        // 10 mm at 300 dpi is 118 pixels: the nearest whole module size for
+        // the symbol and its quiet zone of 2 modules a side.
+        const int across = c.modules + 4;
+        const int size = (118 + across / 2) / across;
+        EXPECT_EQ(image.width, across * size) << c.file;
+        Decoded d = DecodeImage(image, true, 2 * size, size);
         ASSERT_TRUE(d.ok) << c.file;
         EXPECT_EQ(d.bytes, c.data) << c.file;
         EXPECT_EQ(d.ecLevel, "M") << c.file;

@@ -101,13 +101,21 @@ bool PrepareGs1Data(const Options& o, Input* input) {
     return true;
 }
 
-// Writes the form to a stream it does not own (standard output or another
-// descriptor of the program's).
-bool WriteToStream(const Options& o, const ModuleGrid& grid, std::FILE* out) {
-    return WriteForm(o, grid, out) && std::fflush(out) == 0;
+// The forms of the symbols one after the other (text forms of a sequence).
+bool WriteForms(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
+    for (const ModuleGrid& grid : grids)
+        if (!WriteForm(o, grid, out)) return false;
+    return true;
 }
 
-int WriteOutput(const Options& o, const ModuleGrid& grid) {
+// Writes the forms to a stream it does not own (standard output or another
+// descriptor of the program's).
+bool WriteToStream(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
+    return WriteForms(o, grids, out) && std::fflush(out) == 0;
+}
+
+int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
+    const ModuleGrid& grid = grids.front();
     if (o.format == Format::kBmp) {
         // A BMP file states its size in 32 bits.
         const long long side = 2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.side;
@@ -136,12 +144,12 @@ int WriteOutput(const Options& o, const ModuleGrid& grid) {
                 return kExitFailed;
             }
             if (fd == 1) {
-                if (WriteToStream(o, grid, stdout)) return kExitOk;
+                if (WriteToStream(o, grids, stdout)) return kExitOk;
             } else {
                 int own = dup(fd);
                 std::FILE* out = own < 0 ? nullptr : fdopen(own, "wb");
                 if (out == nullptr && own >= 0) close(own);
-                bool ok = out != nullptr && WriteToStream(o, grid, out);
+                bool ok = out != nullptr && WriteToStream(o, grids, out);
                 if (out != nullptr) ok = std::fclose(out) == 0 && ok;
                 if (ok) return kExitOk;
             }
@@ -150,7 +158,7 @@ int WriteOutput(const Options& o, const ModuleGrid& grid) {
         }
         case TargetKind::kDevice: {
             std::FILE* device = std::fopen(target.path.c_str(), "wb");
-            bool ok = device != nullptr && WriteForm(o, grid, device);
+            bool ok = device != nullptr && WriteForms(o, grids, device);
             if (device != nullptr) ok = std::fclose(device) == 0 && ok;
             if (ok) return kExitOk;
             ReportError("cannot write '" + o.output + "'");
@@ -164,7 +172,7 @@ int WriteOutput(const Options& o, const ModuleGrid& grid) {
         ReportError(error);
         return kExitFailed;
     }
-    if (!WriteForm(o, grid, temp.stream)) {
+    if (!WriteForms(o, grids, temp.stream)) {
         const int err = errno;
         DiscardTemporary(&temp);
         ReportError("cannot write '" + o.output + "': " + std::strerror(err != 0 ? err : EIO));
@@ -175,6 +183,18 @@ int WriteOutput(const Options& o, const ModuleGrid& grid) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+// NAME-NN.EXT for symbol n (1-based) of a sequence written to NAME.EXT (the
+// number before the extension, or at the end of a name without one).
+std::string NumberedName(const std::string& path, int n) {
+    const char number[] = {'-', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10),
+                           '\0'};
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot <= slash + 1))
+        return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
 }
 
 int Run(int argc, char** argv) {
@@ -206,22 +226,33 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
-    ModuleGrid grid;
+    std::vector<ModuleGrid> grids(1);
     qrsym_error_details details{};
-    const int code = EncodeModuleGrid(MakeOptions(o), input.bytes, &grid, &details);
+    const int code =
+        o.structured ? EncodeSequenceGrids(MakeOptions(o), input.bytes, o.symbols, &grids, &details)
+                     : EncodeModuleGrid(MakeOptions(o), input.bytes, &grids[0], &details);
     if (code != QRSYM_OK) {
         ReportError(ExplainFailure(o, input, code, details));
         return kExitFailed;
     }
     if (o.sideInches > 0) {
         std::string report, error;
-        if (!ChooseModuleSize(&o, grid.side, &report, &error)) {
+        if (!ChooseModuleSize(&o, grids[0].side, &report, &error)) {
             ReportError(error);
             return kExitFailed;
         }
         if (o.verbose) ReportError(report);
     }
-    return WriteOutput(o, grid);
+    if (!o.structured || o.format == Format::kUtf8 || o.format == Format::kAscii)
+        return WriteOutput(o, grids);
+    // Images of a sequence: NAME-01.EXT, NAME-02.EXT, ... from -o NAME.EXT.
+    for (size_t k = 0; k < grids.size(); ++k) {
+        Options one = o;
+        one.output = NumberedName(o.output, static_cast<int>(k) + 1);
+        const int status = WriteOutput(one, std::vector<ModuleGrid>{grids[k]});
+        if (status != kExitOk) return status;
+    }
+    return kExitOk;
 }
 
 }  // namespace

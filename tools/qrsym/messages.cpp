@@ -32,6 +32,7 @@ std::string SymbolsTried(const Options& o, const qrsym_error_details& d) {
 }
 
 std::string TooLong(const Options& o, const Input& input, const qrsym_error_details& d) {
+    if (d.reason == QRSYM_REASON_SEQUENCE_LIMIT) return d.message;
     // Cut data holds one unit past the limit; the whole is longer still.
     const std::string given =
         input.cut ? "more than " + std::to_string(d.given - 1) : std::to_string(d.given);

@@ -32,17 +32,24 @@ struct Options {
     int version = -1;         // -v checked: 1..40 (QR Code), 1..4 (Micro QR)
     bool fixedVersion = false;
     int mode = kModeAuto;
-    std::string modeOption;  // the option that set the mode, for messages
-    long eci = -1;
+    std::string modeOption;     // the option that set the mode, for messages
+    long eci = QRSYM_ECI_AUTO;  // 0..999999, QRSYM_ECI_NONE or QRSYM_ECI_AUTO
+    bool eciGiven = false;
+    int segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+    int mask = QRSYM_MASK_AUTO;
     int fnc1 = 0;           // 0 none, 1 first position, 2 second position
     int appIndicator = -1;  // -1: not given; else the 8-bit value written
     bool structuredAppend = false;
     int saIndex = 0;
     int saTotal = 0;
+    int saParity = QRSYM_SA_PARITY_OWN;
+    bool structured = false;  // -S: split the data over a sequence
+    int symbols = 0;          // --symbols K; 0: as many as version -v needs
     bool tilde = false;
     int moduleSize = 3;
     bool moduleSizeGiven = false;
-    int margin = 10;
+    int quietZone = -1;              // -m in modules; -1: 4 for QR Code, 2 for Micro QR
+    int margin = 0;                  // the quiet zone in pixels, set once the module size is known
     uint32_t foreground = 0x000000;  // 0xRRGGBB
     uint32_t background = 0xFFFFFF;
     uint8_t foregroundAlpha = 255;  // 255 opaque, 0 transparent (RRGGBBAA)

@@ -30,18 +30,34 @@ qrsym_options MakeOptions(const Options& o) {
         options.fixed_version = o.micro || o.fixedVersion ? 1 : 0;
     }
     if (!o.micro) {
-        options.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
+        options.eci = static_cast<int32_t>(o.eci);
         options.fnc1 = o.fnc1;
         options.app_indicator = o.appIndicator < 0 ? 0 : o.appIndicator;
         if (o.structuredAppend) {
             options.sa_index = o.saIndex;
             options.sa_total = o.saTotal;
+            options.sa_parity = o.saParity;
         }
         options.tilde = o.tilde ? 1 : 0;
     }
+    options.segmentation = o.segmentation;
+    options.mask = o.mask;
     if (o.verbose) options.diagnostic = PrintDiagnostic;
     return options;
 }
+
+namespace {
+
+// Copies the symbol's modules into the grid and releases the symbol.
+void TakeModules(qrsym_symbol* symbol, ModuleGrid* grid) {
+    const int side = qrsym_symbol_width(symbol);
+    const uint8_t* modules = qrsym_symbol_modules(symbol);
+    grid->side = side;
+    grid->dark.assign(modules, modules + static_cast<size_t>(side) * side);
+    qrsym_symbol_free(symbol);
+}
+
+}  // namespace
 
 int EncodeModuleGrid(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
                      qrsym_error_details* details) {
@@ -49,11 +65,20 @@ int EncodeModuleGrid(const qrsym_options& options, const std::string& data, Modu
     details->size = sizeof *details;
     int code = qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, details);
     if (code != QRSYM_OK) return code;
-    const int side = qrsym_symbol_width(symbol);
-    const uint8_t* modules = qrsym_symbol_modules(symbol);
-    grid->side = side;
-    grid->dark.assign(modules, modules + static_cast<size_t>(side) * side);
-    qrsym_symbol_free(symbol);
+    TakeModules(symbol, grid);
+    return QRSYM_OK;
+}
+
+int EncodeSequenceGrids(const qrsym_options& options, const std::string& data, int symbols,
+                        std::vector<ModuleGrid>* grids, qrsym_error_details* details) {
+    qrsym_symbol* out[16];
+    int count = 0;
+    details->size = sizeof *details;
+    int code =
+        qrsym_encode_sequence(&options, data.data(), data.size(), symbols, out, &count, details);
+    if (code != QRSYM_OK) return code;
+    grids->resize(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) TakeModules(out[k], &(*grids)[static_cast<size_t>(k)]);
     return QRSYM_OK;
 }
 

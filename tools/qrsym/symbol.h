@@ -27,6 +27,12 @@ qrsym_options MakeOptions(const Options& o);
 int EncodeModuleGrid(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
                      qrsym_error_details* details);
 
+// Splits data over a Structured Append sequence: symbols 0 gives as few
+// symbols of options.version as hold it, 1..16 that many of the smallest
+// version. QRSYM_OK and one grid per symbol, or the library's error code.
+int EncodeSequenceGrids(const qrsym_options& options, const std::string& data, int symbols,
+                        std::vector<ModuleGrid>* grids, qrsym_error_details* details);
+
 }  // namespace qrsym_cli
 
 #endif
