@@ -90,7 +90,7 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
             pending = -1;
         }
     };
-    const int percent = alnumValueTable.value['%'];
+    const int percent = QRCodeAlnumValue('%');
     for (int i = 0; i < n; ++i) {
         if (v[i] == kGroupSeparator) {
             put(percent);
