@@ -155,6 +155,16 @@ QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* pat
 QRSYM_API int QRSYM_CALL Encode2File(const char* data, int ecLevel, int margin, int moduleSize,
                                      const char* path);
 
+/* Function types of the exports, for hosts that load the library at run time
+ * (GetProcAddress, dlsym). */
+typedef void(QRSYM_CALL* InitWorkSpaceFn)(WorkSpace*);
+typedef int(QRSYM_CALL* FreeWorkSpaceFn)(void);
+typedef HBITMAP(QRSYM_CALL* QRCodeEncode2BitmapFn)(const WorkSpace*);
+typedef int(QRSYM_CALL* QRCodeEncode2FileFn)(const WorkSpace*, const char*);
+typedef HBITMAP(QRSYM_CALL* MicroQREncode2BitmapFn)(const WorkSpace*);
+typedef int(QRSYM_CALL* MicroQREncode2FileFn)(const WorkSpace*, const char*);
+typedef int(QRSYM_CALL* Encode2FileFn)(const char*, int, int, int, const char*);
+
 #ifdef __cplusplus
 }
 #endif

@@ -14,6 +14,7 @@
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
+#include "render/render.h"
 #include "rmqr/rmqr_encode.h"
 
 namespace qrsym {
@@ -144,13 +145,7 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     s->version = version;
     s->level = work.request.nEcLevel;
     s->mask = work.maskUsed;
-    const int w = m.nWidth;
-    for (int x = 0; x < w; ++x) {
-        const int32_t* column = m.cells[x];
-        uint8_t* out = s->modules + x;
-        for (int y = 0; y < m.nHeight; ++y)
-            out[static_cast<size_t>(y) * w] = (column[y] & 0xF0) != 0;
-    }
+    MatrixToModuleRows(m, s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
         s->segments[k++] = qrsym_segment{ApiSegmentMode(e.mode), e.count};

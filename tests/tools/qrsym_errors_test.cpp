@@ -98,7 +98,11 @@ TEST(QrsymErrors, SymbolsThatCannotBeMade) {
          "ABc",
          1,
          {"alphanumeric mode: byte 3 ('c')"}},
-        {"half a Kanji character", {"-k"}, kanji + "A", 1, {"half a double-byte character"}},
+        {"half a Kanji character",
+         {"-k"},
+         kanji + "A",
+         1,
+         {"the data ends in half a double-byte character (byte 3)"}},
         {"no Kanji character",
          {"--mode", "kanji"},
          "AB",
@@ -108,8 +112,8 @@ TEST(QrsymErrors, SymbolsThatCannotBeMade) {
          {"-k", "-o", "out.png"},
          kanji + "\x8A\x20",
          1,
-         {"bytes 3-4 (0x8A 0x20) are not a Shift JIS Kanji character (the second byte of one is "
-          "0x40 or more)"}},
+         {"the data cannot be written in Kanji mode: bytes 3-4 (0x8A 0x20) are not a Shift JIS "
+          "Kanji character"}},
         {"micro Kanji second byte below 0x40",
          {"-M", "-k"},
          "\x8A\x3F",
@@ -124,7 +128,8 @@ TEST(QrsymErrors, SymbolsThatCannotBeMade) {
          {"-k", "--tilde", "-v", "1", "--fixed-version", "-l", "H"},
          Repeat(kanji, 12),
          1,
-         {"in Kanji mode: 24 bytes given, at most 8 fit (counted before tilde escapes)"}},
+         {"data too long for QR Code version 1 at level H in Kanji mode: 12 Kanji characters "
+          "given, at most 4 fit (counted before tilde escapes)"}},
         {"empty argument", {"-o", "out.png", ""}, "", 1, {"no input data"}},
         {"empty standard input", {"-o", "out.png"}, "", 1, {"no input data"}},
         {"empty file", {"-r", "/dev/null", "-o", "out.svg"}, "", 1, {"no input data"}},
@@ -176,16 +181,11 @@ TEST(QrsymErrors, SymbolsThatCannotBeMade) {
          "1",
          1,
          {"Micro QR M1 cannot take level M"}},
-        {"micro data with a zero byte",
-         {"-M", "-r", "zero.bin", "-o", "out.png"},
-         "",
-         1,
-         {"Micro QR data cannot hold a zero byte (byte 3 is 0x00)"}},
-        {"BMP larger than the library draws",
-         {"-v", "12", "--fixed-version", "-s", "255", "-o", "out.bmp"},
+        {"BMP larger than a BMP file holds",
+         {"-v", "40", "--fixed-version", "-s", "255", "-o", "out.bmp"},
          "x",
          1,
-         {"a BMP of 16595 x 16595 pixels is larger than the library draws"}},
+         {"a BMP of 45155 x 45155 pixels is larger than a BMP file can hold (4 GiB)"}},
     });
 }
 

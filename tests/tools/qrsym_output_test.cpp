@@ -120,6 +120,23 @@ TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
     }
 }
 
+// Data is taken byte for byte, zero bytes too, in both kinds of symbol.
+TEST(QrsymOutput, ZeroBytesReachTheSymbol) {
+    for (bool micro : {false, true}) {
+        ScratchDir dir;
+        const std::string data(
+            "12\0"
+            "34",
+            5);
+        WriteFileBytes(dir.File("zero.bin"), data);
+        std::vector<std::string> args = {"-r", "zero.bin", "-o", "z.png"};
+        if (micro) args.insert(args.begin(), "-M");
+        RunResult r = RunQrsym(args, dir.path());
+        ASSERT_EQ(r.status, 0) << micro << ": " << r.err;
+        EXPECT_EQ(DecodeZxing(ReadPngFile(dir.File("z.png")), micro).bytes, data) << micro;
+    }
+}
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> args;

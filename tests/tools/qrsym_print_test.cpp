@@ -64,11 +64,42 @@ TEST(QrsymGs1, BracketedDataDecodesToTheElementString) {
         RunResult r = RunQrsym(args, dir.path(), viaStdin ? c.data : "");
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, c.warning) << c.name;
-        Decoded d = DecodeImage(ReadPngFile(dir.File("g.png")), false, 10, 4);
+        const GrayImage image = ReadPngFile(dir.File("g.png"));
+        Decoded d = DecodeImage(image, false, 10, 4);
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.symbologyId, "]Q3") << c.name;
+        // zxing-cpp 1.4 drops what follows a "%%" inside an alphanumeric
+        // segment (a reader defect), so data with a '%' is read with zbar.
+        if (c.elements.find('%') != std::string::npos) d = DecodeZbar(image);
         EXPECT_EQ(d.bytes, c.elements) << c.name;
     }
+}
+
+// --gs1 picks the smallest segmentation, which carries the GS separators in
+// alphanumeric segments; the same element string given raw with --fnc1
+// first is segmented the classic way, where GS needs a byte segment.
+TEST(QrsymGs1, SeparatorsStayInAlphanumericSegments) {
+    ScratchDir dir;
+    const std::string elements =
+        "21ABCDEFGHIJ1234567890" + kGs + "10KLMNOPQRST0987654321" + kGs + "240UVWXYZ12345678901234";
+    WriteFileBytes(dir.File("raw.bin"), elements);
+    RunResult gs1 = RunQrsym({"--gs1", "-t", "ascii", "-m", "0",
+                              "[21]ABCDEFGHIJ1234567890[10]KLMNOPQRST0987654321[240]UVWXYZ"
+                              "12345678901234"},
+                             dir.path());
+    RunResult raw =
+        RunQrsym({"--fnc1", "first", "-r", "raw.bin", "-t", "ascii", "-m", "0"}, dir.path());
+    ASSERT_EQ(gs1.status, 0) << gs1.err;
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    Decoded small = DecodeRows(TextToRows(gs1.out, false), false);
+    Decoded large = DecodeRows(TextToRows(raw.out, false), false);
+    ASSERT_TRUE(small.ok);
+    ASSERT_TRUE(large.ok);
+    EXPECT_EQ(small.bytes, elements);
+    EXPECT_EQ(large.bytes, elements);
+    EXPECT_EQ(small.symbologyId, "]Q3");
+    EXPECT_EQ(small.modules, 29) << "version 3";
+    EXPECT_EQ(large.modules, 33) << "version 4";
 }
 
 // PNG and SVG carry the resolution; --size-mm and --size-in choose the

@@ -137,7 +137,7 @@ bool ParseFormat(const char* text, Format* format) {
 
 // RRGGBB or RRGGBBAA (AA: opacity, 00 transparent) in hexadecimal,
 // optionally behind a '#'.
-bool ParseColour(const char* text, COLORREF* colour, uint8_t* alpha) {
+bool ParseColour(const char* text, uint32_t* colour, uint8_t* alpha) {
     if (text[0] == '#') ++text;
     const size_t n = std::strlen(text);
     if (n != 6 && n != 8) return false;
@@ -149,7 +149,7 @@ bool ParseColour(const char* text, COLORREF* colour, uint8_t* alpha) {
         *alpha = static_cast<uint8_t>(value & 0xFF);
         value >>= 8;
     }
-    *colour = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+    *colour = static_cast<uint32_t>(value & 0xFFFFFF);
     return true;
 }
 
@@ -699,7 +699,6 @@ void PrintHelp(std::FILE* out) {
         "Data and program:\n"
         "  -r, --read-from FILE    read the data from FILE (- for standard input);\n"
         "                          data is taken byte for byte, zero bytes included\n"
-        "                          (QR Code)\n"
         "      --verbose           print the encoder's diagnostics on standard error\n"
         "  -h, --help              print this help and exit\n"
         "  -V, --version           print the version and exit\n"

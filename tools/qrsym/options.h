@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qrsym/workspace.h"
+#include "qrsym/qrsym.h"
 
 namespace qrsym_cli {
 
@@ -18,12 +18,12 @@ constexpr int kExitBadUsage = 2;  // the command line is wrong
 
 enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
 
-// Encoding modes under the WorkSpace numbers (nMode).
-constexpr int kModeAlphanumeric = 0;
-constexpr int kModeByte = 1;
-constexpr int kModeNumeric = 2;
-constexpr int kModeKanji = 3;
-constexpr int kModeAuto = 4;
+// Encoding modes, as the library numbers them.
+constexpr int kModeAuto = QRSYM_MODE_AUTO;
+constexpr int kModeNumeric = QRSYM_MODE_NUMERIC;
+constexpr int kModeAlphanumeric = QRSYM_MODE_ALPHANUMERIC;
+constexpr int kModeByte = QRSYM_MODE_BYTE;
+constexpr int kModeKanji = QRSYM_MODE_KANJI;
 
 struct Options {
     bool micro = false;
@@ -43,8 +43,8 @@ struct Options {
     int moduleSize = 3;
     bool moduleSizeGiven = false;
     int margin = 10;
-    COLORREF foreground = RGB(0, 0, 0);
-    COLORREF background = RGB(255, 255, 255);
+    uint32_t foreground = 0x000000;  // 0xRRGGBB
+    uint32_t background = 0xFFFFFF;
     uint8_t foregroundAlpha = 255;  // 255 opaque, 0 transparent (RRGGBBAA)
     uint8_t backgroundAlpha = 255;
     bool coloursGiven = false;
