@@ -87,8 +87,9 @@ TEST(QrsymGs1, SeparatorsStayInAlphanumericSegments) {
                               "[21]ABCDEFGHIJ1234567890[10]KLMNOPQRST0987654321[240]UVWXYZ"
                               "12345678901234"},
                              dir.path());
-    RunResult raw =
-        RunQrsym({"--fnc1", "first", "-r", "raw.bin", "-t", "ascii", "-m", "0"}, dir.path());
+    RunResult raw = RunQrsym(
+        {"--fnc1", "first", "--segmentation", "classic", "-r", "raw.bin", "-t", "ascii", "-m", "0"},
+        dir.path());
     ASSERT_EQ(gs1.status, 0) << gs1.err;
     ASSERT_EQ(raw.status, 0) << raw.err;
     Decoded small = DecodeRows(TextToRows(gs1.out, false), false);
