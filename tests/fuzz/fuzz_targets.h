@@ -589,7 +589,14 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
                     segment.count >= 0,
                 "a segment's mode and count");
     }
-    if (kind == QRSYM_KIND_QR && o.diagnostic != nullptr && o.mask == QRSYM_MASK_AUTO)
+    // A record shorter than the callback fields has no callback for the
+    // library, and one shorter than the mask field an automatic mask.
+    const bool hasCallback = o.size >= offsetof(qrsym_options, diagnostic_context) + sizeof(void*);
+    const bool autoMask =
+        o.size < offsetof(qrsym_options, mask) + sizeof(int32_t) || o.mask == QRSYM_MASK_AUTO;
+    if (!hasCallback)
+        Require(lines == 0, "diagnostic lines for a record without a callback");
+    else if (kind == QRSYM_KIND_QR && o.diagnostic != nullptr && autoMask)
         Require(lines == 8, "eight mask-score lines");
 
     qrsym_bmp_style bmp;
@@ -624,7 +631,6 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
     Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     return 0;
 }
-
 
 // rMQR encoder. Bytes 0 to 9 are the request's settings (level, version,
 // mode, ECI, FNC1, application indicator, height, widest width), some just
