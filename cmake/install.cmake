@@ -37,5 +37,14 @@ file(RELATIVE_PATH QRSYM_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 set(QRSYM_PC_PREFIX "\${pcfiledir}/${QRSYM_PC_TO_PREFIX}")
 string(REGEX REPLACE "/$" "" QRSYM_PC_PREFIX "${QRSYM_PC_PREFIX}")
+# Hosts that link the static library with a C compiler name the C++ run-time.
+# qrsym.dll carries its own; Windows hosts read its bitmaps with gdi32.
+if(WIN32)
+  set(QRSYM_PC_LIBS "-lqrsym -lgdi32")
+  set(QRSYM_PC_LIBS_PRIVATE "")
+else()
+  set(QRSYM_PC_LIBS "-lqrsym")
+  set(QRSYM_PC_LIBS_PRIVATE "-lstdc++ -lm")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/qrsym.pc.in ${PROJECT_BINARY_DIR}/qrsym.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/qrsym.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

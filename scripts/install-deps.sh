@@ -2,18 +2,20 @@
 # Installs the Debian packages qrsym needs when they are missing.
 #   scripts/install-deps.sh          what building the library and program needs
 #   scripts/install-deps.sh --tests  that, plus what the test suite needs
+#   scripts/install-deps.sh --bench  that, plus what scripts/bench.sh needs
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin clang libclang-rt-14-dev
+  packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin ghostscript clang libclang-rt-14-dev
             zint qrencode nodejs)
   # Debian's nodejs comes without npm; builds of node that carry their own
   # npm need no package for it.
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev libzint-dev)
+  # hyperfine times the whole programs: qrsym, qrencode and zint.
+  packages+=(libbenchmark-dev libqrencode-dev libzxing-dev libzint-dev hyperfine qrencode zint bc)
 fi
 
 missing=()

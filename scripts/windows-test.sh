@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 
-packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386)
+# lld (lld-link) and llvm (llvm-dlltool): qrsym.lib as MSVC-style linkers take it.
+packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 lld llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -46,7 +47,7 @@ for arch in "${arches[@]}"; do
   echo "== Windows $arch build (mingw-w64), tests under wine"
   rm -rf "$dir/symbols"
   if ! configured=$(cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-$arch.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TOOLS=OFF -DQRSYM_WERROR=ON 2>&1); then
+    -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TESTS=ON -DQRSYM_BUILD_TOOLS=OFF -DQRSYM_WERROR=ON 2>&1); then
     echo "$configured"
     exit 1
   fi
@@ -59,7 +60,7 @@ done
 
 echo "== Same symbol files on Windows and Linux"
 dirs=$(IFS=';'; echo "${symbol_dirs[*]}")
-cmake -S . -B build-windows-check -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build-windows-check -DCMAKE_BUILD_TYPE=Release -DQRSYM_BUILD_TESTS=ON \
   -DQRSYM_WERROR=ON "-DQRSYM_WINDOWS_SYMBOL_DIRS=$dirs" >/dev/null
 cmake --build build-windows-check -j "$jobs" --target test_windows_symbols
 ctest --test-dir build-windows-check --output-on-failure -R '^SameSymbols\.'

@@ -5,6 +5,18 @@
  * the data and the settings it needs and calls one encode export. The result
  * is a bitmap handle, or a 24-bit BMP file at a path the host names.
  *
+ * The defaults alone make no QR Code symbol: they leave nVersion -1 with
+ * bAutoVersion 0, which names no version, so the QR Code exports fail. Set
+ * bAutoVersion (the smallest version that holds the data) or a version 1..40
+ * in nVersion. (Micro QR takes nVersion -1 as "automatic".)
+ *
+ * Bitmaps: a bitmap a bitmap export returns is held by the library; the host
+ * may select, draw and copy it but does not delete it while it is held. It is
+ * held until FreeWorkSpace or the next Micro QR export (which delete it), or
+ * until the next QR Code export whose encode succeeds (file exports included):
+ * from then on it is the host's, which deletes it with DeleteObject. The file
+ * exports and Encode2File hold nothing afterwards.
+ *
  * The record layout is part of the binary interface: 7152 bytes,
  * little-endian, natural alignment, with the field offsets given below.
  *
@@ -82,7 +94,8 @@ typedef struct WorkSpace {
     int32_t nAppIndicator;     /*   28  FNC1 second position indicator, low 8 bits */
     uint8_t bStructuredAppend; /*   32  non-zero: Structured Append header (QR) */
     uint8_t bTilde;            /*   33  non-zero: tilde escapes in the data (QR) */
-    uint8_t bAutoVersion;      /*   34  non-zero: smallest QR version that fits */
+    uint8_t bAutoVersion;      /*   34  non-zero: smallest QR version that fits;
+                                         0 needs nVersion 1..40 (QR) */
     char szData[7101];         /*   35  data, at most 7100 bytes, then a zero byte */
     int32_t nDataLength;       /* 7136  QR: data bytes (0 = up to the zero byte) */
     uint8_t nMargin;           /* 7140  quiet margin in pixels. Default 10 */
@@ -92,8 +105,15 @@ typedef struct WorkSpace {
     COLORREF crForeground;     /* 7148  dark modules. Default black */
 } WorkSpace;
 
+/* With FNC1 (nFnc1 1 or 2) readers take a single '%' of an alphanumeric
+ * segment as the field separator (GS). A '%' in szData is data: it is written
+ * as "%%" there (two characters of the capacity) and reads back as '%'. A
+ * separator is the byte 0x1D in szData (automatic or byte mode). */
+
 /* Fills ws with the defaults: every byte 0, then nVersion -1, nMode 4,
- * nEci -1, nMargin 10, nModuleSize 3, crBackground 0x00FFFFFF. */
+ * nEci -1, nMargin 10, nModuleSize 3, crBackground 0x00FFFFFF.
+ * For a QR Code symbol set bAutoVersion or nVersion as well: with these
+ * defaults alone (nVersion -1, bAutoVersion 0) the QR Code exports fail. */
 QRSYM_API void QRSYM_CALL InitWorkSpace(WorkSpace* ws);
 
 /* Deletes the bitmap the library holds (and a drawing context, if any).

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "api/allocation.h"
+#include "base/processor_features.h"
 #include "qrsym/gdi.h"
 #include "render/gdi_fill.h"
 
@@ -242,7 +243,7 @@ __attribute__((target("ssse3"))) void Rgb32ToDib24Shuffled(const uint32_t* in, u
 
 void Rgb32ToDib24(const uint32_t* in, uint8_t* out, int w) {
 #if QRSYM_SHUFFLE_DISPATCH
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    static const bool shuffle = ProcessorHasSsse3();
     if (shuffle) return Rgb32ToDib24Shuffled(in, out, w);
 #endif
     Rgb32ToDib24Bytes(in, out, w);

@@ -2,11 +2,9 @@
 // modules and settings, in a file or in memory, with the same file rules.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -164,17 +162,22 @@ TEST(QrsymBmp, RefusalsAndTheFileRules) {
     EXPECT_EQ(size, 54u + 264u * 87u);  // 87 pixels square, rows padded to 264 bytes
     EXPECT_EQ(small, std::vector<uint8_t>(100, 0xAA));
 
-    // No folder: an I/O failure. A read-only file is refused and kept, as an
-    // ordinary open would refuse it (root may write anything).
-    EXPECT_EQ(qrsym_write_bmp(s.get(), &style, "/nonexistent-folder/x.bmp"), QRSYM_ERR_IO);
+    // No folder: an I/O failure. A read-only file is refused and kept where
+    // an ordinary open refuses it (a superuser's open does not).
+    const std::string missing = qrsym_test::TestTempPath("_missing") + "/x.bmp";
+    EXPECT_EQ(qrsym_write_bmp(s.get(), &style, missing.c_str()), QRSYM_ERR_IO);
     { std::ofstream(path) << "earlier"; }
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::FILE* probe = std::fopen(path.c_str(), "r+b");
+    const bool openable = probe != nullptr;
+    if (probe != nullptr) std::fclose(probe);
     const int result = qrsym_write_bmp(s.get(), &style, path.c_str());
-    if (geteuid() != 0) {
+    if (!openable) {
         EXPECT_EQ(result, QRSYM_ERR_IO);
         EXPECT_EQ(ReadFileBytes(path), std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     }
-    chmod(path.c_str(), 0644);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     // An existing file is replaced.
     ASSERT_EQ(qrsym_write_bmp(s.get(), &style, path.c_str()), QRSYM_OK);
     EXPECT_EQ(ReadFileBytes(path).size(), size);

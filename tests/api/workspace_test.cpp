@@ -48,6 +48,28 @@ TEST(InitWorkSpace, LeavesTheDefaultByteImage) {
     EXPECT_EQ(ws.crBackground, RGB(255, 255, 255));
 }
 
+// The defaults name no QR Code version (nVersion -1, bAutoVersion 0), so they
+// alone encode no QR Code symbol; either setting makes one. Micro QR reads
+// nVersion -1 as automatic.
+TEST(InitWorkSpace, DefaultsAloneNameNoQrCodeVersion) {
+    WorkSpace ws;
+    InitWorkSpace(&ws);
+    std::strcpy(ws.szData, "12345");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QRCodeEncode2Bitmap(&ws), nullptr);
+    ws.bAutoVersion = 1;
+    EXPECT_NE(QRCodeEncode2Bitmap(&ws), nullptr);
+    FreeWorkSpace();
+    ws.bAutoVersion = 0;
+    ws.nVersion = 1;
+    EXPECT_NE(QRCodeEncode2Bitmap(&ws), nullptr);
+    testing::internal::GetCapturedStdout();
+    FreeWorkSpace();
+    ws.nVersion = -1;
+    EXPECT_NE(MicroQREncode2Bitmap(&ws), nullptr);
+    FreeWorkSpace();
+}
+
 TEST(InitWorkSpace, LeavesTheHeldBitmapAlone) {
     HDC screen = GetDC(nullptr);
     HBITMAP held = CreateCompatibleBitmap(screen, 4, 4);

@@ -401,8 +401,10 @@ inline int TildeOne(const uint8_t* data, size_t size) {
 
 // Reads the data segments of a QR Code bit stream back into values (one per
 // byte, Kanji characters as their two Shift JIS bytes); false when the
-// stream is not a sequence of whole segments.
-inline bool ParseSegments(const qrsym::BitString& bits, int version, std::vector<int>* out) {
+// stream is not a sequence of whole segments. fnc1: alphanumeric segments
+// carry each '%' doubled, and a single one (a separator) is no data.
+inline bool ParseSegments(const qrsym::BitString& bits, int version, bool fnc1,
+                          std::vector<int>* out) {
     const int group = version <= 9 ? 0 : version <= 26 ? 1 : 2;
     const int numericBits[3] = {10, 12, 14};
     const int alnumBits[3] = {9, 11, 13};
@@ -433,15 +435,21 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, std::vector
             }
         } else if (mode == 2) {
             if (!take(alnumBits[group], &count)) return false;
+            std::string chars;
             for (int left = count; left > 0; left -= 2) {
                 if (left >= 2) {
                     if (!take(11, &v) || v >= 45 * 45) return false;
-                    out->push_back(alnum[v / 45]);
-                    out->push_back(alnum[v % 45]);
+                    chars += alnum[v / 45];
+                    chars += alnum[v % 45];
                 } else {
                     if (!take(6, &v) || v >= 45) return false;
-                    out->push_back(alnum[v]);
+                    chars += alnum[v];
                 }
+            }
+            for (size_t i = 0; i < chars.size(); ++i) {
+                if (fnc1 && chars[i] == '%' && (i + 1 == chars.size() || chars[++i] != '%'))
+                    return false;
+                out->push_back(chars[i]);
             }
         } else if (mode == 4) {
             if (!take(byteBits[group], &count)) return false;
@@ -466,27 +474,30 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, std::vector
 }
 
 // Automatic segmentation of an arbitrary array of byte values. Byte 0 gives
-// the version (1 to 40), the rest the values. Whenever no segment can pass
-// its count field (at most 255 values for versions 1 to 9, 2047 for 10 to 26)
-// and the stream fits, its segments must read back as the values.
+// the version (1 to 40) and, in its quotient by 40, FNC1 (odd); the rest are
+// the values. Whenever no segment can pass its count field (at most 255
+// values for versions 1 to 9, 2047 for 10 to 26; half as many characters
+// under FNC1, where a '%' takes two) and the stream fits, its segments must
+// read back as the values.
 inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int version = data[0] % 40 + 1;
+    const bool fnc1 = data[0] / 40 % 2 == 1;
     const int count = int(std::min<size_t>(size - 1, QRSYM_MAX_DATA));
     static int values[QRSYM_MAX_DATA];
     for (int i = 0; i < count; ++i) values[i] = data[1 + i];
     static qrsym::BitString bits;
     qrsym::BitStringClear(&bits);
     const long live = qrsym::LiveBlockCount();
-    Require(qrsym::QRCodeEncodeAuto(values, count, version, &bits),
+    Require(qrsym::QRCodeEncodeAuto(values, count, version, fnc1, &bits),
             "segmentation failed without an allocation failure");
     Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     Require(bits.nLength >= 0 && bits.nLength <= qrsym::kBitStringCapacity, "stream length");
     if (count == 0) Require(bits.nLength == 0, "segments written for no data");
-    const int fits = version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA;
+    const int fits = (version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA) / (fnc1 ? 2 : 1);
     if (count <= fits && !bits.bOverflow) {
         std::vector<int> back;
-        Require(ParseSegments(bits, version, &back), "the stream is no sequence of segments");
+        Require(ParseSegments(bits, version, fnc1, &back), "the stream is no sequence of segments");
         Require(back == std::vector<int>(values, values + count),
                 "the segments do not read back as the data");
     }

@@ -111,8 +111,8 @@ TILDE = {
 }
 
 
-def values(version, data):
-    return bytes([version - 1]) + data
+def values(version, data, fnc1=False):
+    return bytes([version - 1 + (40 if fnc1 else 0)]) + data
 
 
 AUTO_SEGMENT = {
@@ -139,6 +139,8 @@ AUTO_SEGMENT = {
     "group_3_mixed": values(27, b"abc" + b"9" * 17 + b"XYZ" * 6 + b"\x00\xff"),
     "group_2_mixed": values(10, b"Z" * 15 + b"~" + b"5" * 8),
     "group_3_long_mixed": values(40, (b"ABCDEFGHIJ0123456789012345678abc\x80" * 200)[:7000]),
+    "fnc1_percent": values(1, b"abc%%%%%%ABC%DEF%", True),
+    "fnc1_percent_group_2": values(12, b"%" * 1000 + b"abc", True),
 }
 
 

@@ -37,6 +37,7 @@ struct Row {
     int saTotal = 0;
     int expectedVersion = 0;  // 0: not checked
     bool plain = true;        // also read with zbar
+    bool zxingBytes = true;   // zxing's bytes are compared (else only its reading)
     Via via = Via::kBitmap;
 
     Row(std::string n, std::string d) : name(std::move(n)), data(d), expected(std::move(d)) {}
@@ -53,6 +54,9 @@ struct Row {
     Row& Fnc1(int f, int app = 0) { return fnc1 = f, appIndicator = app, plain = false, *this; }
     Row& Sa(int i, int t) { return saIndex = i, saTotal = t, plain = false, *this; }
     Row& ZxingOnly() { return plain = false, *this; }
+    // zxing-cpp 1.4 drops what follows a doubled '%' in an alphanumeric
+    // segment of an FNC1 symbol; zbar reads such symbols whole.
+    Row& ZbarReadsAfterPercent() { return plain = true, zxingBytes = false, *this; }
     Row& Through(Via v) { return via = v, *this; }
 };
 
@@ -132,7 +136,9 @@ void Check(const Row& r) {
     }
     Decoded z = qrsym_test::DecodeZxing(made.image);
     ASSERT_TRUE(z.ok) << "zxing read nothing";
-    EXPECT_EQ(z.bytes, r.expected) << "zxing";
+    if (r.zxingBytes) {
+        EXPECT_EQ(z.bytes, r.expected) << "zxing";
+    }
     EXPECT_EQ(z.ecLevel, std::string(1, "LMQH"[r.level]));
     if (r.saIndex != 0) {
         EXPECT_EQ(z.sequenceIndex, r.saIndex - 1);
@@ -218,11 +224,48 @@ std::vector<Row> Rows() {
                        .Expect("\xE2\x82\xAC 5")
                        .Text("\xE2\x82\xAC 5")
                        .ZxingOnly());
-    rows.push_back(Row("FNC1 first, alnum", "01049123451234591597033130128%10ABC123")
-                       .Fnc1(1)
-                       .Mode(0)
-                       .Expect("01049123451234591597033130128\x1D"
-                               "10ABC123"));
+    // Under FNC1 readers take a single '%' of an alphanumeric segment as the
+    // field separator, so a '%' of the data goes out doubled and reads back
+    // as itself, in fixed alphanumeric and in automatic mode (where it may
+    // also land in a byte segment, which carries it as it is). Where a '%'
+    // is followed by more of its alphanumeric segment, zbar checks the bytes.
+    struct Percent {
+        const char* data;
+        bool alnum;        // also in fixed alphanumeric mode
+        bool moreAfterIt;  // alphanumeric characters after a '%' of the segment
+    };
+    const Percent percents[] = {
+        {"%", true, false},
+        {"100%", true, false},
+        {"12345678901234%", true, false},
+        {"abc%def", false, false},
+        {"ABC%DEF", true, true},
+        {"%%%", true, true},
+        {"100% 200%", true, true},
+        {"01049123451234591597033130128%10ABC123", true, true},
+        {"abc%def%GHIJKLMNOPQRSTUVW%XYZ%%12345678901234%", false, true},
+    };
+    for (int fnc1 : {1, 2}) {
+        const std::string prefix = fnc1 == 2 ? "37" : "";
+        for (const Percent& p : percents) {
+            const std::string name = std::string("FNC1 ") + (fnc1 == 1 ? "first" : "second") +
+                                     ", '%' in \"" + p.data + "\"";
+            for (int mode : {0, 4}) {
+                if (mode == 0 && !p.alnum) continue;
+                Row row = Row(name + (mode == 0 ? ", alphanumeric" : ", automatic"), p.data)
+                              .Fnc1(fnc1, 37)
+                              .Mode(mode)
+                              .Expect(prefix + p.data);
+                rows.push_back(p.moreAfterIt ? row.ZbarReadsAfterPercent() : row);
+            }
+        }
+        rows.push_back(Row("FNC1 " + std::to_string(fnc1) + ", '%' at fixed version 1", "ABC%DEF%")
+                           .Fnc1(fnc1, 37)
+                           .Mode(0)
+                           .Fixed(1)
+                           .Expect(prefix + "ABC%DEF%")
+                           .ZbarReadsAfterPercent());
+    }
     rows.push_back(Row("FNC1 first, auto", "0104912345123459").Fnc1(1));
     rows.push_back(Row("FNC1 second, digits", "ABC123").Fnc1(2, 37).Expect("37ABC123"));
     rows.push_back(Row("FNC1 second, letter", "XYZ").Fnc1(2, 'a' + 100).Expect("aXYZ"));

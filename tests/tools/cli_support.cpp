@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <ZXing/ReadBarcode.h>
 #include <png.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +119,126 @@ GrayImage ReadPngFile(const std::string& path, std::vector<unsigned>* rgb) {
         if (rgb != nullptr) (*rgb)[i] = (r << 16) | (g << 8) | b;
     }
     return img;
+}
+
+std::vector<unsigned> ReadPngArgb(const std::string& path, int* width) {
+    std::vector<unsigned> argb;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return argb;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return argb;
+    }
+    *width = static_cast<int>(image.width);
+    argb.resize(pixels.size() / 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const png_byte* p = &pixels[4 * i];
+        argb[i] = (unsigned(p[3]) << 24) | (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+    }
+    return argb;
+}
+
+bool ReadPngResolution(const std::string& path, unsigned* x, unsigned* y, int* unit) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool found = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, in);
+        png_read_info(png, info);
+        png_uint_32 px = 0, py = 0;
+        int u = 0;
+        found = png_get_pHYs(png, info, &px, &py, &u) != 0;
+        *x = px;
+        *y = py;
+        *unit = u;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return found;
+}
+
+GrayImage RasteriseEps(const std::string& epsPath, int dpi) {
+    std::string png = epsPath + ".raster.png";
+    std::string command = std::string("'") + QRSYM_GHOSTSCRIPT +
+                          "' -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r" +
+                          std::to_string(dpi) + " -sOutputFile='" + png + "' '" + epsPath + "'";
+    if (RunShell(command) != 0) return GrayImage();
+    GrayImage img = ReadPngFile(png);
+    std::remove(png.c_str());
+    return img;
+}
+
+RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<char*> argv;
+    const std::string program = QRSYM_CLI_PATH;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    termios mode{};
+    cfmakeraw(&mode);  // no line-end translation, no echo
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 200;
+    std::fflush(nullptr);
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, &mode, &size);
+    if (pid == 0) {
+        int none = open("/dev/null", O_RDONLY);
+        if (none < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(none, 0);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    RunResult r;
+    if (pid < 0) return r;
+    char buffer[4096];
+    ssize_t n = 0;
+    // Reading ends with EIO once the program has exited and closed the terminal.
+    while ((n = read(master, buffer, sizeof buffer)) > 0) r.out.append(buffer, n);
+    close(master);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    return r;
+}
+
+std::string StripColourCodes(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+            size_t end = text.find_first_of("mABCDEFGHJKlh", i + 2);
+            if (end == std::string::npos) break;
+            i = end;
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
+std::vector<std::string> AnsiToRows(const std::string& text) {
+    std::vector<std::string> rows;
+    std::string row;
+    bool dark = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b') {
+            size_t end = text.find('m', i);
+            if (end == std::string::npos) break;
+            dark = text.compare(i, end - i + 1, "\x1b[40m") == 0;
+            i = end;
+        } else if (text[i] == '\n') {
+            rows.push_back(row);
+            row.clear();
+        } else if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') {
+            row += dark ? '1' : '0';
+            ++i;
+        }
+    }
+    return rows;
 }
 
 GrayImage RasteriseSvg(const std::string& svgPath) {

@@ -48,8 +48,30 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // receives the pixels as 0xRRGGBB.
 GrayImage ReadPngFile(const std::string& path, std::vector<unsigned>* rgb = nullptr);
 
+// A PNG file's pixels as 0xAARRGGBB, row by row (empty when it is not one).
+std::vector<unsigned> ReadPngArgb(const std::string& path, int* width);
+
+// The pHYs chunk of a PNG file: pixels per unit in x and y and the unit
+// (1: metre). False when the file has none.
+bool ReadPngResolution(const std::string& path, unsigned* x, unsigned* y, int* unit);
+
 // An SVG file rasterised with rsvg-convert at its own size.
 GrayImage RasteriseSvg(const std::string& svgPath);
+
+// An EPS file rasterised by Ghostscript at `dpi` over its bounding box.
+GrayImage RasteriseEps(const std::string& epsPath, int dpi = 72);
+
+// Runs the qrsym program with standard output and standard error on a new
+// pseudo-terminal (standard input empty); `out` gets what the terminal
+// showed, without line-end translation.
+RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::string& dir);
+
+// The text with its terminal escape codes ("ESC [ ... m") removed.
+std::string StripColourCodes(const std::string& text);
+
+// Module rows ('1' dark) of -t ansi output: two cells per module, the dark
+// ones on a black background (code 40).
+std::vector<std::string> AnsiToRows(const std::string& text);
 
 // The module rows ('1' dark) of text the program drew: UTF-8 half blocks
 // or ASCII "##" cells.

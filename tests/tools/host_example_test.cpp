@@ -1,7 +1,9 @@
 // Installation, and the C host of examples/ built against what was
-// installed: as C99 with pkg-config, and through the CMake package.
+// installed: as C99 with pkg-config, and through the CMake package; and by
+// projects in C alone against the static library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +73,17 @@ TEST(Installation, InstallsLibrariesHeadersProgramAndPackageFiles) {
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bytes, "installed");
 
+    // The program carries the C++ and GCC run-times: it loads neither.
+    const std::string dynamic = dir.File("dynamic");
+    ASSERT_EQ(RunShell(Quote(QRSYM_OBJDUMP) + " -p " +
+                       Quote(prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym") + " >" +
+                       Quote(dynamic)),
+              0);
+    const std::string needed = Log(dynamic);
+    EXPECT_NE(needed.find("NEEDED"), std::string::npos) << needed;
+    for (const char* runtime : {"libstdc++", "libgcc_s"})
+        EXPECT_EQ(needed.find(runtime), std::string::npos) << runtime << "\n" << needed;
+
     // pkg-config finds the relocated prefix from the .pc file's own place.
     const std::string flags = dir.File("flags");
     ASSERT_EQ(RunShell("PKG_CONFIG_PATH=" + Quote(lib + "/pkgconfig") + " " +
@@ -124,6 +137,49 @@ TEST(HostExample, BuildsThroughTheCMakePackage) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ExpectHostFiles(dir.path());
 }
+
+// A project that enables only C links qrsym::qrsym_static (or the archive
+// that qrsym.pc names), so the C++ run-time must come with the library.
+class CConsumer : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CConsumer, BuildsTheHostAgainstTheStaticLibraryAndRuns) {
+    const std::string way = GetParam();
+    ScratchDir dir;
+    std::string prefix;
+    if (way != "subdirectory") {
+        prefix = Install(dir);
+        ASSERT_FALSE(prefix.empty());
+    }
+    const std::string build = dir.File("consumer-build");
+    const std::string log = dir.File("cmake.log");
+    const std::string cmake = Quote(QRSYM_CMAKE_COMMAND);
+    const std::string source = QRSYM_SOURCE_DIR;
+    const std::string command =
+        "PKG_CONFIG_PATH=" + Quote(prefix + "/" + QRSYM_INSTALL_LIBDIR + "/pkgconfig") + " " +
+        cmake + " -S " + Quote(source + "/tests/tools/c_consumer") + " -B " + Quote(build) +
+        " -DQRSYM_CONSUMER=" + way + " -DQRSYM_SOURCE_DIR=" + Quote(source) +
+        " -DQRSYM_HOST_SOURCE=" + Quote(source + "/examples/host.c") +
+        " -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " -DCMAKE_C_COMPILER=" + Quote(QRSYM_C_COMPILER) +
+        " -DCMAKE_C_FLAGS=" + Quote(QRSYM_HOST_FLAGS) + " >" + Quote(log) + " 2>&1 && " + cmake +
+        " --build " + Quote(build) + " -j 4 >>" + Quote(log) + " 2>&1";
+    ASSERT_EQ(RunShell(command), 0) << Log(log);
+
+    const std::string host = build + "/parent-bin/host";
+    const std::string dynamic = dir.File("dynamic");
+    ASSERT_EQ(RunShell(Quote(QRSYM_OBJDUMP) + " -p " + Quote(host) + " >" + Quote(dynamic)), 0);
+    EXPECT_EQ(Log(dynamic).find("libqrsym"), std::string::npos) << "not the static library";
+
+    RunResult r = RunProgram(host, {dir.path()}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ExpectHostFiles(dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CConsumer, ::testing::Values("package", "pkg-config", "subdirectory"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace qrsym_test

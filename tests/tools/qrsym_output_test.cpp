@@ -464,7 +464,10 @@ TEST(QrsymOutput, HelpListsEveryOptionWithAnExample) {
                                "--tilde",         "--foreground",    "--background",
                                "--invert",        "-r, --read-from", "--verbose",
                                "-h, --help",      "-V, --version",   "Examples:",
-                               "qrsym -l Q"})
+                               "qrsym -l Q",      "-d, --dpi",       "--size-mm",
+                               "--size-in",       "--gs1",           "--check=all|none",
+                               "qrsym --gs1",     "--batch[=FILE]",  "--batch-format",
+                               "-j, --jobs",      "-q, --quiet",     "qrsym --batch"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     RunResult v = RunQrsym({"--version"}, dir.path());
     EXPECT_EQ(v.status, 0);

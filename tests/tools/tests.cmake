@@ -1,5 +1,5 @@
 # Settings of the program's test suite (test_tools): where the program and
-# the tools that build the C host are, and what reads PNG and SVG output.
+# the tools that build the C host are, and what reads PNG, SVG and EPS output.
 if(NOT TARGET test_tools)
   return()
 endif()
@@ -12,11 +12,17 @@ if(NOT QRSYM_RSVG_CONVERT)
   message(FATAL_ERROR "rsvg-convert (Debian librsvg2-bin) is needed to read SVG output in tests; "
                       "scripts/install-deps.sh --tests installs it")
 endif()
+find_program(QRSYM_GHOSTSCRIPT gs)
+if(NOT QRSYM_GHOSTSCRIPT)
+  message(FATAL_ERROR "Ghostscript (Debian ghostscript) is needed to read EPS output in tests; "
+                      "scripts/install-deps.sh --tests installs it")
+endif()
 set(QRSYM_HOST_FLAGS "")
 if(QRSYM_SANITIZE)
   set(QRSYM_HOST_FLAGS "-fsanitize=address,undefined")
 endif()
-target_link_libraries(test_tools PRIVATE PNG::PNG)
+# forkpty (the pseudo-terminal tests) lives in libutil on older C libraries.
+target_link_libraries(test_tools PRIVATE PNG::PNG util)
 target_compile_definitions(test_tools PRIVATE
   QRSYM_CLI_PATH="$<TARGET_FILE:qrsym_cli>"
   QRSYM_BUILD_DIR="${CMAKE_BINARY_DIR}"
@@ -24,7 +30,9 @@ target_compile_definitions(test_tools PRIVATE
   QRSYM_C_COMPILER="${CMAKE_C_COMPILER}"
   QRSYM_CMAKE_COMMAND="${CMAKE_COMMAND}"
   QRSYM_PKG_CONFIG="${PKG_CONFIG_EXECUTABLE}"
+  QRSYM_OBJDUMP="${CMAKE_OBJDUMP}"
   QRSYM_RSVG_CONVERT="${QRSYM_RSVG_CONVERT}"
+  QRSYM_GHOSTSCRIPT="${QRSYM_GHOSTSCRIPT}"
   QRSYM_HOST_FLAGS="${QRSYM_HOST_FLAGS}"
   QRSYM_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
   QRSYM_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}"

@@ -1,6 +1,7 @@
 # Checks qrsym.dll with objdump: it imports only system DLLs (the C and C++
 # run-time libraries are linked in), and it exports exactly the names of the
-# module-definition file, all without stdcall decoration.
+# module-definition file, all without stdcall decoration, each under the
+# ordinal the file fixes for it.
 #   cmake -DOBJDUMP=... -DDLL=qrsym.dll -DDEF=qrsym.def -P check_dll.cmake
 cmake_minimum_required(VERSION 3.16)
 
@@ -23,7 +24,12 @@ foreach(line IN LISTS imports)
   endif()
 endforeach()
 
-# Export name table: lines "[   0] Name" after "[Ordinal/Name Pointer] Table".
+# Export name table: lines "[   n] Name" after "[Ordinal/Name Pointer] Table",
+# n being the ordinal less the base.
+if(NOT dump MATCHES "Ordinal Base ([0-9]+)")
+  message(FATAL_ERROR "qrsym.dll has no export table")
+endif()
+set(base ${CMAKE_MATCH_1})
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
 if(at LESS 0)
   message(FATAL_ERROR "qrsym.dll has no export name table")
@@ -34,19 +40,25 @@ string(SUBSTRING "${table}" 0 ${end} table)
 string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\r\n]+" rows "${table}")
 set(exported)
 foreach(row IN LISTS rows)
-  string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
-  list(APPEND exported "${name}")
+  string(REGEX MATCH "^\\[ *([0-9]+)\\] (.+)$" row "${row}")
+  math(EXPR ordinal "${CMAKE_MATCH_1} + ${base}")
+  list(APPEND exported "${CMAKE_MATCH_2}@${ordinal}")
 endforeach()
 
-file(STRINGS ${DEF} def_lines REGEX "^[ \t]+[A-Za-z_][A-Za-z0-9_]*(@[0-9]+)?[ \t]*$")
+# Export lines of the .def file: "Name[@N] @ordinal".
+file(STRINGS ${DEF} def_lines REGEX "^[ \t]+[A-Za-z_]")
 set(expected)
 foreach(line IN LISTS def_lines)
-  string(REGEX REPLACE "[ \t]|@[0-9]+" "" name "${line}")
-  list(APPEND expected "${name}")
+  if(line MATCHES "^[ \t]+([A-Za-z_][A-Za-z0-9_]*)(@[0-9]+)?[ \t]+@([0-9]+)[ \t]*$")
+    list(APPEND expected "${CMAKE_MATCH_1}@${CMAKE_MATCH_3}")
+  else()
+    message(SEND_ERROR "${DEF}: an export without a fixed ordinal: '${line}'")
+    set(failed TRUE)
+  endif()
 endforeach()
 list(SORT exported)
 list(SORT expected)
-message(STATUS "exports ${exported}")
+message(STATUS "exports (name@ordinal) ${exported}")
 if(NOT exported STREQUAL expected)
   message(SEND_ERROR "qrsym.dll exports [${exported}], expected [${expected}]")
   set(failed TRUE)

@@ -21,6 +21,7 @@ namespace {
 struct ExportRow {
     const char* name;
     const char* decorated;  // the stdcall symbol on 32-bit x86
+    WORD ordinal;           // fixed for good: hosts may import by number
     FARPROC imported;       // the function as the import library resolves it
 };
 
@@ -31,13 +32,13 @@ FARPROC AsFarProc(F* function) {
 
 const std::vector<ExportRow>& Exports() {
     static const std::vector<ExportRow> rows = {
-        {"InitWorkSpace", "InitWorkSpace@4", AsFarProc(&InitWorkSpace)},
-        {"FreeWorkSpace", "FreeWorkSpace@0", AsFarProc(&FreeWorkSpace)},
-        {"QRCodeEncode2Bitmap", "QRCodeEncode2Bitmap@4", AsFarProc(&QRCodeEncode2Bitmap)},
-        {"QRCodeEncode2File", "QRCodeEncode2File@8", AsFarProc(&QRCodeEncode2File)},
-        {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", AsFarProc(&MicroQREncode2Bitmap)},
-        {"MicroQREncode2File", "MicroQREncode2File@8", AsFarProc(&MicroQREncode2File)},
-        {"Encode2File", "Encode2File@20", AsFarProc(&Encode2File)},
+        {"InitWorkSpace", "InitWorkSpace@4", 1, AsFarProc(&InitWorkSpace)},
+        {"FreeWorkSpace", "FreeWorkSpace@0", 2, AsFarProc(&FreeWorkSpace)},
+        {"QRCodeEncode2Bitmap", "QRCodeEncode2Bitmap@4", 3, AsFarProc(&QRCodeEncode2Bitmap)},
+        {"QRCodeEncode2File", "QRCodeEncode2File@8", 4, AsFarProc(&QRCodeEncode2File)},
+        {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", 5, AsFarProc(&MicroQREncode2Bitmap)},
+        {"MicroQREncode2File", "MicroQREncode2File@8", 6, AsFarProc(&MicroQREncode2File)},
+        {"Encode2File", "Encode2File@20", 7, AsFarProc(&Encode2File)},
     };
     return rows;
 }
@@ -78,13 +79,15 @@ std::string ScratchPath(const std::string& name) {
     return dir + "\\" + name;
 }
 
-TEST(DllExports, EveryExportIsFoundByItsPlainName) {
+TEST(DllExports, EveryExportIsFoundByItsPlainNameAndItsOrdinal) {
     HMODULE dll = LoadedLibrary();
     ASSERT_NE(dll, nullptr) << "qrsym.dll is not loaded";
     for (const ExportRow& row : Exports()) {
         FARPROC found = GetProcAddress(dll, row.name);
         EXPECT_NE(found, nullptr) << row.name;
         EXPECT_EQ(found, row.imported) << row.name << ": import library and export differ";
+        EXPECT_EQ(GetProcAddress(dll, MAKEINTRESOURCEA(row.ordinal)), found)
+            << row.name << " is not ordinal " << row.ordinal;
         EXPECT_EQ(GetProcAddress(dll, row.decorated), nullptr) << row.decorated;
         EXPECT_EQ(GetProcAddress(dll, ("_" + std::string(row.decorated)).c_str()), nullptr)
             << row.decorated;

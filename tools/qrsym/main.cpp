@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "batch.h"
 #include "data_rules.h"
+#include "gs1.h"
 #include "options.h"
 #include "output.h"
+#include "print_size.h"
 #include "symbol.h"
 #include "writers.h"
 
@@ -74,6 +77,31 @@ bool ReadData(const Options& o, Input* input) {
     if (in != nullptr) std::fclose(in);
     if (!ok) ReportError("cannot read '" + o.readFrom + "': " + std::strerror(err));
     return ok;
+}
+
+// --gs1: the bracketed data becomes the element string. Data read from a
+// file or standard input may end in one line end, which is not data.
+bool PrepareGs1Data(const Options& o, Input* input) {
+    std::string& data = input->bytes;
+    if (input->cut) {
+        ReportError("GS1 data: more than " + std::to_string(data.size() - 1) +
+                    " bytes given, more than a QR Code holds");
+        return false;
+    }
+    if (o.arguments.empty() && !data.empty() && data.back() == '\n') {
+        data.pop_back();
+        if (!data.empty() && data.back() == '\r') data.pop_back();
+    }
+    std::string elements, error;
+    std::vector<std::string> warnings;
+    const bool ok = Gs1ElementString(data, o.gs1Check, &elements, &error, &warnings);
+    for (const std::string& w : warnings) ReportError("warning: " + w);
+    if (!ok) {
+        ReportError("GS1 data: " + error);
+        return false;
+    }
+    data = elements;
+    return true;
 }
 
 // How much data was given, in the unit of the mode ("5 digits"); input cut
@@ -166,23 +194,6 @@ void ExplainQrFailure(const Options& o, const WorkSpace& ws, const Input& input)
                 (o.tilde ? " (counted before tilde escapes)" : ""));
 }
 
-bool WriteForm(const Options& o, const ModuleGrid& grid, std::FILE* out) {
-    const Drawing drawing{o.moduleSize, o.margin, o.foreground, o.background};
-    const int quiet = (o.margin + o.moduleSize - 1) / o.moduleSize;
-    switch (o.format) {
-        case Format::kBmp:
-            return WriteBmp(out, grid, drawing);
-        case Format::kPng:
-            return WritePng(out, grid, drawing);
-        case Format::kSvg:
-            return WriteSvg(out, grid, drawing);
-        case Format::kAscii:
-            return WriteText(out, grid, quiet, false, o.invert);
-        default:
-            return WriteText(out, grid, quiet, true, o.invert);
-    }
-}
-
 int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
     if (o.format == Format::kBmp) {
         const long side = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.side;
@@ -244,17 +255,27 @@ int Run(int argc, char** argv) {
         PrintVersion(stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
+    if (o.batch) return RunBatch(o);
     if (WritesToStandardOutput(o) && (o.format == Format::kBmp || o.format == Format::kPng) &&
         isatty(STDOUT_FILENO)) {
         ReportUsageError("will not write a binary image to a terminal: give -o FILE");
         return kExitBadUsage;
     }
+    // UTF-8 text on a terminal gets explicit colours: the terminal's own may
+    // be light on dark, which would show the symbol inverted.
+    o.terminalColours = o.format == Format::kUtf8 && !o.invert && WritesToStandardOutput(o) &&
+                        isatty(STDOUT_FILENO);
     Input input;
     if (!ReadData(o, &input)) return kExitFailed;
     if (input.bytes.empty()) {
         ReportError("no input data");
         return kExitFailed;
     }
+    if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
+    // Under FNC1 a reader turns '%' in an alphanumeric segment into GS, and
+    // the encoder does not yet double it there: GS1 data with a '%' goes in
+    // byte mode, which carries it unchanged.
+    if (o.gs1 && input.bytes.find('%') != std::string::npos) o.mode = kModeByte;
     const std::string& data = input.bytes;
     std::FILE* out = SeparateLibraryOutput(o.verbose);
     if (out == nullptr) {
@@ -272,6 +293,14 @@ int Run(int argc, char** argv) {
             ExplainQrFailure(o, ws, input);
         }
         return kExitFailed;
+    }
+    if (o.sideInches > 0) {
+        std::string report, error;
+        if (!ChooseModuleSize(&o, grid.side, &report, &error)) {
+            ReportError(error);
+            return kExitFailed;
+        }
+        if (o.verbose) ReportError(report);
     }
     int status = WriteOutput(o, grid, out);
     if (std::fclose(out) != 0 && status == kExitOk) {

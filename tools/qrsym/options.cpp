@@ -25,6 +25,12 @@ enum LongOnly {
     kOptBackground,
     kOptInvert,
     kOptVerbose,
+    kOptGs1,
+    kOptCheck,
+    kOptSizeMm,
+    kOptSizeIn,
+    kOptBatch,
+    kOptBatchFormat,
 };
 
 const option kLongOptions[] = {
@@ -51,10 +57,19 @@ const option kLongOptions[] = {
     {"background", required_argument, nullptr, kOptBackground},
     {"invert", no_argument, nullptr, kOptInvert},
     {"verbose", no_argument, nullptr, kOptVerbose},
+    {"dpi", required_argument, nullptr, 'd'},
+    {"size-mm", required_argument, nullptr, kOptSizeMm},
+    {"size-in", required_argument, nullptr, kOptSizeIn},
+    {"gs1", no_argument, nullptr, kOptGs1},
+    {"check", required_argument, nullptr, kOptCheck},
+    {"batch", optional_argument, nullptr, kOptBatch},
+    {"batch-format", required_argument, nullptr, kOptBatchFormat},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"quiet", no_argument, nullptr, 'q'},
     {nullptr, 0, nullptr, 0},
 };
 
-const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hV";
+const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hVd:j:q";
 
 // A decimal number without sign, blanks or other trailing text, in [lo, hi].
 bool ParseNumber(const char* text, long lo, long hi, long* value) {
@@ -108,8 +123,9 @@ bool ParseFormat(const char* text, Format* format) {
         Format format;
     };
     static const Name kNames[] = {
-        {"bmp", Format::kBmp},   {"png", Format::kPng},     {"svg", Format::kSvg},
-        {"utf8", Format::kUtf8}, {"ascii", Format::kAscii},
+        {"bmp", Format::kBmp},   {"png", Format::kPng},   {"svg", Format::kSvg},
+        {"eps", Format::kEps},   {"utf8", Format::kUtf8}, {"ascii", Format::kAscii},
+        {"ansi", Format::kAnsi},
     };
     for (const Name& n : kNames)
         if (strcasecmp(text, n.name) == 0) {
@@ -119,14 +135,31 @@ bool ParseFormat(const char* text, Format* format) {
     return false;
 }
 
-// RRGGBB in hexadecimal, optionally behind a '#'.
-bool ParseColour(const char* text, COLORREF* colour) {
+// RRGGBB or RRGGBBAA (AA: opacity, 00 transparent) in hexadecimal,
+// optionally behind a '#'.
+bool ParseColour(const char* text, COLORREF* colour, uint8_t* alpha) {
     if (text[0] == '#') ++text;
-    if (std::strlen(text) != 6) return false;
-    for (int i = 0; i < 6; ++i)
+    const size_t n = std::strlen(text);
+    if (n != 6 && n != 8) return false;
+    for (size_t i = 0; i < n; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    unsigned long rgb = std::strtoul(text, nullptr, 16);
-    *colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    unsigned long value = std::strtoul(text, nullptr, 16);
+    *alpha = 255;
+    if (n == 8) {
+        *alpha = static_cast<uint8_t>(value & 0xFF);
+        value >>= 8;
+    }
+    *colour = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+    return true;
+}
+
+// A physical length: a positive decimal number up to limit.
+bool ParseLength(const char* text, double limit, double* value) {
+    if (!std::isdigit(static_cast<unsigned char>(text[0])) && text[0] != '.') return false;
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (*end != '\0' || !(v > 0) || v > limit) return false;
+    *value = v;
     return true;
 }
 
@@ -170,7 +203,8 @@ Format FormatFromName(const std::string& path) {
     Format f = Format::kNone;
     std::string ext = path.substr(dot + 1);
     if (ext == "txt") return Format::kNone;  // text could be either form: ask for -t
-    if (!ParseFormat(ext.c_str(), &f) || f == Format::kUtf8 || f == Format::kAscii) {
+    if (!ParseFormat(ext.c_str(), &f) || f == Format::kUtf8 || f == Format::kAscii ||
+        f == Format::kAnsi) {
         return Format::kNone;
     }
     return f;
@@ -184,6 +218,86 @@ std::string OptionName(int code, const char* arg) {
             return name;
         }
     return arg != nullptr ? arg : "?";
+}
+
+// Resolution, physical size and transparency reach only the forms that can
+// carry them.
+bool CheckPrintOptions(const Options& o, bool text) {
+    if ((o.dpi > 0 || o.sideInches > 0) && (text || o.format == Format::kBmp)) {
+        const std::string option = o.dpi > 0 ? "-d/--dpi" : o.sideOption;
+        ReportUsageError(option + " belongs to the png, svg and eps forms");
+        return false;
+    }
+    if (o.sideInches > 0 && o.moduleSizeGiven) {
+        ReportUsageError("give either -s/--size or " + o.sideOption + ", not both");
+        return false;
+    }
+    const bool seeThrough = o.foregroundAlpha != 255 || o.backgroundAlpha != 255;
+    if (seeThrough && o.format == Format::kBmp) {
+        ReportUsageError("a BMP has no transparency: give colours as RRGGBB, or write png or svg");
+        return false;
+    }
+    if (o.format == Format::kEps &&
+        (o.foregroundAlpha != 255 || (o.backgroundAlpha != 255 && o.backgroundAlpha != 0))) {
+        ReportUsageError(
+            "EPS has no partial transparency: the background may be transparent (alpha 00), "
+            "the foreground must be opaque");
+        return false;
+    }
+    return true;
+}
+
+// --batch reads its records from a file or standard input and names each
+// output file from the -o template.
+bool CheckBatchOptions(Options* o) {
+    if (!o->batch) {
+        const char* stray = o->batchFormatGiven ? "--batch-format"
+                            : o->jobs > 0       ? "-j/--jobs"
+                            : o->quiet          ? "-q/--quiet"
+                                                : nullptr;
+        if (stray != nullptr) {
+            ReportUsageError(std::string(stray) + " belongs to --batch");
+            return false;
+        }
+        return true;
+    }
+    if (o->arguments.size() > 1 || (!o->arguments.empty() && !o->batchInput.empty()) ||
+        (o->hasReadFrom && (!o->arguments.empty() || !o->batchInput.empty()))) {
+        ReportUsageError("--batch reads one input: give FILE (or - for standard input) once");
+        return false;
+    }
+    if (!o->arguments.empty()) o->batchInput = o->arguments[0];
+    if (o->hasReadFrom) o->batchInput = o->readFrom;
+    if (o->batchInput.empty()) o->batchInput = "-";
+    o->arguments.clear();
+    o->hasReadFrom = false;
+    if (!o->hasOutput || o->output == "-") {
+        ReportUsageError("--batch writes files: name them with -o, as in -o 'out/%n.png'");
+        return false;
+    }
+    return true;
+}
+
+// --gs1 writes FNC1 in first position and chooses the modes itself.
+bool CheckGs1Options(Options* o) {
+    if (o->checkGiven && !o->gs1) {
+        ReportUsageError("--check belongs to --gs1");
+        return false;
+    }
+    if (!o->gs1) return true;
+    const char* refused = o->micro               ? "--micro"
+                          : o->fnc1 != 0         ? "--fnc1"
+                          : o->tilde             ? "--tilde"
+                          : o->mode != kModeAuto ? o->modeOption.c_str()
+                                                 : nullptr;
+    if (refused != nullptr) {
+        ReportUsageError(std::string(refused) +
+                         " cannot be used with --gs1: GS1 data is a QR Code with FNC1 in first "
+                         "position, in the modes the data needs");
+        return false;
+    }
+    o->fnc1 = 1;
+    return true;
 }
 
 // The settings that the Micro QR encoder does not read are refused rather than
@@ -241,6 +355,7 @@ bool CheckCombination(Options* o) {
         ReportUsageError("--app-indicator belongs to --fnc1 second");
         return false;
     }
+    if (!CheckBatchOptions(o)) return false;
     if (o->arguments.size() > 1) {
         ReportUsageError("give the data as one argument (quote it if it holds blanks)");
         return false;
@@ -256,22 +371,24 @@ bool CheckCombination(Options* o) {
             o->format = FormatFromName(o->output);
             if (o->format == Format::kNone) {
                 ReportUsageError("cannot tell the output format from the name '" + o->output +
-                                 "': end it in .bmp, .png or .svg, or give -t");
+                                 "': end it in .bmp, .png, .svg or .eps, or give -t");
                 return false;
             }
         }
     }
-    const bool text = o->format == Format::kUtf8 || o->format == Format::kAscii;
-    if (o->invert && !text) {
-        ReportUsageError("--invert belongs to the text forms (-t utf8 or ascii)");
+    const bool text =
+        o->format == Format::kUtf8 || o->format == Format::kAscii || o->format == Format::kAnsi;
+    if (o->invert && !(o->format == Format::kUtf8 || o->format == Format::kAscii)) {
+        ReportUsageError("--invert belongs to the text forms -t utf8 and ascii");
         return false;
     }
     if (o->coloursGiven && text) {
         ReportUsageError(
-            "--foreground and --background colour the images (bmp, png, svg); text takes the "
-            "terminal's colours");
+            "--foreground and --background colour the images (bmp, png, svg, eps); text takes "
+            "the terminal's colours");
         return false;
     }
+    if (!CheckPrintOptions(*o, text) || !CheckGs1Options(o)) return false;
     if (o->hasOutput && o->output.empty()) {
         ReportUsageError("-o/--output needs a file name, or - for standard output");
         return false;
@@ -305,7 +422,8 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 break;
             case 't':
                 if (!ParseFormat(arg, &o->format)) {
-                    ReportUsageError(BadValue(name, arg, "bmp, png, svg, utf8 or ascii"));
+                    ReportUsageError(
+                        BadValue(name, arg, "bmp, png, svg, eps, utf8, ascii or ansi"));
                     return false;
                 }
                 break;
@@ -315,6 +433,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                     return false;
                 }
                 o->moduleSize = static_cast<int>(number);
+                o->moduleSizeGiven = true;
                 break;
             case 'm':
                 if (!ParseNumber(arg, 0, 255, &number)) {
@@ -399,8 +518,11 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 break;
             case kOptForeground:
             case kOptBackground:
-                if (!ParseColour(arg, code == kOptForeground ? &o->foreground : &o->background)) {
-                    ReportUsageError(BadValue(name, arg, "a colour RRGGBB in hexadecimal"));
+                if (!ParseColour(
+                        arg, code == kOptForeground ? &o->foreground : &o->background,
+                        code == kOptForeground ? &o->foregroundAlpha : &o->backgroundAlpha)) {
+                    ReportUsageError(
+                        BadValue(name, arg, "a colour RRGGBB or RRGGBBAA in hexadecimal"));
                     return false;
                 }
                 o->coloursGiven = true;
@@ -410,6 +532,64 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 break;
             case kOptVerbose:
                 o->verbose = true;
+                break;
+            case 'd':
+                if (!ParseNumber(arg, 1, 100000, &number)) {
+                    ReportUsageError(
+                        BadValue(name, arg, "a resolution of 1 to 100000 dots per inch"));
+                    return false;
+                }
+                o->dpi = static_cast<int>(number);
+                break;
+            case kOptSizeMm:
+            case kOptSizeIn: {
+                const bool mm = code == kOptSizeMm;
+                double side = 0;
+                if (!ParseLength(arg, mm ? 10000 : 400, &side)) {
+                    ReportUsageError(
+                        BadValue(name, arg,
+                                 mm ? "a side in millimetres, above 0 and at most 10000"
+                                    : "a side in inches, above 0 and at most 400"));
+                    return false;
+                }
+                o->sideInches = mm ? side / 25.4 : side;
+                o->sideOption = name;
+                break;
+            }
+            case kOptGs1:
+                o->gs1 = true;
+                break;
+            case kOptBatch:
+                o->batch = true;
+                if (arg != nullptr) o->batchInput = arg;
+                break;
+            case kOptBatchFormat:
+                if (strcasecmp(arg, "csv") == 0 || strcasecmp(arg, "lines") == 0) {
+                    o->batchCsv = strcasecmp(arg, "csv") == 0;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "lines or csv"));
+                    return false;
+                }
+                o->batchFormatGiven = true;
+                break;
+            case 'j':
+                if (!ParseNumber(arg, 1, 256, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a number of threads, 1 to 256"));
+                    return false;
+                }
+                o->jobs = static_cast<int>(number);
+                break;
+            case 'q':
+                o->quiet = true;
+                break;
+            case kOptCheck:
+                if (strcasecmp(arg, "none") == 0 || strcasecmp(arg, "all") == 0) {
+                    o->gs1Check = strcasecmp(arg, "all") == 0;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "all or none"));
+                    return false;
+                }
+                o->checkGiven = true;
                 break;
             case ':':
                 ReportUsageError("option " + std::string(argv[optind - 1]) + " needs a value");
@@ -435,24 +615,35 @@ void PrintVersion(std::FILE* out) {
 void PrintHelp(std::FILE* out) {
     std::fputs(
         "Usage: qrsym [OPTION]... [DATA]\n"
+        "       qrsym --batch [OPTION]... -o NAME [FILE]\n"
         "Encodes DATA (or standard input, or the file given with -r) as a QR Code\n"
         "or Micro QR symbol. Without -o the symbol is drawn as UTF-8 text on\n"
-        "standard output.\n"
+        "standard output. With --batch, each line of FILE (or of standard input)\n"
+        "becomes a symbol of its own.\n"
         "\n"
         "Output:\n"
         "  -o, --output FILE       write to FILE (- for standard output); the format\n"
-        "                          follows the extension .bmp, .png or .svg unless\n"
-        "                          -t names it\n"
-        "  -t, --type TYPE         bmp (24-bit BMP), png, svg, utf8 (half-block\n"
-        "                          text) or ascii (## text)\n"
+        "                          follows the extension .bmp, .png, .svg or .eps\n"
+        "                          unless -t names it\n"
+        "  -t, --type TYPE         bmp (24-bit BMP), png, svg, eps (vector\n"
+        "                          PostScript), utf8 (half-block text), ascii (##\n"
+        "                          text) or ansi (black on white in terminal colours)\n"
         "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"
         "  -m, --margin N          quiet margin in pixels, 0 to 255 (default 10);\n"
         "                          text draws margin/size modules, rounded up\n"
-        "      --foreground RRGGBB images: colour of dark modules (default 000000)\n"
-        "      --background RRGGBB images: colour of light modules and the margin\n"
-        "                          (default FFFFFF)\n"
+        "  -d, --dpi N             resolution in dots per inch: written into a PNG;\n"
+        "                          gives an SVG or EPS its physical size\n"
+        "      --size-mm MM        the side of the picture, margin included, in\n"
+        "      --size-in IN        millimetres or inches; the module size follows\n"
+        "                          from it at -d's resolution (default 72), rounded\n"
+        "      --foreground RRGGBB[AA]\n"
+        "                          images: colour of dark modules (default 000000);\n"
+        "                          AA is the opacity, 00 transparent (png, svg)\n"
+        "      --background RRGGBB[AA]\n"
+        "                          images: colour of light modules and the margin\n"
+        "                          (default FFFFFF); 00 as AA leaves it transparent\n"
         "      --invert            text: draw the light modules, for light-on-dark\n"
-        "                          terminals\n"
+        "                          terminals, in the terminal's own colours\n"
         "\n"
         "Symbol:\n"
         "  -M, --micro             make a Micro QR symbol (M1 to M4)\n"
@@ -479,6 +670,29 @@ void PrintHelp(std::FILE* out) {
         "                          tilde, ~dNNN the byte of decimal value NNN,\n"
         "                          ~eNNNNNN an ECI designator (six digits)\n"
         "\n"
+        "Batch:\n"
+        "      --batch[=FILE]      one symbol per line of FILE (the argument, or\n"
+        "                          standard input for - or none), without its line\n"
+        "                          end; every other option applies to each\n"
+        "      --batch-format lines|csv\n"
+        "                          csv: rows of name,data with RFC 4180 quoting, so\n"
+        "                          data may hold commas, quotes and line ends\n"
+        "  -o NAME                 with --batch: the file names; %n is the line or\n"
+        "                          row number (zero-padded when the count is known),\n"
+        "                          %s the CSV name made safe, %% a '%'; folders are\n"
+        "                          made when missing\n"
+        "  -j, --jobs N            threads, 1 to 256 (default: one per processor);\n"
+        "                          the files are the same for any N\n"
+        "  -q, --quiet             no progress bar and no summary line\n"
+        "\n"
+        "GS1:\n"
+        "      --gs1               the data is GS1 data with each application\n"
+        "                          identifier in brackets: [01]09501101020917[10]AB1;\n"
+        "                          written with FNC1 in first position and a GS\n"
+        "                          after each variable-length element\n"
+        "      --check=all|none    --gs1: check the identifiers the program knows\n"
+        "                          (default all) or none\n"
+        "\n"
         "Data and program:\n"
         "  -r, --read-from FILE    read the data from FILE (- for standard input);\n"
         "                          data is taken byte for byte, zero bytes included\n"
@@ -489,15 +703,27 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Micro QR takes its mode from the data and refuses --eci, --fnc1,\n"
         "--app-indicator, --structured-append, --tilde and modes other than kanji.\n"
-        "BMP and PNG are not written to a terminal.\n"
+        "BMP and PNG are not written to a terminal. UTF-8 text on a terminal is\n"
+        "drawn black on white with the terminal's colour codes, so that it reads\n"
+        "on dark and light themes alike (--invert draws without them).\n"
         "\n"
-        "Exit status: 0 success, 1 the symbol cannot be made or written, 2 bad usage.\n"
+        "A batch reports each line that fails, with its number and the reason, and\n"
+        "goes on; it draws a progress bar on standard error when that is a terminal.\n"
+        "\n"
+        "Exit status: 0 success, 1 the symbol cannot be made or written (a batch:\n"
+        "any line failed), 2 bad usage.\n"
         "\n"
         "Examples:\n"
         "  qrsym 'Hello, world'                   draw the symbol in the terminal\n"
         "  qrsym -l Q -s 8 -o hello.png 'Hello'   an 8-pixel-module PNG at level Q\n"
         "  qrsym -M -o small.svg 12345            a Micro QR symbol as SVG\n"
-        "  qrsym -r data.bin -o data.bmp          a file's bytes as a BMP\n",
+        "  qrsym -r data.bin -o data.bmp          a file's bytes as a BMP\n"
+        "  qrsym --gs1 -o label.png '[01]09501101020917[17]260508[10]AB-123'\n"
+        "                                         GS1 data, checked\n"
+        "  qrsym -d 300 --size-mm 20 -o label.png 'Hello'\n"
+        "                                         a 20 mm PNG at 300 dpi\n"
+        "  qrsym --batch tickets.txt -o 'tickets/%n.png'\n"
+        "                                         one PNG per line of tickets.txt\n",
         out);
 }
 

@@ -2,6 +2,7 @@
 #ifndef QRSYM_TOOLS_OPTIONS_H
 #define QRSYM_TOOLS_OPTIONS_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;    // the symbol cannot be made, or the output cannot be written
 constexpr int kExitBadUsage = 2;  // the command line is wrong
 
-enum class Format { kNone, kBmp, kPng, kSvg, kUtf8, kAscii };
+enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
 
 // Encoding modes under the WorkSpace numbers (nMode).
 constexpr int kModeAlphanumeric = 0;
@@ -40,11 +41,33 @@ struct Options {
     int saTotal = 0;
     bool tilde = false;
     int moduleSize = 3;
+    bool moduleSizeGiven = false;
     int margin = 10;
     COLORREF foreground = RGB(0, 0, 0);
     COLORREF background = RGB(255, 255, 255);
+    uint8_t foregroundAlpha = 255;  // 255 opaque, 0 transparent (RRGGBBAA)
+    uint8_t backgroundAlpha = 255;
     bool coloursGiven = false;
+    // Print size: -d's resolution in dots per inch (0: not given), and the
+    // physical side asked for with --size-mm or --size-in, in inches (0: none).
+    int dpi = 0;
+    double sideInches = 0;
+    std::string sideOption;  // the option that asked for it, for messages
+    // --gs1: the data is bracketed GS1 data; --check=none skips its checks.
+    bool gs1 = false;
+    bool gs1Check = true;
+    bool checkGiven = false;
+    // --batch: one symbol per line (or CSV row) of batchInput ("-": standard
+    // input), named by the -o template, made on `jobs` threads (0: one per
+    // processor).
+    bool batch = false;
+    std::string batchInput;
+    bool batchCsv = false;
+    bool batchFormatGiven = false;
+    int jobs = 0;
+    bool quiet = false;
     bool invert = false;
+    bool terminalColours = false;  // UTF-8 text drawn black on white with colour codes
     bool hasOutput = false;
     std::string output;  // "-": standard output
     Format format = Format::kNone;
@@ -69,6 +92,11 @@ void ReportError(const std::string& message);
 
 void PrintHelp(std::FILE* out);
 void PrintVersion(std::FILE* out);
+
+// The resolution the print-size options work at: -d, or 72 dots per inch.
+inline int EffectiveDpi(const Options& o) {
+    return o.dpi > 0 ? o.dpi : 72;
+}
 
 // Where the output goes when it is not a named file.
 inline bool WritesToStandardOutput(const Options& o) {

@@ -62,6 +62,14 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
         palette[i].blue = GetBValue(colours[i]);
     }
     png_set_PLTE(png, info, palette, 2);
+    if (map.drawing.backgroundAlpha != 255 || map.drawing.foregroundAlpha != 255) {
+        png_byte alpha[2] = {map.drawing.backgroundAlpha, map.drawing.foregroundAlpha};
+        png_set_tRNS(png, info, alpha, 2, nullptr);
+    }
+    if (map.drawing.dpi > 0) {
+        const png_uint_32 perMetre = static_cast<png_uint_32>(map.drawing.dpi / 0.0254 + 0.5);
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
     png_write_info(png, info);
     const size_t rowBytes = (side + 7) / 8;
     int packedRow = -2;  // the module row whose pixels row holds
@@ -69,10 +77,14 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
         const int moduleRow = map.ModuleRow(static_cast<int>(py));
         if (moduleRow != packedRow) {  // the rows of one module row are alike
             for (size_t i = 0; i < rowBytes; ++i) row[i] = 0;
+            const int s = map.drawing.moduleSize;
             if (moduleRow >= 0)
-                for (png_uint_32 px = 0; px < side; ++px)
-                    if (map.Dark(static_cast<int>(px), moduleRow))
-                        row[px / 8] |= static_cast<png_byte>(0x80 >> (px % 8));
+                for (int mx = 0; mx < map.grid.side; ++mx) {
+                    if (!map.grid.Dark(mx, moduleRow)) continue;
+                    const int from = map.drawing.margin + mx * s;
+                    for (int px = from; px < from + s; ++px)
+                        row[px >> 3] |= static_cast<png_byte>(0x80 >> (px & 7));
+                }
             packedRow = moduleRow;
         }
         png_write_row(png, row);
@@ -82,11 +94,33 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
     return true;
 }
 
-void HexColour(COLORREF c, char* text) {
-    std::snprintf(text, 8, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+// An SVG fill: colour, and its opacity when not opaque.
+std::string SvgFill(COLORREF c, uint8_t alpha) {
+    char text[48];
+    int n = std::snprintf(text, sizeof text, "fill=\"#%02x%02x%02x\"", GetRValue(c), GetGValue(c),
+                          GetBValue(c));
+    if (alpha != 255)
+        std::snprintf(text + n, sizeof text - n, " fill-opacity=\"%.3g\"", alpha / 255.0);
+    return text;
 }
 
 }  // namespace
+
+void ForEachDarkRun(const ModuleGrid& grid, const std::function<void(int x, int y, int run)>& f) {
+    for (int y = 0; y < grid.side; ++y) {
+        int x = 0;
+        while (x < grid.side) {
+            if (!grid.Dark(x, y)) {
+                ++x;
+                continue;
+            }
+            int run = 1;
+            while (x + run < grid.side && grid.Dark(x + run, y)) ++run;
+            f(x, y, run);
+            x += run;
+        }
+    }
+}
 
 bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
     const PixelMap map{grid, drawing};
@@ -131,37 +165,33 @@ bool WritePng(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
 bool WriteSvg(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
     const int side = 2 * drawing.margin + drawing.moduleSize * grid.side;
     const int s = drawing.moduleSize;
-    char fg[8];
-    char bg[8];
-    HexColour(drawing.foreground, fg);
-    HexColour(drawing.background, bg);
+    char extent[32];
+    if (drawing.dpi > 0) {
+        std::snprintf(extent, sizeof extent, "%.6gin", static_cast<double>(side) / drawing.dpi);
+    } else {
+        std::snprintf(extent, sizeof extent, "%d", side);
+    }
     std::fprintf(out,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" "
-                 "height=\"%d\" viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n"
-                 "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n"
-                 "<path fill=\"%s\" d=\"",
-                 side, side, side, side, side, side, bg, fg);
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%s\" "
+                 "height=\"%s\" viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n",
+                 extent, extent, side, side);
+    if (drawing.backgroundAlpha != 0)
+        std::fprintf(out, "<rect width=\"%d\" height=\"%d\" %s/>\n", side, side,
+                     SvgFill(drawing.background, drawing.backgroundAlpha).c_str());
+    std::fprintf(out, "<path %s d=\"",
+                 SvgFill(drawing.foreground, drawing.foregroundAlpha).c_str());
     // One closed rectangle per horizontal run of dark modules.
-    for (int y = 0; y < grid.side; ++y) {
-        int x = 0;
-        while (x < grid.side) {
-            if (!grid.Dark(x, y)) {
-                ++x;
-                continue;
-            }
-            int run = 1;
-            while (x + run < grid.side && grid.Dark(x + run, y)) ++run;
-            std::fprintf(out, "M%d %dh%dv%dh-%dz", drawing.margin + x * s, drawing.margin + y * s,
-                         run * s, s, run * s);
-            x += run;
-        }
-    }
+    ForEachDarkRun(grid, [&](int x, int y, int run) {
+        std::fprintf(out, "M%d %dh%dv%dh-%dz", drawing.margin + x * s, drawing.margin + y * s,
+                     run * s, s, run * s);
+    });
     std::fputs("\"/>\n</svg>\n", out);
     return std::fflush(out) == 0 && !std::ferror(out);
 }
 
-bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, bool invert) {
+bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, bool invert,
+               const char* lineStart, const char* lineEnd) {
     const int span = grid.side + 2 * quiet;
     auto ink = [&](int x, int y) {
         x -= quiet;
@@ -171,7 +201,7 @@ bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, boo
     };
     std::string line;
     for (int y = 0; y < span; y += utf8 ? 2 : 1) {
-        line.clear();
+        line = lineStart;
         for (int x = 0; x < span; ++x) {
             if (!utf8) {
                 line += ink(x, y) ? "##" : "  ";
@@ -189,10 +219,40 @@ bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, boo
                 line += ' ';
             }
         }
+        line += lineEnd;
         line += '\n';
         if (std::fwrite(line.data(), line.size(), 1, out) != 1) return false;
     }
     return std::fflush(out) == 0;
+}
+
+bool WriteForm(const Options& o, const ModuleGrid& grid, std::FILE* out) {
+    const Drawing drawing{o.moduleSize,
+                          o.margin,
+                          o.foreground,
+                          o.background,
+                          o.foregroundAlpha,
+                          o.backgroundAlpha,
+                          o.sideInches > 0 ? EffectiveDpi(o) : o.dpi};
+    const int quiet = (o.margin + o.moduleSize - 1) / o.moduleSize;
+    switch (o.format) {
+        case Format::kBmp:
+            return WriteBmp(out, grid, drawing);
+        case Format::kPng:
+            return WritePng(out, grid, drawing);
+        case Format::kSvg:
+            return WriteSvg(out, grid, drawing);
+        case Format::kEps:
+            return WriteEps(out, grid, drawing);
+        case Format::kAscii:
+            return WriteText(out, grid, quiet, false, o.invert);
+        case Format::kAnsi:
+            return WriteAnsi(out, grid, quiet);
+        default:
+            if (o.terminalColours)
+                return WriteText(out, grid, quiet, true, false, kBlackOnWhite, kColourReset);
+            return WriteText(out, grid, quiet, true, o.invert);
+    }
 }
 
 }  // namespace qrsym_cli

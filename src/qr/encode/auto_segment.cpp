@@ -66,11 +66,11 @@ bool Continues(ValueClass c, int v) {
     return false;
 }
 
-int StartState(const int* values, int count, int i, int version) {
+int StartState(const int* values, int count, int i, int version, bool fnc1) {
     const int v = values[i];
     if (IsKanji(v)) return MODE_KANJI;
     if (IsLetter(v)) {
-        const int r = QRCodeLookAhead(kStartLetter, "EA", version, values, count, i);
+        const int r = QRCodeLookAhead(kStartLetter, "EA", version, values, count, i, fnc1);
         if (r == -1 || r == -2) return MODE_ALPHANUMERIC;
         return IsByteValue(r) ? MODE_BYTE : MODE_ALPHANUMERIC;
     }
@@ -89,7 +89,7 @@ int StartState(const int* values, int count, int i, int version) {
 // tried in order and every one that holds replaces the state; a look-ahead
 // can only return -1 when value i itself continues its class, so it is
 // skipped when that cannot happen.
-int NextState(int kind, const int* values, int count, int i, int version) {
+int NextState(int kind, const int* values, int count, int i, int version, bool fnc1) {
     const int v = values[i];
     int state = kind;
     switch (kind) {
@@ -105,7 +105,8 @@ int NextState(int kind, const int* values, int count, int i, int version) {
             if (IsNumeric(v) &&
                 QRCodeLookAhead(kByteToNumeric, "N", version, values, count, i) == -1)
                 state = MODE_NUMERIC;
-            if (IsLetter(v) && QRCodeLookAhead(kByteToAlnum, "EA", version, values, count, i) == -1)
+            if (IsLetter(v) &&
+                QRCodeLookAhead(kByteToAlnum, "EA", version, values, count, i, fnc1) == -1)
                 state = MODE_ALPHANUMERIC;
             break;
         case MODE_NUMERIC:
@@ -123,12 +124,14 @@ int NextState(int kind, const int* values, int count, int i, int version) {
 }  // namespace
 
 int QRCodeLookAhead(const LookAheadLengths& lengths, const char* cls, int version,
-                    const int* values, int count, int start) {
+                    const int* values, int count, int start, bool fnc1) {
     const int k = version < 9 ? lengths.nUpTo8 : version > 26 ? lengths.nUpTo40 : lengths.nUpTo26;
     const ValueClass c = ParseClass(cls);
-    for (int p = start; p < start + k; ++p) {
+    const bool doubled = fnc1 && (c == ValueClass::kAlnum || c == ValueClass::kLetter);
+    for (int p = start, chars = 0; chars < k; ++p) {
         if (p >= count) return -2;
         if (!Continues(c, values[p])) return values[p];
+        chars += doubled && values[p] == '%' ? 2 : 1;
     }
     return -1;
 }
@@ -140,7 +143,7 @@ int QRCodeRunLength(int start, const int* labels, int kind) {
     return p - start;
 }
 
-bool QRCodeEncodeAuto(const int* values, int count, int version, BitString* bits) {
+bool QRCodeEncodeAuto(const int* values, int count, int version, bool fnc1, BitString* bits) {
     if (count <= 0) return true;
     int* labels = static_cast<int*>(AllocateBlock((static_cast<size_t>(count) + 1) * sizeof(int)));
     if (labels == nullptr) return false;
@@ -148,10 +151,10 @@ bool QRCodeEncodeAuto(const int* values, int count, int version, BitString* bits
 
     int state = kUndecided;
     for (int i = 0; i < count;) {
-        if (state == kUndecided) state = StartState(values, count, i, version);
+        if (state == kUndecided) state = StartState(values, count, i, version, fnc1);
         labels[++i] = state;
         if (i == count) break;
-        state = NextState(state, values, count, i, version);
+        state = NextState(state, values, count, i, version, fnc1);
     }
 
     bool ok = true;
@@ -161,7 +164,8 @@ bool QRCodeEncodeAuto(const int* values, int count, int version, BitString* bits
         int next = c;
         switch (kind) {
             case MODE_ALPHANUMERIC:
-                next = QRCodeEncodeAlphanumeric(values, c, n, version, bits);
+                next = fnc1 ? QRCodeEncodeAlphanumericFnc1(values, c, n, version, bits)
+                            : QRCodeEncodeAlphanumeric(values, c, n, version, bits);
                 break;
             case MODE_NUMERIC:
                 next = QRCodeEncodeNumeric(values, c, n, version, bits);

@@ -127,6 +127,12 @@ bool FixedModeCarries(int mode, const PreparedData& d, const GivenData& given, E
     }
 }
 
+// Whether the symbol carries an FNC1 indicator (first or second position),
+// under which a '%' in alphanumeric segments is written doubled.
+bool HasFnc1(const QrRequest* request) {
+    return request->nFnc1 == 1 || request->nFnc1 == 2;
+}
+
 // Kanji mode writes Shift JIS characters, so the optimal segmentation puts
 // byte pairs in it only where the data is read as Shift JIS: no ECI, or
 // ECI 20.
@@ -139,9 +145,8 @@ bool EciTakesKanji(int eci) {
 bool WriteAutomaticPart(const QrRequest* request, const int* values, int n, int eci, int version,
                         BitString* bits) {
     if (request->bOptimalSegments != 0)
-        return QRCodeEncodeOptimal(values, n, version, request->nFnc1 != 0, EciTakesKanji(eci),
-                                   bits);
-    return QRCodeEncodeAuto(values, n, version, bits);
+        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciTakesKanji(eci), bits);
+    return QRCodeEncodeAuto(values, n, version, HasFnc1(request), bits);
 }
 
 // Writes the bytes [from, to) of the data, read under ECI eci, as segments
@@ -153,7 +158,10 @@ bool WriteDataPart(const QrRequest* request, const PreparedData& d, int from, in
         case MODE_AUTOMATIC:
             return WriteAutomaticPart(request, d.pValues + from, n, eci, version, bits);
         case MODE_ALPHANUMERIC:
-            QRCodeEncodeAlphanumeric(d.pValues, from, n, version, bits);
+            if (HasFnc1(request))
+                QRCodeEncodeAlphanumericFnc1(d.pValues, from, n, version, bits);
+            else
+                QRCodeEncodeAlphanumeric(d.pValues, from, n, version, bits);
             return true;
         case MODE_BYTE:
             QRCodeEncodeByte(d.pValues, from, n, version, bits);
@@ -175,7 +183,7 @@ bool WriteStream(const QrRequest* request, const PreparedData& d, int version, B
     BitStringClear(bits);
     QRCodeEncodeStructuredAppend(request, bits, d.pValues, d.nLength);
     QRCodeEncodeEci(request, bits);
-    if (request->nFnc1 == 1) {
+    if (request->nFnc1 == 1) {  // HasFnc1 names both positions
         BitStringAppend(bits, 5, 4);
     } else if (request->nFnc1 == 2) {
         BitStringAppend(bits, 9, 4);
@@ -362,9 +370,13 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings&
     if (request->bAutoVersion != 0 && request->nVersion < 1) request->nVersion = 1;
     f->firstVersion = request->nVersion;
 
-    // Capacity of a fixed version, for the data as given (before expansion).
+    // Capacity of a fixed version, for the data as given (before expansion,
+    // which never adds characters); under FNC1 a '%' takes two alphanumeric
+    // characters.
     if (request->bAutoVersion == 0 && request->nMode >= 0 && request->nMode <= 3) {
-        const int chars = request->nMode == MODE_KANJI ? (length + 1) / 2 : length;
+        int chars = request->nMode == MODE_KANJI ? (length + 1) / 2 : length;
+        if (request->nMode == MODE_ALPHANUMERIC && HasFnc1(request))
+            for (int k = 0; k < length; ++k) chars += request->szData[k] == '%' ? 1 : 0;
         const int capacity =
             CapacityRow(request->nVersion, request->nEcLevel)[CapacityColumn(request->nMode)];
         if (chars > capacity)

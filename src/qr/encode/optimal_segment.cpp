@@ -206,13 +206,8 @@ int SegmentCharacters(const int* values, const DataSegment& segment, const Segme
     switch (segment.nMode) {
         case MODE_KANJI:
             return segment.nLength / 2;
-        case MODE_ALPHANUMERIC: {
-            int n = segment.nLength;
-            if (costs.bFnc1)
-                for (int k = 0; k < segment.nLength; ++k)
-                    if (values[segment.nStart + k] == '%') ++n;
-            return n;
-        }
+        case MODE_ALPHANUMERIC:
+            return QRCodeAlphanumericChars(values, segment.nStart, segment.nLength, costs.bFnc1);
         default:
             return segment.nLength;
     }
@@ -253,11 +248,11 @@ SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji) {
 bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
                          BitString* bits) {
     if (count <= 0) return true;
-    // The segments, then room for the values of a Kanji or FNC1
-    // alphanumeric segment as its encoder takes them.
+    // The segments, then room for the values of a Kanji segment as its
+    // encoder takes them.
     const size_t n = static_cast<size_t>(count);
     auto* segments =
-        static_cast<DataSegment*>(AllocateBlock(n * sizeof(DataSegment) + 2 * n * sizeof(int)));
+        static_cast<DataSegment*>(AllocateBlock(n * sizeof(DataSegment) + n * sizeof(int)));
     if (segments == nullptr) return false;
     int* scratch = reinterpret_cast<int*>(segments + n);
     const SegmentCosts costs = QRCodeSegmentCosts(version, fnc1, kanji);
@@ -274,19 +269,12 @@ bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, b
             case MODE_NUMERIC:
                 QRCodeEncodeNumeric(v, 0, s.nLength, version, bits);
                 break;
-            case MODE_ALPHANUMERIC: {
-                const int chars = SegmentCharacters(values, s, costs);
-                if (chars != s.nLength) {
-                    int m = 0;
-                    for (int j = 0; j < s.nLength; ++j) {
-                        scratch[m++] = v[j];
-                        if (v[j] == '%') scratch[m++] = '%';
-                    }
-                    v = scratch;
-                }
-                QRCodeEncodeAlphanumeric(v, 0, chars, version, bits);
+            case MODE_ALPHANUMERIC:
+                if (costs.bFnc1)
+                    QRCodeEncodeAlphanumericFnc1(v, 0, s.nLength, version, bits);
+                else
+                    QRCodeEncodeAlphanumeric(v, 0, s.nLength, version, bits);
                 break;
-            }
             case MODE_BYTE:
                 QRCodeEncodeByte(v, 0, s.nLength, version, bits);
                 break;

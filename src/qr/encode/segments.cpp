@@ -65,13 +65,56 @@ int QRCodeEncodeNumeric(const int* values, int start, int count, int version, Bi
     return start + n;
 }
 
+namespace {
+
+// The alphanumeric segment of the run from start; with doublePercent every
+// '%' goes out twice, and the count says so.
+int EncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits,
+                       bool doublePercent) {
+    const int n = GatherRun(values, start, count, IsAlphanumeric);
+    const int* v = values + start;
+    AppendHeader(bits, 2, QRCodeAlphanumericChars(values, start, n, doublePercent), version, 2);
+    if (!doublePercent) {
+        PackAlphanumeric(v, n,
+                         [bits](int value, int width) { BitStringAppend(bits, value, width); });
+        return start + n;
+    }
+    // Characters are paired as written, so a doubled '%' may straddle pairs.
+    int pending = -1;
+    auto put = [&](int value) {
+        if (pending < 0) {
+            pending = value;
+        } else {
+            BitStringAppend(bits, 45 * pending + value, 11);
+            pending = -1;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        const int value = alnumValueTable.value[v[i]];
+        put(value);
+        if (v[i] == '%') put(value);
+    }
+    if (pending >= 0) BitStringAppend(bits, pending, 6);
+    return start + n;
+}
+
+}  // namespace
+
+int QRCodeAlphanumericChars(const int* values, int start, int count, bool fnc1) {
+    int chars = count;
+    if (fnc1)
+        for (int i = 0; i < count; ++i) chars += values[start + i] == '%' ? 1 : 0;
+    return chars;
+}
+
 int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version,
                              BitString* bits) {
-    const int n = GatherRun(values, start, count, IsAlphanumeric);
-    AppendHeader(bits, 2, n, version, 2);
-    PackAlphanumeric(values + start, n,
-                     [bits](int value, int width) { BitStringAppend(bits, value, width); });
-    return start + n;
+    return EncodeAlphanumeric(values, start, count, version, bits, false);
+}
+
+int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int version,
+                                 BitString* bits) {
+    return EncodeAlphanumeric(values, start, count, version, bits, true);
 }
 
 int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits) {

@@ -110,6 +110,16 @@ int DigitsToNumber(const char* digits, int n);
 // write mode indicator, count and data bits, and return start + taken.
 int QRCodeEncodeNumeric(const int* values, int start, int count, int version, BitString* bits);
 int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits);
+
+// The alphanumeric encoder for a symbol with FNC1 (first or second
+// position), where readers take a single '%' as the field separator (GS):
+// every '%' of the data is written as "%%" and counted as two characters.
+int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int version,
+                                 BitString* bits);
+
+// Characters an alphanumeric segment spends on the values [start, start +
+// count): one each, two for a '%' when FNC1 doubles it.
+int QRCodeAlphanumericChars(const int* values, int start, int count, bool fnc1);
 int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits);
 int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitString* bits);
 

@@ -1,6 +1,7 @@
 #include "qr/matrix/masking.h"
 
 #include "api/allocation.h"
+#include "base/processor_features.h"
 #include "qr/matrix/format_info.h"
 
 namespace qrsym {
@@ -369,7 +370,7 @@ bool ScoreMasks(const ModuleMatrix* m, MaskScore scores[8]) {
 #if QRSYM_POPCOUNT_BUILT_IN
         return ScoreMasksBySize<true>(m, scores);
 #elif QRSYM_POPCOUNT_DISPATCH
-        static const bool hasInstruction = __builtin_cpu_supports("popcnt");
+        static const bool hasInstruction = ProcessorHasPopcnt();
         if (hasInstruction) return ScoreMasksWithInstruction(m, scores);
 #endif
     }

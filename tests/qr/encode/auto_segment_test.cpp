@@ -22,10 +22,10 @@ struct Segmented {
     std::string data;    // the segments' data joined
 };
 
-Segmented Segment(const std::vector<int>& values, int version) {
+Segmented Segment(const std::vector<int>& values, int version, bool fnc1 = false) {
     auto bits = NewBitString();
-    EXPECT_TRUE(
-        QRCodeEncodeAuto(values.data(), static_cast<int>(values.size()), version, bits.get()));
+    EXPECT_TRUE(QRCodeEncodeAuto(values.data(), static_cast<int>(values.size()), version, fnc1,
+                                 bits.get()));
     Segmented s;
     auto parts = ReadStream(BitText(*bits), version);
     s.layout = Describe(parts);
@@ -68,6 +68,36 @@ TEST(AutoSegment, SegmentationExamples) {
         EXPECT_EQ(s.layout, r.layout) << "\"" << r.data << "\" at version " << r.version;
         EXPECT_EQ(s.data, r.data) << "\"" << r.data << "\" at version " << r.version;
     }
+}
+
+// Under FNC1 an alphanumeric segment writes each '%' twice, and the
+// look-aheads count it as the two characters it takes: six '%' after bytes
+// are twelve characters, enough to leave byte mode (11 at version 1).
+TEST(AutoSegment, Fnc1DoublesPercentInAlphanumericSegments) {
+    struct Row {
+        std::string data;
+        const char* layout;
+        const char* written;
+        const char* plainLayout;  // the same data without FNC1
+    } rows[] = {
+        {"ABC%DEF", "A8", "ABC%%DEF", "A7"},
+        {"%", "A2", "%%", "A1"},
+        {"abc%%%%%%", "B3 A12", "abc%%%%%%%%%%%%", "B9"},
+        {"abc%%%%%", "B8", "abc%%%%%", "B8"},
+        {"abc%def", "B7", "abc%def", "B7"},
+    };
+    for (const Row& r : rows) {
+        Segmented s = Segment(ValuesOf(r.data), 1, true);
+        EXPECT_EQ(s.layout, r.layout) << r.data;
+        EXPECT_EQ(s.data, r.written) << r.data;
+        EXPECT_EQ(Segment(ValuesOf(r.data), 1).layout, r.plainLayout) << r.data;
+    }
+    const LookAheadLengths three = {3, 3, 3};
+    const std::vector<int> v = ValuesOf("A%b");
+    EXPECT_EQ(QRCodeLookAhead(three, "EA", 1, v.data(), 3, 0, true), -1);
+    EXPECT_EQ(QRCodeLookAhead(three, "EA", 1, v.data(), 3, 0, false), 'b');
+    EXPECT_EQ(QRCodeLookAhead(three, "B", 1, v.data(), 3, 0, true), -1) << "bytes count once";
+    EXPECT_EQ(QRCodeLookAhead(three, "B", 1, v.data(), 2, 0, true), -2);
 }
 
 // Each look-ahead length at each version group: a run of exactly K values
@@ -145,7 +175,7 @@ TEST(AutoSegment, LabelArrayAllocationFailureWritesNothing) {
     auto bits = NewBitString();
     const std::vector<int> v = ValuesOf("HELLO");
     SetAllocationFailureCountdown(1);
-    EXPECT_FALSE(QRCodeEncodeAuto(v.data(), 5, 1, bits.get()));
+    EXPECT_FALSE(QRCodeEncodeAuto(v.data(), 5, 1, false, bits.get()));
     SetAllocationFailureCountdown(0);
     EXPECT_EQ(bits->nLength, 0);
 }

@@ -161,6 +161,31 @@ TEST(BuildBitStream, FixedVersionCapacities) {
     EXPECT_FALSE(Build(Request(kanji, 3, 0, 1, false)).ok) << "11 Kanji";
     // Automatic mode makes no capacity test here; the codewords stage does.
     EXPECT_TRUE(Build(Request(std::string(100, 'a'), 4, 0, 1, false)).ok);
+
+    // Under FNC1 each '%' is two alphanumeric characters: version 1-L takes
+    // 12 of them (24 characters) and refuses 13 (26 of 25).
+    for (int fnc1 : {1, 2}) {
+        QrRequest fits = Request(std::string(12, '%'), 0, 0, 1, false);
+        fits.nFnc1 = fnc1;
+        Stream s = Build(fits);
+        EXPECT_TRUE(s.ok) << "FNC1 " << fnc1;
+        EXPECT_EQ(s.layout, fnc1 == 1 ? "F A24" : "G0 A24");
+        QrRequest over = Request(std::string(13, '%'), 0, 0, 1, false);
+        over.nFnc1 = fnc1;
+        EXPECT_FALSE(Build(over).ok) << "FNC1 " << fnc1 << ": 13 '%'";
+        over.nFnc1 = 0;
+        EXPECT_TRUE(Build(over).ok) << "13 '%' without FNC1";
+    }
+    // A value outside 1 and 2 writes no FNC1 indicator, so nothing is doubled
+    // either, in every segmentation.
+    for (int mode : {0, 4}) {
+        for (bool optimal : {false, true}) {
+            QrRequest r = Request(std::string(13, '%'), mode, 0, 1, false);
+            r.nFnc1 = 3;
+            r.bOptimalSegments = optimal ? 1 : 0;
+            EXPECT_EQ(Build(r).layout, "A13") << "mode " << mode << (optimal ? ", optimal" : "");
+        }
+    }
 }
 
 TEST(BuildBitStream, AutomaticVersionSearch) {

@@ -187,7 +187,7 @@ int StreamBits(const std::vector<int>& v, int version, bool optimal) {
     BitStringClear(bits.get());
     const int n = static_cast<int>(v.size());
     const bool ok = optimal ? QRCodeEncodeOptimal(v.data(), n, version, false, true, bits.get())
-                            : QRCodeEncodeAuto(v.data(), n, version, bits.get());
+                            : QRCodeEncodeAuto(v.data(), n, version, false, bits.get());
     EXPECT_TRUE(ok);
     return bits->nLength;
 }

@@ -126,6 +126,14 @@ TEST(DataEncoders, BitsAndReturnedPosition) {
          "0010 000001001 11011010100 11011010100 11011010100 11011010100 100110", 9},
         {"alnum 9 at v10", QRCodeEncodeAlphanumeric, ValuesOf("%%%%%%%%%"), 0, 9, 10,
          "0010 00000001001 11011010100 11011010100 11011010100 11011010100 100110", 9},
+        // Under FNC1 a '%' is written twice and counted so, the pairs running
+        // on across it.
+        {"alnum FNC1 A%B", QRCodeEncodeAlphanumericFnc1, ValuesOf("A%B"), 0, 3, 1,
+         "0010 000000100 00111101000 11010111001", 3},
+        {"alnum FNC1 lone %", QRCodeEncodeAlphanumericFnc1, ValuesOf("%a"), 0, 2, 1,
+         "0010 000000010 11011010100", 1},
+        {"alnum FNC1 without %", QRCodeEncodeAlphanumericFnc1, ValuesOf("AC-42"), 0, 5, 1,
+         "0010 000000101 00111001110 11100111001 000010", 5},
         {"byte any class, low 8 bits",
          QRCodeEncodeByte,
          {0x1E1, 'a', 0, 0xFF},

@@ -1,0 +1,220 @@
+// The qrsym program's batches: one file per record, the same bytes on any
+// number of threads, failed records reported while the rest go on.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+
+namespace qrsym_test {
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::vector<uint8_t> b = ReadFileBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+// Every file below dir, by its path relative to dir, with its bytes.
+std::vector<std::pair<std::string, std::string>> Tree(const std::string& dir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            files.emplace_back(std::filesystem::relative(e.path(), dir).string(),
+                               FileText(e.path().string()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Lines of every kind: short and long, digits, text, bytes above 0x7F,
+// a Windows line end, and three that fail.
+std::vector<std::string> BatchLines() {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 240; ++i) {
+        switch (i % 6) {
+            case 0:
+                lines.push_back("https://example.com/ticket/" + std::to_string(i * 7919));
+                break;
+            case 1:
+                lines.push_back(std::to_string(1000000007LL * i));
+                break;
+            case 2:
+                lines.push_back("LABEL " + std::to_string(i) + " $%*+-./:");
+                break;
+            case 3:
+                lines.push_back("Gr\xC3\xBC\xC3\x9F" + std::string(i, 'x'));
+                break;
+            case 4:
+                lines.push_back("windows line " + std::to_string(i) + "\r");
+                break;
+            default:
+                lines.push_back(std::string(400 + i, 'A' + i % 26));
+        }
+    }
+    lines[9] = "";                        // line 10: no data
+    lines[99] = std::string(7090, '7');   // line 100: more than any symbol holds
+    lines[199] = std::string(3000, 'z');  // line 200: too long at level H
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+TEST(QrsymBatch, FilesAreTheSameOnOneAndEightThreads) {
+    ScratchDir dir;
+    const std::vector<std::string> lines = BatchLines();
+    WriteFileBytes(dir.File("lines.txt"), Joined(lines));
+    std::vector<std::vector<std::pair<std::string, std::string>>> trees;
+    std::vector<std::string> errors;
+    for (const char* jobs : {"1", "8"}) {
+        const std::string out = std::string("j") + jobs;
+        RunResult r =
+            RunQrsym({"--batch", "lines.txt", "-l", "H", "-j", jobs, "-o", out + "/deep/%n.png"},
+                     dir.path());
+        EXPECT_EQ(r.status, 1) << jobs << ": " << r.err;
+        EXPECT_EQ(r.out, "");
+        trees.push_back(Tree(dir.File(out)));
+        // The summary carries a time; the messages before it must match.
+        errors.push_back(
+            r.err.substr(0, r.err.rfind("qrsym: 237 symbols written and 3 lines failed in ")));
+        EXPECT_NE(r.err.find("qrsym: 237 symbols written and 3 lines failed in "),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(errors[0],
+              "qrsym: line 10: no data\n"
+              "qrsym: line 100: the line is longer than the largest symbol holds (more than 7089 "
+              "bytes)\n"
+              "qrsym: line 200: data too long for QR Code at level H: 3000 bytes given\n");
+    EXPECT_EQ(errors[1], errors[0]);
+    ASSERT_EQ(trees[0].size(), 237u);
+    ASSERT_TRUE(trees[0] == trees[1]) << "the same files, byte for byte";
+    EXPECT_EQ(trees[0].front().first, "deep/001.png") << "numbers padded to the count's width";
+    for (size_t i = 0; i < lines.size(); i += 7) {
+        if (i == 9 || i == 99 || i == 199) continue;
+        char name[48];
+        std::snprintf(name, sizeof name, "j8/deep/%03zu.png", i + 1);
+        Decoded d = DecodeZxing(ReadPngFile(dir.File(name)));
+        ASSERT_TRUE(d.ok) << name;
+        std::string expected = lines[i];
+        if (!expected.empty() && expected.back() == '\r') expected.pop_back();
+        EXPECT_EQ(d.bytes, expected) << name;
+        EXPECT_EQ(d.ecLevel, "H") << name;
+    }
+}
+
+// CSV rows carry names and data with commas, quotes and line ends; a row
+// that breaks the quoting rules fails alone.
+TEST(QrsymBatch, CsvRowsNameTheirFiles) {
+    ScratchDir dir;
+    const std::string csv =
+        "plain,hello\r\n"
+        "\"with/slash\",\"a, b\"\r\n"
+        "\"q\"\"uote\",\"say \"\"hi\"\"\nnext line\"\n"
+        "only one field\n"
+        "\"x\"y,broken\n"
+        ".hidden,\"\"\n"
+        "last,no line end";
+    struct Expected {
+        const char* file;
+        const char* data;
+    };
+    const Expected files[] = {
+        {"1-plain.svg", "hello"},
+        {"2-with_slash.svg", "a, b"},
+        {"3-q_uote.svg", "say \"hi\"\nnext line"},
+        {"7-last.svg", "no line end"},
+    };
+    RunResult r =
+        RunQrsym({"--batch", "-", "--batch-format", "csv", "-o", "out/%n-%s.svg"}, dir.path(), csv);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find("qrsym: 4 symbols written and 3 rows failed in ")),
+              "qrsym: row 4: 1 field, 2 (name,data) wanted\n"
+              "qrsym: row 5: a quote inside a field: quote the whole field and double the quotes "
+              "in it\n"
+              "qrsym: row 6: no data\n")
+        << r.err;
+    std::vector<std::string> names;
+    for (const auto& f : Tree(dir.File("out"))) names.push_back(f.first);
+    ASSERT_EQ(names.size(), 4u) << "standard input has no count: no padding";
+    for (const Expected& e : files) {
+        Decoded d = DecodeImage(RasteriseSvg(dir.File(std::string("out/") + e.file)), false, 10, 3);
+        ASSERT_TRUE(d.ok) << e.file;
+        EXPECT_EQ(d.bytes, e.data) << e.file;
+    }
+}
+
+TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
+    ScratchDir dir;
+    WriteFileBytes(dir.File("gs1.txt"),
+                   "[01]09501101020917[10]A1\n"
+                   "[01]09501101020918[10]A2\n"
+                   "[7240]x[10]A3\n"
+                   "[7240]y\n");
+    RunResult r = RunQrsym({"--batch=gs1.txt", "--gs1", "-q", "-o", "%n.png"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qrsym: line 2: GS1 data: AI (01): check digit 8 is wrong: 0950110102091 needs 7\n"
+              "qrsym: line 3: warning: AI (7240) is not one the program knows: its data is not "
+              "checked\n")
+        << "each warning once; --quiet leaves no summary";
+    Decoded d = DecodeZxing(ReadPngFile(dir.File("3.png")));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.symbologyId, "]Q3");
+    EXPECT_EQ(d.bytes,
+              "7240x\x1D"
+              "10A3");
+}
+
+// The progress bar is drawn on a terminal only, and --quiet keeps it and the
+// summary away.
+TEST(QrsymBatch, ProgressBarOnlyOnATerminal) {
+    ScratchDir dir;
+    std::string lines;
+    for (int i = 0; i < 400; ++i) lines += "progress " + std::to_string(i) + "\n";
+    WriteFileBytes(dir.File("in.txt"), lines);
+    RunResult shown = RunQrsymOnTerminal({"--batch", "in.txt", "-o", "t/%n.svg"}, dir.path());
+    EXPECT_EQ(shown.status, 0) << shown.out;
+    EXPECT_NE(shown.out.find("/400  "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("/s  "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(" left"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\r\x1b[Kqrsym: 400 symbols written in "), std::string::npos)
+        << "the bar is cleared before the summary: " << shown.out;
+
+    RunResult quiet = RunQrsymOnTerminal({"--batch", "in.txt", "-q", "-o", "q/%n.svg"}, dir.path());
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+
+    RunResult piped = RunQrsym({"--batch", "in.txt", "-o", "p/%n.svg"}, dir.path());
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.err.rfind("qrsym: 400 symbols written in ", 0), 0u) << piped.err;
+    EXPECT_EQ(Tree(dir.File("p")).size(), 400u);
+}
+
+// Lines are streamed: a large input that fails line by line never sits in
+// memory whole.
+TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
+    ScratchDir dir;
+    {
+        std::string line(9000, '9');
+        line += '\n';
+        std::string text;
+        for (int i = 0; i < 8000; ++i) text += line;  // 72 MB
+        WriteFileBytes(dir.File("big.txt"), text);
+    }
+    RunResult r = RunQrsym({"--batch", "big.txt", "-j", "2", "-q", "-o", "%n.png"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("qrsym: line 8000: the line is longer"), std::string::npos);
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "kilobytes at most in any run";
+}
+
+}  // namespace
+}  // namespace qrsym_test

@@ -1,0 +1,449 @@
+#include "batch.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_input.h"
+#include "data_rules.h"
+#include "gs1.h"
+#include "print_size.h"
+#include "symbol.h"
+#include "writers.h"
+
+namespace qrsym_cli {
+
+namespace {
+
+// ---- Files -----------------------------------------------------------------
+
+// Each worker writes a file under a temporary name of its own beside it and
+// renames it into place when it is complete, so that a failure or a signal
+// never leaves a partial file under the final name. A TERM, INT or HUP
+// signal removes the temporary files being written.
+constexpr size_t kPathRoom = 4096;
+
+struct TempSlot {
+    volatile std::sig_atomic_t armed = 0;
+    char path[kPathRoom] = {};
+};
+
+TempSlot* g_tempSlots = nullptr;
+int g_tempSlotCount = 0;
+
+void RemoveTemporaries(int sig) {
+    for (int i = 0; i < g_tempSlotCount; ++i)
+        if (g_tempSlots[i].armed) unlink(g_tempSlots[i].path);
+    std::signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void InstallSignalCleanup(std::vector<TempSlot>* slots) {
+    g_tempSlots = slots->data();
+    g_tempSlotCount = static_cast<int>(slots->size());
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaries;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+std::string CannotWrite(const std::string& path, int err) {
+    return "cannot write '" + path + "': " + std::strerror(err);
+}
+
+// Makes dir and the folders above it that are missing.
+bool MakeDirectories(const std::string& dir, std::string* error) {
+    struct stat st;
+    if (dir.empty() || (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return true;
+    for (size_t at = 1;; ++at) {
+        at = dir.find('/', at);
+        const std::string part = dir.substr(0, at);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            *error = "cannot make the folder '" + part + "': " + std::strerror(errno);
+            return false;
+        }
+        if (at == std::string::npos) return true;
+    }
+}
+
+// What one worker keeps between its files.
+struct Worker {
+    int id = 0;
+    std::string madeDir;  // the last folder known to exist
+    uint64_t temps = 0;   // temporary names used
+    TempSlot* slot = nullptr;
+};
+
+bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string& path, Worker* w,
+                     std::string* why) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir =
+        slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+    if (dir != w->madeDir) {
+        if (!MakeDirectories(dir, why)) return false;
+        w->madeDir = dir;
+    }
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        temp = (dir.empty()  ? ""
+                : dir == "/" ? "/"
+                             : dir + "/") +
+               ".qrsym-" + std::to_string(getpid()) + "-" + std::to_string(w->id) + "-" +
+               std::to_string(w->temps++);
+        if (temp.size() >= kPathRoom) {
+            *why = CannotWrite(path, ENAMETOOLONG);
+            return false;
+        }
+        std::memcpy(w->slot->path, temp.c_str(), temp.size() + 1);
+        w->slot->armed = 1;
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) w->slot->armed = 0;
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        *why = CannotWrite(path, errno);
+        return false;
+    }
+    std::FILE* out = fdopen(fd, "wb");
+    bool ok = out != nullptr && WriteForm(o, grid, out);
+    int err = errno != 0 ? errno : EIO;
+    if (out != nullptr) {
+        ok = std::fclose(out) == 0 && ok;
+    } else {
+        close(fd);
+    }
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        *why = CannotWrite(path, err);
+    }
+    w->slot->armed = 0;
+    return ok;
+}
+
+// ---- Symbols ---------------------------------------------------------------
+
+// The library's fixed exports share one held bitmap, so they encode one
+// symbol at a time.
+std::mutex g_encoderLock;
+
+bool EncodeRecord(const Options& o, const std::string& data, ModuleGrid* grid, std::string* why) {
+    if (o.mode != kModeAuto && o.mode != kModeByte && !FitsModeCharacters(data, o.mode, why)) {
+        *why = std::string("the data cannot be written in ") + ModeName(o.mode) + " mode: " + *why;
+        return false;
+    }
+    if (data.size() <= QRSYM_MAX_DATA) {
+        const WorkSpace ws = MakeWorkSpace(o, data);
+        std::lock_guard<std::mutex> hold(g_encoderLock);
+        if (EncodeModuleGrid(ws, o.micro, grid)) return true;
+    }
+    *why = std::string("data too long for ") + (o.micro ? "Micro QR" : "QR Code") + " at level " +
+           LevelLetter(o.level) + ": " + std::to_string(data.size()) + " bytes given";
+    return false;
+}
+
+// ---- The run ---------------------------------------------------------------
+
+struct Slot {
+    Record record;
+    bool done = false;
+    bool ok = false;
+    std::string message;
+    std::vector<std::string> warnings;
+};
+
+// Makes one record's file; false with *why when it cannot.
+bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGrid* grid) {
+    Record& r = slot->record;
+    std::string* why = &slot->message;
+    if (!r.error.empty()) {
+        *why = r.error;
+        return false;
+    }
+    if (r.data.empty()) {
+        *why = "no data";
+        return false;
+    }
+    const std::string* data = &r.data;
+    std::string elements;
+    if (o.gs1) {
+        std::string error;
+        if (!Gs1ElementString(r.data, o.gs1Check, &elements, &error, &slot->warnings)) {
+            *why = "GS1 data: " + error;
+            return false;
+        }
+        data = &elements;
+    }
+    if (!EncodeRecord(o, *data, grid, why)) return false;
+    const std::string path = ExpandNameTemplate(o.output, r, total);
+    if (o.sideInches > 0) {
+        Options sized = o;
+        std::string report;
+        return ChooseModuleSize(&sized, grid->side, &report, why) &&
+               WriteSymbolFile(sized, *grid, path, w, why);
+    }
+    return WriteSymbolFile(o, *grid, path, w, why);
+}
+
+int ProcessorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// The progress bar: count, rate and time left, redrawn at most ten times a
+// second on one terminal line.
+class Progress {
+   public:
+    Progress(bool shown, int64_t total) : shown_(shown), total_(total) {}
+
+    void Update(uint64_t done, bool force) {
+        if (!shown_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
+        drawn_ = now;
+        const double seconds = Seconds();
+        const double rate = seconds > 0 ? done / seconds : 0;
+        char line[160];
+        if (total_ > 0) {
+            const int width = 30;
+            const int filled = static_cast<int>(done * width / static_cast<uint64_t>(total_));
+            std::string bar(static_cast<size_t>(filled), '#');
+            bar.append(static_cast<size_t>(width - filled), '.');
+            const long left = rate > 0 ? static_cast<long>((total_ - done) / rate + 0.5) : 0;
+            std::snprintf(line, sizeof line, "\r[%s] %llu/%lld  %.0f/s  %ld:%02ld left\x1b[K",
+                          bar.c_str(), static_cast<unsigned long long>(done),
+                          static_cast<long long>(total_), rate, left / 60, left % 60);
+        } else {
+            std::snprintf(line, sizeof line, "\r%llu done  %.0f/s\x1b[K",
+                          static_cast<unsigned long long>(done), rate);
+        }
+        std::fputs(line, stderr);
+        std::fflush(stderr);
+        drawing_ = true;
+    }
+
+    // Takes the bar off its line, so that a message can be printed there.
+    void Clear() {
+        if (!drawing_) return;
+        std::fputs("\r\x1b[K", stderr);
+        drawing_ = false;
+    }
+
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+   private:
+    bool shown_;
+    int64_t total_;
+    bool drawing_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point drawn_{};
+};
+
+// The records move through a ring of slots: the reading thread fills them
+// in order, the workers take them in order and mark them done, and the
+// reading thread reports them in order. The ring bounds the memory, and the
+// order keeps the messages the same whatever the number of threads.
+class Pipeline {
+   public:
+    Pipeline(const Options& o, int workers, int64_t total)
+        : o_(o),
+          total_(total),
+          ring_(static_cast<size_t>(64 * workers + 256)),
+          progress_(!o.quiet && isatty(STDERR_FILENO), total),
+          unit_(o.batchCsv ? "row" : "line") {}
+
+    int Run(RecordReader* reader, int workers) {
+        std::vector<TempSlot> temps(static_cast<size_t>(workers));
+        InstallSignalCleanup(&temps);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back([this, i, &temps] { Work(i, &temps[static_cast<size_t>(i)]); });
+        Record record;
+        while (reader->Next(&record)) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (read_ - reported_ >= ring_.size()) {
+                ReportDone();
+                if (read_ - reported_ >= ring_.size()) WaitForDone(&lock);
+            }
+            Slot& s = ring_[read_ % ring_.size()];
+            std::swap(s.record, record);
+            s.done = false;
+            ++read_;
+            // Waking a thread costs more than a record: only idle ones are.
+            if (idle_ > 0) ready_.notify_one();
+            ReportDone();
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            end_ = true;
+            ready_.notify_all();
+            for (;;) {
+                ReportDone();
+                if (reported_ == read_) break;
+                WaitForDone(&lock);
+            }
+        }
+        for (std::thread& t : threads) t.join();
+        progress_.Clear();
+        if (reader->Failed()) {
+            ReportError("cannot read the batch input '" + o_.batchInput + "'");
+            ++failed_;
+        }
+        if (!o_.quiet) Summary();
+        return failed_ == 0 ? kExitOk : kExitFailed;
+    }
+
+   private:
+    void Work(int id, TempSlot* temp) {
+        Worker w;
+        w.id = id;
+        w.slot = temp;
+        ModuleGrid grid;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            while (taken_ == read_ && !end_) {
+                ++idle_;
+                ready_.wait(lock);
+                --idle_;
+            }
+            if (taken_ == read_) return;
+            Slot& s = ring_[taken_ % ring_.size()];
+            ++taken_;
+            lock.unlock();
+            s.message.clear();
+            s.warnings.clear();
+            s.ok = MakeRecord(o_, total_, &s, &w, &grid);
+            lock.lock();
+            s.done = true;
+            ++finished_;
+            if (readerWaiting_ && finished_ >= wakeAt_) done_.notify_one();
+        }
+    }
+
+    // Waits for a quarter of the ring to finish (or all that is in it), so
+    // that the reading thread wakes once per many records rather than per
+    // record. Called with the front record not finished.
+    void WaitForDone(std::unique_lock<std::mutex>* lock) {
+        const uint64_t quarter = std::max<uint64_t>(1, ring_.size() / 4);
+        wakeAt_ = finished_ + std::min<uint64_t>(quarter, read_ - finished_);
+        readerWaiting_ = true;
+        done_.wait(*lock, [this] { return finished_ >= wakeAt_; });
+        readerWaiting_ = false;
+    }
+
+    // Reports the finished records at the front of the ring (lock held).
+    void ReportDone() {
+        while (reported_ < read_) {
+            Slot& s = ring_[reported_ % ring_.size()];
+            if (!s.done) break;
+            const std::string where = unit_ + " " + std::to_string(s.record.number) + ": ";
+            for (const std::string& w : s.warnings)
+                if (warned_.insert(w).second) {
+                    progress_.Clear();
+                    ReportError(where + "warning: " + w);
+                }
+            if (s.ok) {
+                ++written_;
+            } else {
+                ++failed_;
+                progress_.Clear();
+                ReportError(where + s.message);
+            }
+            ++reported_;
+        }
+        progress_.Update(reported_, false);
+    }
+
+    void Summary() {
+        const double seconds = progress_.Seconds();
+        std::string line =
+            std::to_string(written_) + (written_ == 1 ? " symbol" : " symbols") + " written";
+        if (failed_ > 0)
+            line += " and " + std::to_string(failed_) + " " + unit_ + (failed_ == 1 ? "" : "s") +
+                    " failed";
+        char timing[64];
+        std::snprintf(timing, sizeof timing, " in %.2f s (%.0f symbols/s)", seconds,
+                      seconds > 0 ? written_ / seconds : 0.0);
+        ReportError(line + timing);
+    }
+
+    const Options& o_;
+    const int64_t total_;
+    std::vector<Slot> ring_;
+    Progress progress_;
+    const std::string unit_;
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a record to take, or the end
+    std::condition_variable done_;   // a record finished
+    uint64_t read_ = 0;
+    uint64_t taken_ = 0;
+    uint64_t reported_ = 0;
+    bool end_ = false;
+    uint64_t finished_ = 0;       // records finished (reported or not)
+    uint64_t wakeAt_ = 0;         // the reading thread waits for finished_ to reach this
+    int idle_ = 0;                // workers waiting for a record
+    bool readerWaiting_ = false;  // the reading thread waits for a record to finish
+    uint64_t written_ = 0;
+    uint64_t failed_ = 0;
+    std::set<std::string> warned_;  // each warning is given once
+};
+
+}  // namespace
+
+int RunBatch(const Options& o) {
+    std::string error;
+    if (!CheckNameTemplate(o.output, o.batchCsv, &error)) {
+        ReportUsageError(error);
+        return kExitBadUsage;
+    }
+    std::FILE* in = o.batchInput == "-" ? stdin : std::fopen(o.batchInput.c_str(), "rb");
+    if (in == nullptr) {
+        ReportError("cannot read '" + o.batchInput + "': " + std::strerror(errno));
+        return kExitFailed;
+    }
+    // The fixed exports print diagnostics on standard output: keep them off it.
+    std::FILE* out = SeparateLibraryOutput(o.verbose);
+    if (out == nullptr) {
+        ReportError(std::string("cannot set up standard output: ") + std::strerror(errno));
+        return kExitFailed;
+    }
+    const int64_t total = CountRecords(in, o.batchCsv);
+    const int workers = o.jobs > 0 ? o.jobs : ProcessorCount();
+    // The most data any symbol takes: 7089 digits in a version 40 QR Code at
+    // level L, 35 in Micro QR M4. GS1 data loses its brackets on the way.
+    const size_t largest = o.micro ? 35 : 7089;
+    const size_t limit = o.gs1 ? 2 * largest : largest;
+    RecordReader reader(in, o.batchCsv, limit);
+    Pipeline pipeline(o, workers, total);
+    const int status = pipeline.Run(&reader, workers);
+    if (in != stdin) std::fclose(in);
+    std::fclose(out);
+    return status;
+}
+
+}  // namespace qrsym_cli
