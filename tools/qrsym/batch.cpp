@@ -200,7 +200,7 @@ bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGr
     if (o.sideInches > 0) {
         Options sized = o;
         std::string report;
-        return ChooseModuleSize(&sized, grid->side, &report, why) &&
+        return ChooseModuleSize(&sized, std::max(grid->width, grid->height), &report, why) &&
                WriteSymbolFile(sized, *grid, path, w, why);
     }
     return WriteSymbolFile(o, *grid, path, w, why);

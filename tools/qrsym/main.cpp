@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -196,9 +197,10 @@ void ExplainQrFailure(const Options& o, const WorkSpace& ws, const Input& input)
 
 int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
     if (o.format == Format::kBmp) {
-        const long side = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.side;
-        if (side * side > QRSYM_GDI_MAX_PIXELS) {
-            ReportError("a BMP of " + std::to_string(side) + " x " + std::to_string(side) +
+        const long width = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.width;
+        const long height = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.height;
+        if (width * height > QRSYM_GDI_MAX_PIXELS) {
+            ReportError("a BMP of " + std::to_string(width) + " x " + std::to_string(height) +
                         " pixels is larger than the library draws (at most 16384 x 16384): "
                         "lower -s or -m");
             return kExitFailed;
@@ -296,7 +298,7 @@ int Run(int argc, char** argv) {
     }
     if (o.sideInches > 0) {
         std::string report, error;
-        if (!ChooseModuleSize(&o, grid.side, &report, &error)) {
+        if (!ChooseModuleSize(&o, std::max(grid.width, grid.height), &report, &error)) {
             ReportError(error);
             return kExitFailed;
         }

@@ -100,17 +100,17 @@ bool EncodeModuleGrid(const WorkSpace& request, bool micro, ModuleGrid* grid) {
     if (bitmap != nullptr) {
         BitmapReader reader;
         if (reader.Open(bitmap) && reader.width == reader.height) {
-            grid->side = reader.width;
-            grid->dark.assign(static_cast<size_t>(grid->side) * grid->side, 0);
+            grid->width = grid->height = reader.width;
+            grid->dark.assign(static_cast<size_t>(grid->width) * grid->height, 0);
             ok = true;
-            for (int y = 0; y < grid->side && ok; ++y)
-                for (int x = 0; x < grid->side; ++x) {
+            for (int y = 0; y < grid->height && ok; ++y)
+                for (int x = 0; x < grid->width; ++x) {
                     COLORREF c = GetPixel(reader.dc, x, y);
                     if (c == CLR_INVALID) {
                         ok = false;
                         break;
                     }
-                    grid->dark[static_cast<size_t>(y) * grid->side + x] = c == RGB(0, 0, 0);
+                    grid->dark[static_cast<size_t>(y) * grid->width + x] = c == RGB(0, 0, 0);
                 }
         }
     }
