@@ -153,6 +153,7 @@ bool EncodeRecord(const Options& o, const std::string& data, ModuleGrid* grid, s
         *why = std::string("the data cannot be written in ") + ModeName(o.mode) + " mode: " + *why;
         return false;
     }
+    if (o.rmqr) return EncodeRmqrGrid(o, data, grid, why);
     if (data.size() <= QRSYM_MAX_DATA) {
         const WorkSpace ws = MakeWorkSpace(o, data);
         std::lock_guard<std::mutex> hold(g_encoderLock);

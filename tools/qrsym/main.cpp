@@ -277,7 +277,8 @@ int Run(int argc, char** argv) {
     // Under FNC1 a reader turns '%' in an alphanumeric segment into GS, and
     // the encoder does not yet double it there: GS1 data with a '%' goes in
     // byte mode, which carries it unchanged.
-    if (o.gs1 && input.bytes.find('%') != std::string::npos) o.mode = kModeByte;
+    // rMQR writes it doubled.
+    if (o.gs1 && !o.rmqr && input.bytes.find('%') != std::string::npos) o.mode = kModeByte;
     const std::string& data = input.bytes;
     std::FILE* out = SeparateLibraryOutput(o.verbose);
     if (out == nullptr) {
@@ -285,10 +286,23 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (!(o.micro ? CheckMicroQrRequest(o, input) : CheckQrRequest(o, data))) return kExitFailed;
-    const WorkSpace ws = MakeWorkSpace(o, data);
     ModuleGrid grid;
+    if (o.rmqr) {
+        std::string why;
+        if (input.cut) {
+            // More data than any symbol holds was not read to its end.
+            ReportError("data too long for rMQR at level " + std::string(1, LevelLetter(o.level)) +
+                        ": " + Given(input, kModeByte, 1) + " given");
+            return kExitFailed;
+        }
+        if (!EncodeRmqrGrid(o, data, &grid, &why)) {
+            ReportError(why);
+            return kExitFailed;
+        }
+    }
+    const WorkSpace ws = MakeWorkSpace(o, data);
     const bool fitsWorkSpace = !input.cut && data.size() <= QRSYM_MAX_DATA;
-    if (!fitsWorkSpace || !EncodeModuleGrid(ws, o.micro, &grid)) {
+    if (!o.rmqr && (!fitsWorkSpace || !EncodeModuleGrid(ws, o.micro, &grid))) {
         if (o.micro) {
             ReportError("the library could not make the Micro QR symbol");
         } else {

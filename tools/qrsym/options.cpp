@@ -5,8 +5,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "data_rules.h"
+#include "qrsym/qrsym.h"
 
 namespace qrsym_cli {
 
@@ -31,6 +35,7 @@ enum LongOnly {
     kOptSizeIn,
     kOptBatch,
     kOptBatchFormat,
+    kOptRmqrHeight,
 };
 
 const option kLongOptions[] = {
@@ -41,6 +46,8 @@ const option kLongOptions[] = {
     {"level", required_argument, nullptr, 'l'},
     {"symversion", required_argument, nullptr, 'v'},
     {"micro", no_argument, nullptr, 'M'},
+    {"rmqr", no_argument, nullptr, 'R'},
+    {"rmqr-height", required_argument, nullptr, kOptRmqrHeight},
     {"8bit", no_argument, nullptr, '8'},
     {"kanji", no_argument, nullptr, 'k'},
     {"read-from", required_argument, nullptr, 'r'},
@@ -69,7 +76,7 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hVd:j:q";
+const char kShortOptions[] = ":o:t:s:m:l:v:MR8kr:hVd:j:q";
 
 // A decimal number without sign, blanks or other trailing text, in [lo, hi].
 bool ParseNumber(const char* text, long lo, long hi, long* value) {
@@ -300,9 +307,62 @@ bool CheckGs1Options(Options* o) {
     return true;
 }
 
+// rMQR: levels M (the default) and H, a size named by -v or a height, a
+// margin of 2 modules unless one is given; what rMQR cannot carry is refused.
+bool CheckRmqrOptions(Options* o) {
+    if (o->rmqrHeight != 0 && !o->rmqr) {
+        ReportUsageError("--rmqr-height belongs to -R/--rmqr");
+        return false;
+    }
+    if (!o->rmqr) return true;
+    const char* refused = o->micro              ? "--micro"
+                          : o->structuredAppend ? "--structured-append"
+                          : o->tilde            ? "--tilde"
+                          : o->fixedVersion     ? "--fixed-version"
+                                                : nullptr;
+    if (refused != nullptr) {
+        ReportUsageError(std::string(refused) +
+                         " cannot be used with --rmqr: rMQR symbols do not carry it" +
+                         (o->fixedVersion && !o->micro ? " (-v names an exact size)" : ""));
+        return false;
+    }
+    if (!o->levelGiven) o->level = 1;
+    if (o->level != 1 && o->level != 3) {
+        ReportUsageError(std::string("rMQR symbols have no error correction level ") +
+                         LevelLetter(o->level) + ": use -l M or H");
+        return false;
+    }
+    if (!o->versionText.empty()) {
+        if (o->rmqrHeight != 0) {
+            ReportUsageError("give either -v (a size) or --rmqr-height, not both");
+            return false;
+        }
+        int height = 0;
+        int width = 0;
+        char x = 0;
+        char rest = 0;
+        const char* text = o->versionText.c_str();
+        if (text[0] == 'R' || text[0] == 'r') ++text;
+        const int version =
+            std::sscanf(text, "%d%c%d%c", &height, &x, &width, &rest) == 3 && (x == 'x' || x == 'X')
+                ? qrsym_rmqr_version(height, width)
+                : 0;
+        if (version == 0) {
+            ReportUsageError(BadValue("-v/--symversion", o->versionText.c_str(),
+                                      "an rMQR size R7x43 to R17x139 (see --help)"));
+            return false;
+        }
+        o->version = version;  // exactly this size
+        o->versionText.clear();
+    }
+    if (!o->marginGiven) o->margin = 2 * o->moduleSize;
+    return true;
+}
+
 // The settings that the Micro QR encoder does not read are refused rather than
 // dropped, and the combinations that need each other are checked.
 bool CheckCombination(Options* o) {
+    if (!CheckRmqrOptions(o)) return false;
     if (o->micro) {
         const char* refused = nullptr;
         if (o->eci >= 0)
@@ -441,15 +501,27 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                     return false;
                 }
                 o->margin = static_cast<int>(number);
+                o->marginGiven = true;
                 break;
             case 'l':
                 if (!ParseLevel(arg, &o->level)) {
                     ReportUsageError(BadValue(name, arg, "L, M, Q or H"));
                     return false;
                 }
+                o->levelGiven = true;
                 break;
             case 'v':
                 o->versionText = arg;
+                break;
+            case 'R':
+                o->rmqr = true;
+                break;
+            case kOptRmqrHeight:
+                if (!ParseNumber(arg, 7, 17, &number) || number % 2 == 0) {
+                    ReportUsageError(BadValue(name, arg, "an rMQR height 7, 9, 11, 13, 15 or 17"));
+                    return false;
+                }
+                o->rmqrHeight = static_cast<int>(number);
                 break;
             case 'M':
                 o->micro = true;
@@ -616,8 +688,8 @@ void PrintHelp(std::FILE* out) {
     std::fputs(
         "Usage: qrsym [OPTION]... [DATA]\n"
         "       qrsym --batch [OPTION]... -o NAME [FILE]\n"
-        "Encodes DATA (or standard input, or the file given with -r) as a QR Code\n"
-        "or Micro QR symbol. Without -o the symbol is drawn as UTF-8 text on\n"
+        "Encodes DATA (or standard input, or the file given with -r) as a QR Code,\n"
+        "Micro QR or rMQR symbol. Without -o the symbol is drawn as UTF-8 text on\n"
         "standard output. With --batch, each line of FILE (or of standard input)\n"
         "becomes a symbol of its own.\n"
         "\n"
@@ -629,8 +701,9 @@ void PrintHelp(std::FILE* out) {
         "                          PostScript), utf8 (half-block text), ascii (##\n"
         "                          text) or ansi (black on white in terminal colours)\n"
         "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"
-        "  -m, --margin N          quiet margin in pixels, 0 to 255 (default 10);\n"
-        "                          text draws margin/size modules, rounded up\n"
+        "  -m, --margin N          quiet margin in pixels, 0 to 255 (default 10;\n"
+        "                          rMQR: 2 modules); text draws margin/size modules,\n"
+        "                          rounded up\n"
         "  -d, --dpi N             resolution in dots per inch: written into a PNG;\n"
         "                          gives an SVG or EPS its physical size\n"
         "      --size-mm MM        the side of the picture, margin included, in\n"
@@ -647,21 +720,28 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Symbol:\n"
         "  -M, --micro             make a Micro QR symbol (M1 to M4)\n"
+        "  -R, --rmqr              make an rMQR (rectangular Micro QR) symbol, 7 to\n"
+        "                          17 modules high and 27 to 139 wide: the\n"
+        "                          smallest area that holds the data\n"
+        "      --rmqr-height N     rMQR: only sizes N modules high (7, 9, 11, 13,\n"
+        "                          15 or 17)\n"
         "  -l, --level L           error correction level L, M, Q or H (default L;\n"
-        "                          Micro QR: L, M or Q)\n"
+        "                          Micro QR: L, M or Q; rMQR: M (default) or H)\n"
         "  -v, --symversion N      QR Code: the smallest version to use, 1 to 40\n"
         "                          (default: the smallest that fits); Micro QR: the\n"
-        "                          version, 1 to 4 or M1 to M4\n"
+        "                          version, 1 to 4 or M1 to M4; rMQR: exactly the\n"
+        "                          size RHxW, heights 7, 9, 11, 13, 15, 17 by widths\n"
+        "                          43, 59, 77, 99, 139 (and 27 for heights 11, 13)\n"
         "      --fixed-version     QR Code: use exactly the version given with -v\n"
         "      --mode MODE         auto (default), numeric, alphanumeric, byte or\n"
         "                          kanji\n"
         "  -8, --8bit              byte mode (--mode byte)\n"
         "  -k, --kanji             Kanji mode, for Shift JIS data (--mode kanji)\n"
-        "      --eci N             QR Code: ECI designator 0 to 999999 in front of\n"
-        "                          the data\n"
-        "      --fnc1 first|second QR Code: FNC1 in first position (GS1) or in\n"
+        "      --eci N             QR Code, rMQR: ECI designator 0 to 999999 in\n"
+        "                          front of the data\n"
+        "      --fnc1 first|second QR Code, rMQR: FNC1 in first position (GS1) or in\n"
         "                          second position\n"
-        "      --app-indicator AI  QR Code: application indicator of --fnc1 second,\n"
+        "      --app-indicator AI  QR Code, rMQR: application indicator of --fnc1 second,\n"
         "                          two digits or one letter\n"
         "      --structured-append I/T\n"
         "                          QR Code: symbol I of a sequence of T\n"
@@ -717,6 +797,8 @@ void PrintHelp(std::FILE* out) {
         "  qrsym 'Hello, world'                   draw the symbol in the terminal\n"
         "  qrsym -l Q -s 8 -o hello.png 'Hello'   an 8-pixel-module PNG at level Q\n"
         "  qrsym -M -o small.svg 12345            a Micro QR symbol as SVG\n"
+        "  qrsym -R -v R13x43 -o strip.png 'LOT 42'\n"
+        "                                         an rMQR symbol 13 x 43 modules\n"
         "  qrsym -r data.bin -o data.bmp          a file's bytes as a BMP\n"
         "  qrsym --gs1 -o label.png '[01]09501101020917[17]260508[10]AB-123'\n"
         "                                         GS1 data, checked\n"

@@ -27,9 +27,13 @@ constexpr int kModeAuto = 4;
 
 struct Options {
     bool micro = false;
+    bool rmqr = false;   // -R: an rMQR symbol through the qrsym API
+    int rmqrHeight = 0;  // --rmqr-height: 7..17, 0 any
+    bool levelGiven = false;
+    bool marginGiven = false;
     int level = 0;            // 0 L, 1 M, 2 Q, 3 H
     std::string versionText;  // -v as given; empty when not given
-    int version = -1;         // -v checked: 1..40 (QR Code), 1..4 (Micro QR)
+    int version = -1;         // -v checked: 1..40 (QR Code), 1..4 (Micro QR), 1..32 (rMQR)
     bool fixedVersion = false;
     int mode = kModeAuto;
     std::string modeOption;  // the option that set the mode, for messages

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "qrsym/qrsym.h"
+
 namespace qrsym_cli {
 
 namespace {
@@ -87,6 +89,35 @@ WorkSpace MakeWorkSpace(const Options& o, const std::string& data) {
     ws.crForeground = o.foreground;
     ws.crBackground = o.background;
     return ws;
+}
+
+bool EncodeRmqrGrid(const Options& o, const std::string& data, ModuleGrid* grid, std::string* why) {
+    qrsym_options options;
+    qrsym_options_init(&options);
+    options.kind = QRSYM_KIND_RMQR;
+    options.level = o.level;
+    options.version = o.version > 0 ? o.version : 0;
+    options.fixed_version = o.version > 0 ? 1 : 0;
+    options.rmqr_height = o.rmqrHeight;
+    static constexpr int kApiModes[5] = {QRSYM_MODE_ALPHANUMERIC, QRSYM_MODE_BYTE,
+                                         QRSYM_MODE_NUMERIC, QRSYM_MODE_KANJI, QRSYM_MODE_AUTO};
+    options.mode = kApiModes[o.mode >= 0 && o.mode <= kModeAuto ? o.mode : kModeAuto];
+    options.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
+    options.fnc1 = o.fnc1;
+    options.app_indicator = o.appIndicator < 0 ? 0 : o.appIndicator;
+    qrsym_symbol* symbol = nullptr;
+    qrsym_error_details details;
+    details.size = sizeof details;
+    if (qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, &details) != QRSYM_OK) {
+        *why = details.message;
+        return false;
+    }
+    grid->width = qrsym_symbol_width(symbol);
+    grid->height = qrsym_symbol_height(symbol);
+    const uint8_t* modules = qrsym_symbol_modules(symbol);
+    grid->dark.assign(modules, modules + static_cast<size_t>(grid->width) * grid->height);
+    qrsym_symbol_free(symbol);
+    return true;
 }
 
 bool EncodeModuleGrid(const WorkSpace& request, bool micro, ModuleGrid* grid) {

@@ -36,6 +36,11 @@ WorkSpace MakeWorkSpace(const Options& o, const std::string& data);
 // false when the library makes no symbol. Leaves no bitmap held.
 bool EncodeModuleGrid(const WorkSpace& ws, bool micro, ModuleGrid* grid);
 
+// rMQR through the qrsym API: the symbol of the options (level, size or
+// height, mode, ECI, FNC1) and the data into *grid; false with the API's
+// sentence on the cause in *why.
+bool EncodeRmqrGrid(const Options& o, const std::string& data, ModuleGrid* grid, std::string* why);
+
 // QR Code: the largest number of leading data bytes (a multiple of unit)
 // that ws's settings can still encode, found by asking the library; -1 when
 // not even empty data fits.
