@@ -83,6 +83,7 @@ TEST(QrsymRmqr, EveryImageFormDecodes) {
         const char* data;
         const char* size;
         const char* level;
+        const char* read = nullptr;  // what the reader gives, when not the data
     };
     const Case cases[] = {
         {"png", {"-R"}, "Rectangular 1234", "R11x43", "M"},
@@ -94,6 +95,12 @@ TEST(QrsymRmqr, EveryImageFormDecodes) {
          "The widest and highest size",
          "R17x139",
          "H"},
+        {"png",
+         {"-R", "--gs1"},
+         "[01]09501101020917[17]260508[10]AB-123",
+         "R11x43",
+         "M",
+         "01095011010209171726050810AB-123"},
     };
     std::vector<RmqrInput> inputs;
     for (const Case& c : cases) {
@@ -125,7 +132,8 @@ TEST(QrsymRmqr, EveryImageFormDecodes) {
     ASSERT_EQ(reads.size(), inputs.size());
     for (size_t k = 0; k < reads.size(); ++k) {
         EXPECT_TRUE(reads[k].ok) << cases[k].form << ": " << reads[k].reason;
-        EXPECT_EQ(reads[k].bytes, cases[k].data) << cases[k].form;
+        EXPECT_EQ(reads[k].bytes, cases[k].read != nullptr ? cases[k].read : cases[k].data)
+            << cases[k].form;
         EXPECT_EQ(reads[k].version, cases[k].size) << cases[k].form;
         EXPECT_EQ(reads[k].ecLevel, cases[k].level) << cases[k].form;
     }
