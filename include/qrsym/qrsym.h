@@ -187,6 +187,8 @@ typedef struct qrsym_error_details {
 #define QRSYM_REASON_HALF_KANJI 4          /* the data ends in half a pair */
 #define QRSYM_REASON_ESCAPE_SPLITS_KANJI 5 /* an ECI escape splits the pair at offset */
 #define QRSYM_REASON_DATA_LIMIT 6          /* more than the 7100 bytes an encode takes */
+#define QRSYM_REASON_SEQUENCE_LIMIT 7      /* no split into at most 16 symbols fits */
+#define QRSYM_REASON_SPLIT_SHORT 8         /* more symbols asked for than places to split */
 
 /* A short English text for a QRSYM_ERR_* code (never NULL). */
 QRSYM_API const char* QRSYM_CALL qrsym_error_message(int code);
@@ -207,12 +209,23 @@ QRSYM_API int QRSYM_CALL qrsym_encode_detailed(const qrsym_options* options, con
                                                qrsym_error_details* details);
 
 /* Structured Append: splits the data over a sequence of QR Code symbols that
- * share one parity (the XOR of all data bytes). symbols = 0: every symbol has
- * options->version (fixed) and the sequence is as short as it can be;
- * symbols = 1..16: exactly that many symbols, of the smallest version that
- * holds every piece. The split never cuts a Kanji pair, a UTF-8 sequence
- * under ECI 26, or a tilde escape. On success out[0..*count-1] are the
- * caller's; on failure no symbol is returned and *count is 0. */
+ * share one parity (the XOR of all data bytes, after tilde escapes) and
+ * returns them in order. symbols = 0: every symbol has options->version
+ * (1..40) and the sequence is as short as it can be; symbols = 1..16: exactly
+ * that many symbols, all of the smallest version that holds every piece (at
+ * least options->version; exactly it when fixed_version is set). Each piece
+ * is measured with the segmentation option that encodes it. The split never
+ * cuts a Kanji pair (no ECI or ECI 20), a UTF-8 sequence under ECI 26, or a
+ * tilde escape; an ECI in effect at a cut is repeated in the next symbol, and
+ * QRSYM_ECI_AUTO is decided once for the whole message. The options'
+ * sa_index, sa_total and sa_parity are not read. QR Code only
+ * (QRSYM_ERR_UNSUPPORTED for other kinds). Failures: QRSYM_ERR_TOO_LONG with
+ * reason QRSYM_REASON_SEQUENCE_LIMIT when no split into at most 16 symbols
+ * fits; QRSYM_ERR_ARGUMENT for symbols outside 0..16, or with reason
+ * QRSYM_REASON_SPLIT_SHORT when there are fewer places to split than symbols
+ * asked for; the codes of qrsym_encode for the options and data. On success
+ * out[0..*count-1] are the caller's (release each with qrsym_symbol_free); on
+ * failure no symbol is returned and *count is 0. */
 QRSYM_API int QRSYM_CALL qrsym_encode_sequence(const qrsym_options* options, const void* data,
                                                size_t length, int symbols, qrsym_symbol* out[16],
                                                int* count, qrsym_error_details* details);

@@ -13,6 +13,7 @@
 #include "qr/encode/driver.h"
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
+#include "qr/encode/sequence.h"
 #include "rmqr/rmqr_encode.h"
 
 namespace qrsym {
@@ -157,18 +158,10 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     return s;
 }
 
-qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
-                       bool wantDetails, EncodeFailure* f) {
-    if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
-    QrSettings settings{SinkFor(o), nullptr, o.mask, o.eci == QRSYM_ECI_AUTO, wantDetails};
-    QrWork* work = NewQrWork(settings);
-    if (work == nullptr) {
-        Fail(f, QRSYM_ERR_NO_MEMORY);
-        return nullptr;
-    }
-    work->settings.expansion = work->expansionStore;
-    QrRequest& r = work->request;
-    const size_t taken = length > kMaxDataLength ? kMaxDataLength : length;
+// The request of the options and data (at most 7100 bytes).
+void FillQrRequest(const qrsym_options& o, const unsigned char* data, size_t length,
+                   QrRequest* request) {
+    QrRequest& r = *request;
     r.nVersion = o.version == 0 ? 1 : o.version;
     r.pEciMarks = nullptr;
     r.nEcLevel = o.level;
@@ -184,10 +177,24 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     r.bOptimalSegments = o.segmentation == QRSYM_SEGMENTATION_OPTIMAL ? 1 : 0;
     r.bExplicitParity = o.sa_index > 0 && o.sa_parity != QRSYM_SA_PARITY_OWN ? 1 : 0;
     r.nSaParity = r.bExplicitParity != 0 ? o.sa_parity : 0;
-    if (taken > 0) std::memcpy(r.szData, data, taken);
-    r.szData[taken] = '\0';
-    r.nDataLength = static_cast<int32_t>(taken);
+    if (length > 0) std::memcpy(r.szData, data, length);
+    r.szData[length] = '\0';
+    r.nDataLength = static_cast<int32_t>(length);
+}
 
+// A work record with the options' settings, expanding into its own buffer.
+QrWork* NewApiQrWork(const qrsym_options& o, bool autoEci, bool wantDetails, EncodeFailure* f) {
+    QrWork* work = NewQrWork(QrSettings{SinkFor(o), nullptr, o.mask, autoEci, wantDetails});
+    if (work == nullptr) {
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+        return nullptr;
+    }
+    work->settings.expansion = work->expansionStore;
+    return work;
+}
+
+// Runs the core on work->request and makes the symbol.
+qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
     ModuleMatrix* matrix = QRCodeEncodeSymbol(work);
     qrsym_symbol* symbol = nullptr;
     if (matrix != nullptr) {
@@ -196,6 +203,16 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     } else {
         *f = work->failure;
     }
+    return symbol;
+}
+
+qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
+                       bool wantDetails, EncodeFailure* f) {
+    if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
+    QrWork* work = NewApiQrWork(o, o.eci == QRSYM_ECI_AUTO, wantDetails, f);
+    if (work == nullptr) return nullptr;
+    FillQrRequest(o, data, length > kMaxDataLength ? kMaxDataLength : length, &work->request);
+    qrsym_symbol* symbol = EncodeQrWork(work, f);
     ReleaseBlock(work);
     return symbol;
 }
@@ -511,6 +528,54 @@ qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, si
             Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_KIND);
             return nullptr;
     }
+}
+
+bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t length, int symbols,
+                    qrsym_symbol** out, int* count, EncodeFailure* f) {
+    *count = 0;
+    if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_KIND);
+    if (!CommonOptionsValid(o, 40, 7, f)) return false;
+    if (length > kMaxDataLength) {
+        Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
+        f->reason = QRSYM_REASON_DATA_LIMIT;
+        f->kind = QRSYM_KIND_QR;
+        f->level = o.level;
+        f->version = 40;
+        f->mode = QRSYM_MODE_BYTE;
+        f->given = static_cast<int64_t>(length);
+        f->capacity = kMaxDataLength;
+        return false;
+    }
+    // One work record measures the pieces, another builds each symbol; the
+    // message's ECI is decided once, on the whole message.
+    QrWork* plan = NewApiQrWork(o, false, false, f);
+    QrWork* piece = plan != nullptr ? NewApiQrWork(o, false, false, f) : nullptr;
+    SequenceMessage message{};
+    SequencePlan split{};
+    bool ok = piece != nullptr;
+    if (ok) {
+        FillQrRequest(o, data, length, &plan->request);
+        ok = QRCodePrepareSequence(&plan->request, o.eci == QRSYM_ECI_AUTO, plan->expansionStore,
+                                   &message) ||
+             Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
+    ok = ok && QRCodePlanSequence(&plan->request, &message, symbols, plan->settings, &split, f);
+    for (int k = 0; ok && k < split.nCount; ++k) {
+        QRCodeSequencePiece(&plan->request, &message, &split, k, &piece->request);
+        out[k] = EncodeQrWork(piece, f);
+        if (out[k] == nullptr) {
+            for (int j = 0; j < k; ++j) {
+                qrsym_symbol_free(out[j]);
+                out[j] = nullptr;
+            }
+            ok = false;
+        }
+    }
+    if (ok) *count = split.nCount;
+    QRCodeReleaseSequenceMessage(&message);
+    ReleaseBlock(piece);
+    ReleaseBlock(plan);
+    return ok;
 }
 
 }  // namespace qrsym

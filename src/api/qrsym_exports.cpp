@@ -294,6 +294,28 @@ QRSYM_API int QRSYM_CALL qrsym_encode(const qrsym_options* options, const void* 
     return qrsym_encode_detailed(options, data, length, out, nullptr);
 }
 
+QRSYM_API int QRSYM_CALL qrsym_encode_sequence(const qrsym_options* options, const void* data,
+                                               size_t length, int symbols, qrsym_symbol* out[16],
+                                               int* count, qrsym_error_details* details) {
+    qrsym::EncodeFailure failure;
+    qrsym::ClearFailure(&failure);
+    if (count != nullptr) *count = 0;
+    if (out != nullptr)
+        for (int k = 0; k < 16; ++k) out[k] = nullptr;
+    qrsym_options o;
+    if (out == nullptr || count == nullptr || (data == nullptr && length > 0) ||
+        !ReadOptions(options, &o)) {
+        failure.code = QRSYM_ERR_ARGUMENT;
+    } else if (qrsym::EncodeSequence(o, static_cast<const unsigned char*>(data), length, symbols,
+                                     out, count, &failure)) {
+        return QRSYM_OK;
+    } else if (failure.code == QRSYM_OK) {
+        failure.code = QRSYM_ERR_NO_MEMORY;
+    }
+    WriteDetails(failure, details);
+    return failure.code;
+}
+
 QRSYM_API void QRSYM_CALL qrsym_symbol_free(qrsym_symbol* symbol) {
     qrsym::ReleaseBlock(symbol);
 }

@@ -35,6 +35,12 @@ qrsym_symbol* NewSymbol(int width, int height, int segments);
 qrsym_symbol* EncodeSymbol(const qrsym_options& options, const unsigned char* data,
                            std::size_t length, bool wantDetails, EncodeFailure* failure);
 
+// Splits data over a Structured Append sequence of QR Code symbols (see
+// qrsym_encode_sequence) into out[0 .. *count - 1]; false with *failure
+// saying why, no symbol left and *count 0.
+bool EncodeSequence(const qrsym_options& options, const unsigned char* data, std::size_t length,
+                    int symbols, qrsym_symbol** out, int* count, EncodeFailure* failure);
+
 }  // namespace qrsym
 
 #endif

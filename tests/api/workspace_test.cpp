@@ -252,13 +252,13 @@ TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
                                              "DeleteObject"};
     // The qrsym API (qrsym/qrsym.h), every function exported.
     const std::set<std::string> api = {
-        "qrsym_options_init",    "qrsym_error_message",        "qrsym_encode",
-        "qrsym_encode_detailed", "qrsym_symbol_free",          "qrsym_symbol_width",
-        "qrsym_symbol_height",   "qrsym_symbol_modules",       "qrsym_symbol_module",
-        "qrsym_symbol_kind",     "qrsym_symbol_version",       "qrsym_symbol_level",
-        "qrsym_symbol_mask",     "qrsym_symbol_segment_count", "qrsym_symbol_segment",
-        "qrsym_rmqr_size",       "qrsym_rmqr_version",         "qrsym_bmp_style_init",
-        "qrsym_write_bmp",       "qrsym_bmp_to_memory"};
+        "qrsym_options_init",    "qrsym_error_message",   "qrsym_encode",
+        "qrsym_encode_detailed", "qrsym_encode_sequence", "qrsym_symbol_free",
+        "qrsym_symbol_width",    "qrsym_symbol_height",   "qrsym_symbol_modules",
+        "qrsym_symbol_module",   "qrsym_symbol_kind",     "qrsym_symbol_version",
+        "qrsym_symbol_level",    "qrsym_symbol_mask",     "qrsym_symbol_segment_count",
+        "qrsym_symbol_segment",  "qrsym_rmqr_size",       "qrsym_rmqr_version",
+        "qrsym_bmp_style_init",  "qrsym_write_bmp",       "qrsym_bmp_to_memory"};
     for (const std::string& name : api)
         EXPECT_EQ(names.count(name), 1u) << name << " is not exported";
     // Names every shared object carries.

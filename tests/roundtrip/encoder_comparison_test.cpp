@@ -1,24 +1,20 @@
 // Symbol sizes side by side with zint's and qrencode's command lines on
-// realistic ASCII payloads at all four levels: the optimal segmentation is
-// never larger than either, and never larger than the look-ahead rules. The
-// test prints how often each encoder is larger than the optimum.
+// realistic ASCII payloads at all four levels: qrsym's optimal segmentation
+// (the program's default) is never larger than either, and never larger than
+// the look-ahead rules (the API's default). The test prints how often each
+// encoder is larger than the optimum.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
-#include "qr/encode/driver.h"
-#include "qr/encode/segments.h"
+#include "qrsym/qrsym.h"
+#include "support/api_symbols.h"
 #include "support/symbol_images.h"
-
-using namespace qrsym;
 
 namespace {
 
@@ -107,26 +103,24 @@ int VersionOfSide(int side) {
     return side >= 21 ? (side - 17) / 4 : 0;
 }
 
+// Version of the qrsym API's symbol with its defaults and the segmentation
+// given; optimal adds the automatic ECI, as the program's default does.
 int QrsymVersion(const std::string& data, int level, bool optimal, bool decode) {
-    auto request = std::make_unique<QrRequest>();
-    std::memset(request.get(), 0, sizeof(QrRequest));
-    request->nEcLevel = level;
-    request->nMode = MODE_AUTOMATIC;
-    request->nEci = -1;
-    request->nVersion = 1;
-    request->bAutoVersion = 1;
-    request->bOptimalSegments = optimal ? 1 : 0;
-    std::memcpy(request->szData, data.data(), data.size());
-    request->nDataLength = static_cast<int32_t>(data.size());
-    ModuleMatrix* matrix = QRCodeEncodeSymbol(request.get());
-    if (matrix == nullptr) return 0;
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.level = level;
+    if (optimal) {
+        o.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+        o.eci = QRSYM_ECI_AUTO;
+    }
+    const qrsym_test::SymbolPtr symbol = qrsym_test::Encode(o, data);
+    if (symbol == nullptr) return 0;
     if (decode) {
         const qrsym_test::Decoded d =
-            qrsym_test::DecodeZxing(qrsym_test::MatrixToImage(*matrix, 2));
+            qrsym_test::DecodeZxing(qrsym_test::SymbolToImage(symbol.get(), 2));
         EXPECT_TRUE(d.ok && d.bytes == data) << "optimal symbol not read back";
     }
-    ReleaseBlock(matrix);
-    return request->nVersion;
+    return qrsym_symbol_version(symbol.get());
 }
 
 struct Tally {

@@ -116,6 +116,11 @@ TEST(OptimalRoundTrip, QrCodePayloads) {
         {"fixed version 10", "ABC123456789012abc\x93\xFA", 1, 10},
         {"fixed version 27", "ABC123456789012abc\x93\xFA", 1, 27},
         QrCase("FNC1 first, '%' doubled", "01095011010209171720050810AB%12%").Fnc1First(),
+        QrCase("FNC1 first, GS written as '%'",
+               "010950110102091710ABC123\x1D"
+               "21XYZ%9\x1D"
+               "30")
+            .Fnc1First(),
         QrCase("ECI escapes", "12\x93\xFA~e000026\xC3\xA9t\xC3\xA9 123456~e000020\x93\xFA")
             .Tilde("12\x93\xFA\xC3\xA9t\xC3\xA9 123456\x93\xFA"),
         QrCase("Structured Append", "ABCDEFG 1234567890").Structured(),

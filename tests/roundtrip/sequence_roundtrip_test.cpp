@@ -1,21 +1,15 @@
-// Structured Append sequences: each symbol of a split reads with zxing-cpp
-// as its index, the count and the whole message's parity; zxing-cpp's merge
-// and zbar (all symbols side by side in one image) give back the message.
-#include "qr/encode/sequence.h"
-
+// Structured Append sequences from qrsym_encode_sequence: each symbol reads
+// with zxing-cpp as its index, the count and the whole message's parity;
+// zxing-cpp's merge and zbar (all symbols side by side in one image) give
+// back the message; no piece starts inside a character.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
-#include "qr/encode/driver.h"
-#include "qr/encode/segments.h"
+#include "qrsym/qrsym.h"
+#include "support/api_symbols.h"
 #include "support/symbol_images.h"
-
-using namespace qrsym;
 
 namespace {
 
@@ -25,69 +19,94 @@ struct SequenceCase {
     std::string message;  // the bytes read back; empty: the data
     int symbols;          // 0: fixed version, fewest symbols
     int version;          // the fixed version, or the search start
-    int level = 0;
-    int mode = MODE_AUTOMATIC;
-    int eci = -1;
+    int level = QRSYM_LEVEL_L;
+    int mode = QRSYM_MODE_AUTO;
+    int eci = QRSYM_ECI_NONE;
     bool tilde = false;
-    bool optimal = true;
+    int segmentation = QRSYM_SEGMENTATION_OPTIMAL;
 };
 
-std::unique_ptr<QrRequest> MessageRequest(const SequenceCase& c) {
-    auto r = std::make_unique<QrRequest>();
-    std::memset(r.get(), 0, sizeof(QrRequest));
-    r->nVersion = c.version;
-    r->bAutoVersion = c.symbols == 0 ? 0 : 1;
-    r->nEcLevel = c.level;
-    r->nMode = c.mode;
-    r->nEci = c.eci;
-    r->bTilde = c.tilde ? 1 : 0;
-    r->bOptimalSegments = c.optimal ? 1 : 0;
-    std::memcpy(r->szData, c.data.data(), c.data.size());
-    r->nDataLength = static_cast<int32_t>(c.data.size());
-    return r;
+qrsym_options OptionsOf(const SequenceCase& c) {
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.version = c.version;
+    o.fixed_version = c.symbols == 0 ? 1 : 0;
+    o.level = c.level;
+    o.mode = c.mode;
+    o.eci = c.eci;
+    o.tilde = c.tilde ? 1 : 0;
+    o.segmentation = c.segmentation;
+    return o;
 }
 
-// Splits, encodes and reads the sequence; returns the plan.
-SequencePlan ExpectSequenceReadsBack(const SequenceCase& c) {
+struct Sequence {
+    int code = -1;
+    std::vector<qrsym_test::SymbolPtr> symbols;
+    qrsym_error_details details{};
+};
+
+Sequence Split(const qrsym_options& o, const std::string& data, int symbols) {
+    Sequence s;
+    qrsym_symbol* out[16];
+    int count = -1;
+    s.details.size = sizeof s.details;
+    s.code = qrsym_encode_sequence(&o, data.data(), data.size(), symbols, out, &count, &s.details);
+    for (int k = 0; k < count; ++k) s.symbols.emplace_back(out[k]);
+    if (s.code != QRSYM_OK) {
+        EXPECT_EQ(count, 0);
+    }
+    return s;
+}
+
+// Byte offsets where a character starts: pairs of the Kanji ranges (no ECI),
+// UTF-8 sequences (ECI 26), single bytes otherwise.
+std::vector<bool> CharacterStarts(const std::string& bytes, bool utf8) {
+    std::vector<bool> starts(bytes.size() + 1, true);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (utf8) {
+            starts[i] = (b & 0xC0) != 0x80;
+        } else if (i + 1 < bytes.size()) {
+            const int pair = b * 256 + static_cast<unsigned char>(bytes[i + 1]);
+            const bool kanji = (pair & 0xFF) >= 0x40 && ((pair >= 0x8140 && pair <= 0x9FFC) ||
+                                                         (pair >= 0xE040 && pair <= 0xEBBF));
+            if (kanji) starts[++i] = false;
+        }
+    }
+    return starts;
+}
+
+// Splits, reads every symbol and the whole sequence; returns the split.
+Sequence ExpectSequenceReadsBack(const SequenceCase& c) {
     SCOPED_TRACE(c.name);
-    SequencePlan plan{};
-    const auto request = MessageRequest(c);
-    SequenceMessage message;
-    EXPECT_TRUE(QRCodePrepareSequence(request.get(), &message));
-    EXPECT_EQ(QRCodePlanSequence(request.get(), &message, c.symbols, &plan), SEQUENCE_OK);
+    Sequence s = Split(OptionsOf(c), c.data, c.symbols);
+    EXPECT_EQ(s.code, QRSYM_OK) << s.details.message;
     const std::string expected = c.message.empty() ? c.data : c.message;
     int parity = 0;
     for (unsigned char b : expected) parity ^= b;
-    EXPECT_EQ(message.nParity, parity);
+    const std::vector<bool> starts = CharacterStarts(expected, c.eci == 26);
 
     std::vector<qrsym_test::GrayImage> images;
-    auto piece = std::make_unique<QrRequest>();
-    for (int k = 0; k < plan.nCount; ++k) {
-        EXPECT_EQ(message.pCut[plan.nStart[k]], 1) << "piece " << k;
-        QRCodeSequencePiece(request.get(), &message, &plan, k, piece.get());
-        ModuleMatrix* matrix = QRCodeEncodeSymbol(piece.get());
-        if (matrix == nullptr) {
-            ADD_FAILURE() << "piece " << k << " does not build";
-            break;
-        }
-        EXPECT_EQ(piece->nVersion, plan.nVersion);
-        images.push_back(qrsym_test::MatrixToImage(*matrix, 3));
-        ReleaseBlock(matrix);
+    std::string joined;
+    for (size_t k = 0; k < s.symbols.size(); ++k) {
+        const qrsym_symbol* symbol = s.symbols[k].get();
+        EXPECT_EQ(qrsym_symbol_version(symbol), qrsym_symbol_version(s.symbols[0].get()));
+        images.push_back(qrsym_test::SymbolToImage(symbol, 3));
         const qrsym_test::Decoded d = qrsym_test::DecodeZxing(images.back());
-        EXPECT_TRUE(d.ok) << "piece " << k;
-        EXPECT_EQ(d.sequenceIndex, k);
-        EXPECT_EQ(d.sequenceSize, plan.nCount);
+        EXPECT_TRUE(d.ok) << "symbol " << k;
+        EXPECT_EQ(d.sequenceIndex, static_cast<int>(k));
+        EXPECT_EQ(d.sequenceSize, static_cast<int>(s.symbols.size()));
         EXPECT_EQ(d.sequenceId, std::to_string(parity));
-        EXPECT_EQ(d.bytes,
-                  expected.substr(static_cast<size_t>(plan.nStart[k]),
-                                  static_cast<size_t>(plan.nStart[k + 1] - plan.nStart[k])));
+        EXPECT_TRUE(joined.size() > expected.size() || starts[joined.size()])
+            << "symbol " << k << " starts inside a character at " << joined.size();
+        joined += d.bytes;
     }
-    QRCodeReleaseSequenceMessage(&message);
-    if (plan.nCount > 1) {
+    EXPECT_EQ(joined, expected);
+    if (s.symbols.size() > 1) {
         EXPECT_EQ(qrsym_test::DecodeZxingSequence(images).bytes, expected);
         EXPECT_EQ(qrsym_test::DecodeZbar(qrsym_test::SideBySide(images)).bytes, expected);
     }
-    return plan;
+    return s;
 }
 
 std::string Repeat(const std::string& s, int n) {
@@ -109,15 +128,17 @@ TEST(SequenceRoundTrip, SplitsReadBackWhole) {
         "caf\xC3\xA9 \xE2\x82\xAC"
         "5 \xF0\x9F\x98\x80 ",
         20);
-    SequenceCase cases[] = {
+    const SequenceCase cases[] = {
         {"URL text, version 3, fewest symbols", url, "", 0, 3},
         {"URL text in four symbols", url, "", 4, 1},
-        {"URL text in four symbols, look-ahead rules", url, "", 4, 1, 1, MODE_AUTOMATIC, -1, false,
-         false},
+        {"URL text in four symbols, look-ahead rules", url, "", 4, 1, QRSYM_LEVEL_M,
+         QRSYM_MODE_AUTO, QRSYM_ECI_NONE, false, QRSYM_SEGMENTATION_CLASSIC},
         {"Kanji pairs, version 2", kanji, "", 0, 2},
-        {"fixed Kanji mode in five symbols", Repeat("\x93\xFA\x96\x7B", 40), "", 5, 1, 0,
-         MODE_KANJI},
-        {"UTF-8 under ECI 26, version 2", utf8, "", 0, 2, 0, MODE_AUTOMATIC, 26},
+        {"fixed Kanji mode in five symbols", Repeat("\x93\xFA\x96\x7B", 40), "", 5, 1,
+         QRSYM_LEVEL_L, QRSYM_MODE_KANJI},
+        {"UTF-8 under ECI 26, version 2", utf8, "", 0, 2, QRSYM_LEVEL_L, QRSYM_MODE_AUTO, 26},
+        {"UTF-8 with automatic ECI, version 3", utf8, "", 0, 3, QRSYM_LEVEL_Q, QRSYM_MODE_AUTO,
+         QRSYM_ECI_AUTO},
         {"tilde escapes",
          Repeat("A~~B~d065~e000026\xC3\xA9"
                 "123456789",
@@ -125,60 +146,44 @@ TEST(SequenceRoundTrip, SplitsReadBackWhole) {
          Repeat("A~BA\xC3\xA9"
                 "123456789",
                 12),
-         3, 1, 2, MODE_AUTOMATIC, -1, true},
+         3, 1, QRSYM_LEVEL_Q, QRSYM_MODE_AUTO, QRSYM_ECI_NONE, true},
         {"one symbol", "HELLO", "", 1, 1},
     };
     for (const SequenceCase& c : cases) {
-        const SequencePlan plan = ExpectSequenceReadsBack(c);
+        const Sequence s = ExpectSequenceReadsBack(c);
         if (c.symbols > 0) {
-            EXPECT_EQ(plan.nCount, c.symbols) << c.name;
+            EXPECT_EQ(static_cast<int>(s.symbols.size()), c.symbols) << c.name;
         }
-    }
-    // Cuts keep characters whole: no piece starts on a pair's second byte or
-    // a UTF-8 continuation byte.
-    for (const SequenceCase* c : {&cases[3], &cases[5]}) {
-        const auto request = MessageRequest(*c);
-        SequenceMessage message;
-        ASSERT_TRUE(QRCodePrepareSequence(request.get(), &message));
-        for (int p = 1; p < message.nLength; ++p) {
-            const bool trail = c->eci == 26
-                                   ? (message.pData[p] & 0xC0) == 0x80
-                                   : message.pData[p - 1] == 0x93 || message.pData[p - 1] == 0x96 ||
-                                         message.pData[p - 1] == 0x8C;
-            EXPECT_EQ(message.pCut[p], trail ? 0 : 1) << c->name << " at " << p;
-        }
-        QRCodeReleaseSequenceMessage(&message);
     }
 }
 
-// The smallest common version for a count, and the fewest symbols for a
-// version, agree with each other; a message that needs more than 16 symbols
-// or fewer characters than symbols fails.
+// The smallest common version for a count and the fewest symbols for a
+// version agree; what cannot be split fails with its reason.
 TEST(SequenceRoundTrip, CountsVersionsAndLimits) {
     const std::string text = Repeat("ABCDEFGHIJ0123456789abcdefghij", 20);
-    SequencePlan byCount{};
-    {
-        SequenceCase c{"by count", text, "", 5, 1};
-        byCount = ExpectSequenceReadsBack(c);
-    }
-    SequenceCase smaller{"fixed version one below", text, "", 0, byCount.nVersion - 1};
-    const auto request = MessageRequest(smaller);
-    SequenceMessage message;
-    ASSERT_TRUE(QRCodePrepareSequence(request.get(), &message));
-    SequencePlan plan{};
-    const int result = QRCodePlanSequence(request.get(), &message, 0, &plan);
-    EXPECT_TRUE(result == SEQUENCE_TOO_LONG || plan.nCount > 5);
-    request->nVersion = 1;
-    EXPECT_EQ(QRCodePlanSequence(request.get(), &message, 0, &plan), SEQUENCE_TOO_LONG);
-    QRCodeReleaseSequenceMessage(&message);
+    const Sequence five = ExpectSequenceReadsBack({"five symbols", text, "", 5, 1});
+    ASSERT_EQ(five.symbols.size(), 5u);
+    const int version = qrsym_symbol_version(five.symbols[0].get());
+    const Sequence same = Split(OptionsOf({"at that version", text, "", 0, version}), text, 0);
+    EXPECT_EQ(same.symbols.size(), 5u);
+    const Sequence below = Split(OptionsOf({"one below", text, "", 0, version - 1}), text, 0);
+    EXPECT_TRUE(below.code == QRSYM_ERR_TOO_LONG || below.symbols.size() > 5);
 
-    SequenceCase tiny{"two bytes", "AB", "", 3, 1};
-    const auto small = MessageRequest(tiny);
-    ASSERT_TRUE(QRCodePrepareSequence(small.get(), &message));
-    EXPECT_EQ(QRCodePlanSequence(small.get(), &message, 3, &plan), SEQUENCE_TOO_SHORT);
-    EXPECT_EQ(QRCodePlanSequence(small.get(), &message, 2, &plan), SEQUENCE_OK);
-    EXPECT_EQ(plan.nCount, 2);
-    QRCodeReleaseSequenceMessage(&message);
+    const Sequence many = Split(OptionsOf({"version 1", text, "", 0, 1}), text, 0);
+    EXPECT_EQ(many.code, QRSYM_ERR_TOO_LONG);
+    EXPECT_EQ(many.details.reason, QRSYM_REASON_SEQUENCE_LIMIT);
+    const Sequence shortData = Split(OptionsOf({"two bytes", "AB", "", 3, 1}), "AB", 3);
+    EXPECT_EQ(shortData.code, QRSYM_ERR_ARGUMENT);
+    EXPECT_EQ(shortData.details.reason, QRSYM_REASON_SPLIT_SHORT);
+    EXPECT_EQ(Split(OptionsOf({"two bytes", "AB", "", 2, 1}), "AB", 2).symbols.size(), 2u);
+
+    qrsym_options o = OptionsOf({"numeric letters", "12A", "", 2, 1});
+    o.mode = QRSYM_MODE_NUMERIC;
+    EXPECT_EQ(Split(o, "12A", 2).code, QRSYM_ERR_MODE_DATA);
+    o = OptionsOf({"micro", "12", "", 2, 1});
+    o.kind = QRSYM_KIND_MICRO;
+    EXPECT_EQ(Split(o, "12", 2).code, QRSYM_ERR_UNSUPPORTED);
+    EXPECT_EQ(Split(OptionsOf({"17", "AB", "", 2, 1}), "AB", 17).code, QRSYM_ERR_ARGUMENT);
 }
 
 }  // namespace

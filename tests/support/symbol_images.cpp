@@ -209,6 +209,16 @@ Decoded DecodeZxingSequence(const std::vector<GrayImage>& images) {
     return d;
 }
 
+}  // namespace qrsym_test
+
+// zbar keeps the iconv handles it opens to join a Structured Append
+// sequence; the leak checker of the sanitizer builds leaves those to zbar.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:iconv_open\n";
+}
+
+namespace qrsym_test {
+
 Decoded DecodeZbar(const GrayImage& image) {
     using namespace zbar;
     Decoded d;

@@ -24,6 +24,24 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A PNG file's pixels in a libpng simplified-API format (1 byte a channel);
+// false when it is not a PNG.
+bool ReadPngPixels(const std::string& path, png_uint_32 format, std::vector<png_byte>* pixels,
+                   int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = format;
+    pixels->resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return true;
+}
+
 }  // namespace
 
 ScratchDir::ScratchDir() {
@@ -100,17 +118,11 @@ int RunShell(const std::string& command) {
 
 GrayImage ReadPngFile(const std::string& path, std::vector<unsigned>* rgb) {
     GrayImage img;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return img;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return img;
-    }
-    img.width = static_cast<int>(image.width);
-    img.height = static_cast<int>(image.height);
+    std::vector<png_byte> pixels;
+    int width = 0, height = 0;
+    if (!ReadPngPixels(path, PNG_FORMAT_RGB, &pixels, &width, &height)) return img;
+    img.width = width;
+    img.height = height;
     img.pixels.resize(static_cast<size_t>(img.width) * img.height);
     if (rgb != nullptr) rgb->resize(img.pixels.size());
     for (size_t i = 0; i < img.pixels.size(); ++i) {
@@ -123,16 +135,9 @@ GrayImage ReadPngFile(const std::string& path, std::vector<unsigned>* rgb) {
 
 std::vector<unsigned> ReadPngArgb(const std::string& path, int* width) {
     std::vector<unsigned> argb;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return argb;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return argb;
-    }
-    *width = static_cast<int>(image.width);
+    std::vector<png_byte> pixels;
+    int height = 0;
+    if (!ReadPngPixels(path, PNG_FORMAT_RGBA, &pixels, width, &height)) return argb;
     argb.resize(pixels.size() / 4);
     for (size_t i = 0; i < argb.size(); ++i) {
         const png_byte* p = &pixels[4 * i];

@@ -75,10 +75,10 @@ TEST(Installation, InstallsLibrariesHeadersProgramAndPackageFiles) {
 
     // The program carries the C++ and GCC run-times: it loads neither.
     const std::string dynamic = dir.File("dynamic");
-    ASSERT_EQ(RunShell(Quote(QRSYM_OBJDUMP) + " -p " +
-                       Quote(prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym") + " >" +
-                       Quote(dynamic)),
-              0);
+    ASSERT_EQ(
+        RunShell(Quote(QRSYM_OBJDUMP) + " -p " +
+                 Quote(prefix + "/" + QRSYM_INSTALL_BINDIR + "/qrsym") + " >" + Quote(dynamic)),
+        0);
     const std::string needed = Log(dynamic);
     EXPECT_NE(needed.find("NEEDED"), std::string::npos) << needed;
     for (const char* runtime : {"libstdc++", "libgcc_s"})
@@ -174,7 +174,8 @@ TEST_P(CConsumer, BuildsTheHostAgainstTheStaticLibraryAndRuns) {
     ExpectHostFiles(dir.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CConsumer, ::testing::Values("package", "pkg-config", "subdirectory"),
+INSTANTIATE_TEST_SUITE_P(Ways, CConsumer,
+                         ::testing::Values("package", "pkg-config", "subdirectory"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());

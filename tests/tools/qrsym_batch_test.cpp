@@ -1,10 +1,17 @@
 // The qrsym program's batches: one file per record, the same bytes on any
 // number of threads, failed records reported while the rest go on.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_support.h"
@@ -90,11 +97,26 @@ TEST(QrsymBatch, FilesAreTheSameOnOneAndEightThreads) {
               "qrsym: line 10: no data\n"
               "qrsym: line 100: the line is longer than the largest symbol holds (more than 7089 "
               "bytes)\n"
-              "qrsym: line 200: data too long for QR Code at level H: 3000 bytes given\n");
+              "qrsym: line 200: data too long for QR Code version 40 at level H in automatic mode: "
+              "3000 bytes given, at most 1273 fit\n");
     EXPECT_EQ(errors[1], errors[0]);
     ASSERT_EQ(trees[0].size(), 237u);
     ASSERT_TRUE(trees[0] == trees[1]) << "the same files, byte for byte";
+    // Run again over the files of the first run: they are replaced, and
+    // nothing else is left in the folder.
+    RunResult again =
+        RunQrsym({"--batch", "lines.txt", "-l", "H", "-q", "-o", "j1/deep/%n.png"}, dir.path());
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Tree(dir.File("j1")) == trees[0]);
     EXPECT_EQ(trees[0].front().first, "deep/001.png") << "numbers padded to the count's width";
+    for (int line : {1, 3, 6}) {
+        RunResult one = RunQrsym({"-l", "H", "-o", "one.png", lines[line - 1]}, dir.path());
+        ASSERT_EQ(one.status, 0) << one.err;
+        char name[16];
+        std::snprintf(name, sizeof name, "deep/%03d.png", line);
+        EXPECT_EQ(FileText(dir.File("one.png")), trees[0][line - 1].second)
+            << name << " is the file the program makes for the line alone";
+    }
     for (size_t i = 0; i < lines.size(); i += 7) {
         if (i == 9 || i == 99 || i == 199) continue;
         char name[48];
@@ -155,7 +177,8 @@ TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
                    "[01]09501101020917[10]A1\n"
                    "[01]09501101020918[10]A2\n"
                    "[7240]x[10]A3\n"
-                   "[7240]y\n");
+                   "[7240]y\n"
+                   "[10]5%[21]%\n");
     RunResult r = RunQrsym({"--batch=gs1.txt", "--gs1", "-q", "-o", "%n.png"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
@@ -169,6 +192,14 @@ TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
     EXPECT_EQ(d.bytes,
               "7240x\x1D"
               "10A3");
+    // zxing-cpp 1.4 drops what follows a "%%" inside an alphanumeric segment
+    // (a reader defect), so the '%' line is read with zbar.
+    d = DecodeZbar(ReadPngFile(dir.File("5.png")));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.bytes,
+              "105%\x1D"
+              "21%")
+        << "a '%' stays a '%'";
 }
 
 // The progress bar is drawn on a terminal only, and --quiet keeps it and the
@@ -202,11 +233,11 @@ TEST(QrsymBatch, ProgressBarOnlyOnATerminal) {
 TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
     ScratchDir dir;
     {
-        std::string line(9000, '9');
-        line += '\n';
-        std::string text;
-        for (int i = 0; i < 8000; ++i) text += line;  // 72 MB
-        WriteFileBytes(dir.File("big.txt"), text);
+        // Written a line at a time, so that this process stays small too (a
+        // child's peak counts what it shared with the parent before exec).
+        std::ofstream out(dir.File("big.txt"), std::ios::binary);
+        const std::string line = std::string(9000, '9') + "\n";
+        for (int i = 0; i < 8000; ++i) out << line;  // 72 MB
     }
     RunResult r = RunQrsym({"--batch", "big.txt", "-j", "2", "-q", "-o", "%n.png"}, dir.path());
     EXPECT_EQ(r.status, 1);
@@ -214,6 +245,54 @@ TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "kilobytes at most in any run";
+}
+
+// A TERM in the middle of a batch leaves whole files and no temporary one.
+TEST(QrsymBatch, SignalLeavesOnlyWholeFiles) {
+    ScratchDir dir;
+    {
+        std::ofstream out(dir.File("many.txt"), std::ios::binary);
+        for (int i = 0; i < 200000; ++i) out << "https://example.com/" << i << "\n";
+    }
+    const std::vector<std::string> args = {QRSYM_CLI_PATH, "--batch", "many.txt", "-j",        "4",
+                                           "-s",           "9",       "-o",       "out/%n.png"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGTERM, SIG_DFL);
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        int none = open("/dev/null", O_WRONLY);
+        dup2(none, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const std::string out = dir.File("out");
+    size_t made = 0;
+    for (int i = 0; i < 2000 && made < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::error_code e;
+        if (std::filesystem::is_directory(out, e))
+            made = static_cast<size_t>(std::distance(std::filesystem::directory_iterator(out),
+                                                     std::filesystem::directory_iterator()));
+    }
+    ASSERT_GE(made, 200u) << "the batch did not get going";
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(out)) {
+        const std::string name = e.path().filename().string();
+        ASSERT_NE(name[0], '.') << "a temporary file is left: " << name;
+        ASSERT_GT(ReadPngFile(e.path().string()).width, 0) << name << " is not a whole PNG";
+        ++files;
+    }
+    EXPECT_LT(files, 200000u) << "the signal came before the end";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "batch.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -18,9 +20,10 @@
 #include <vector>
 
 #include "batch_input.h"
-#include "data_rules.h"
 #include "gs1.h"
+#include "output.h"
 #include "print_size.h"
+#include "qrsym/qrsym.h"
 #include "symbol.h"
 #include "writers.h"
 
@@ -33,20 +36,30 @@ namespace {
 // Each worker writes a file under a temporary name of its own beside it and
 // renames it into place when it is complete, so that a failure or a signal
 // never leaves a partial file under the final name. A TERM, INT or HUP
-// signal removes the temporary files being written.
+// signal removes the temporary files being written: the workers block those
+// signals, so the handler runs on the reading thread, and each worker says
+// through its slot when it is creating a file, so that the handler waits for
+// the file to exist before it removes it.
 constexpr size_t kPathRoom = 4096;
 
+enum TempPhase { kNoTemp, kCreating, kTempExists };
+
 struct TempSlot {
-    volatile std::sig_atomic_t armed = 0;
+    std::atomic<int> phase{kNoTemp};
     char path[kPathRoom] = {};
 };
 
 TempSlot* g_tempSlots = nullptr;
 int g_tempSlotCount = 0;
+std::atomic<bool> g_ending{false};  // a signal is ending the program: no new files
 
 void RemoveTemporaries(int sig) {
-    for (int i = 0; i < g_tempSlotCount; ++i)
-        if (g_tempSlots[i].armed) unlink(g_tempSlots[i].path);
+    g_ending = true;
+    for (int i = 0; i < g_tempSlotCount; ++i) {
+        while (g_tempSlots[i].phase == kCreating) {
+        }
+        if (g_tempSlots[i].phase == kTempExists) unlink(g_tempSlots[i].path);
+    }
     std::signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -54,15 +67,23 @@ void RemoveTemporaries(int sig) {
 void InstallSignalCleanup(std::vector<TempSlot>* slots) {
     g_tempSlots = slots->data();
     g_tempSlotCount = static_cast<int>(slots->size());
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporaries;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    CatchEndingSignals(RemoveTemporaries);
 }
+
+// Blocks the ending signals in the threads started while it lives.
+class EndingSignalsBlocked {
+   public:
+    EndingSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~EndingSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+   private:
+    sigset_t old_;
+};
 
 std::string CannotWrite(const std::string& path, int err) {
     return "cannot write '" + path + "': " + std::strerror(err);
@@ -86,10 +107,113 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
 // What one worker keeps between its files.
 struct Worker {
     int id = 0;
-    std::string madeDir;  // the last folder known to exist
-    uint64_t temps = 0;   // temporary names used
+    std::string madeDir;       // the last folder known to exist
+    uint64_t temps = 0;        // temporary names used
+    bool unnamedFiles = true;  // the folder takes O_TMPFILE files
     TempSlot* slot = nullptr;
 };
+
+// Names a temporary file beside path and marks the slot as creating it;
+// false when a signal is ending the program or the name is too long.
+bool ArmTemporary(const std::string& dir, const std::string& path, Worker* w, std::string* temp,
+                  std::string* why) {
+    *temp = (dir.empty()  ? ""
+             : dir == "/" ? "/"
+                          : dir + "/") +
+            ".qrsym-" + std::to_string(getpid()) + "-" + std::to_string(w->id) + "-" +
+            std::to_string(w->temps++);
+    if (temp->size() >= kPathRoom) {
+        *why = CannotWrite(path, ENAMETOOLONG);
+        return false;
+    }
+    std::memcpy(w->slot->path, temp->c_str(), temp->size() + 1);
+    w->slot->phase = kCreating;
+    if (g_ending) {
+        w->slot->phase = kNoTemp;
+        *why = "stopped by a signal";
+        return false;
+    }
+    return true;
+}
+
+// Renames a complete temporary file to path and clears the slot.
+bool CommitTemporary(const std::string& temp, const std::string& path, Worker* w,
+                     std::string* why) {
+    const bool ok = rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        *why = CannotWrite(path, errno);
+        unlink(temp.c_str());
+    }
+    w->slot->phase = kNoTemp;
+    return ok;
+}
+
+// Writes the grid into fd and closes it; false with *why set.
+bool WriteDescriptor(const Options& o, const ModuleGrid& grid, int fd, const std::string& path,
+                     std::string* why) {
+    std::FILE* out = fdopen(fd, "wb");
+    if (out == nullptr) {
+        *why = CannotWrite(path, errno);
+        close(fd);
+        return false;
+    }
+    errno = 0;
+    bool ok = WriteForm(o, grid, out);
+    const int err = errno != 0 ? errno : EIO;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) *why = CannotWrite(path, err);
+    return ok;
+}
+
+// Writes an unnamed file in dir (O_TMPFILE) and gives it its name once it
+// is complete: one change to the folder per file, which is what limits many
+// threads writing into one folder, and nothing for a signal to remove.
+// Returns 1 when written, -1 when it failed (*why set), 0 when the file
+// system has no unnamed files or they cannot be linked.
+int WriteUnnamed(const Options& o, const ModuleGrid& grid, const std::string& dir,
+                 const std::string& path, Worker* w, std::string* why) {
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return 0;
+        *why = CannotWrite(path, errno);
+        return -1;
+    }
+    // The descriptor stays open for the link: a second one reads the file.
+    const int keep = dup(fd);
+    if (keep < 0 || !WriteDescriptor(o, grid, fd, path, why)) {
+        if (keep >= 0) close(keep);
+        if (keep < 0) close(fd);
+        if (keep < 0) *why = CannotWrite(path, errno);
+        return -1;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", keep);
+    int result = 1;
+    if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == ENOENT) {
+            result = 0;  // no /proc to link through: named files instead
+        } else if (errno != EEXIST) {
+            *why = CannotWrite(path, errno);
+            result = -1;
+        } else {
+            // An earlier file of that name is replaced through a named
+            // temporary file and a rename, as with no unnamed files.
+            std::string temp;
+            result = -1;
+            if (ArmTemporary(dir, path, w, &temp, why)) {
+                if (linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    w->slot->phase = kTempExists;
+                    if (CommitTemporary(temp, path, w, why)) result = 1;
+                } else {
+                    w->slot->phase = kNoTemp;
+                    *why = CannotWrite(path, errno);
+                }
+            }
+        }
+    }
+    close(keep);
+    return result;
+}
 
 bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string& path, Worker* w,
                      std::string* why) {
@@ -99,69 +223,93 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
     if (dir != w->madeDir) {
         if (!MakeDirectories(dir, why)) return false;
         w->madeDir = dir;
+        w->unnamedFiles = true;
+    }
+    if (w->unnamedFiles) {
+        const int written = WriteUnnamed(o, grid, dir, path, w, why);
+        if (written != 0) return written > 0;
+        w->unnamedFiles = false;
     }
     int fd = -1;
     std::string temp;
     for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-        temp = (dir.empty()  ? ""
-                : dir == "/" ? "/"
-                             : dir + "/") +
-               ".qrsym-" + std::to_string(getpid()) + "-" + std::to_string(w->id) + "-" +
-               std::to_string(w->temps++);
-        if (temp.size() >= kPathRoom) {
-            *why = CannotWrite(path, ENAMETOOLONG);
-            return false;
-        }
-        std::memcpy(w->slot->path, temp.c_str(), temp.size() + 1);
-        w->slot->armed = 1;
+        if (!ArmTemporary(dir, path, w, &temp, why)) return false;
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) w->slot->armed = 0;
+        const int err = errno;
+        w->slot->phase = fd >= 0 ? kTempExists : kNoTemp;
+        errno = err;
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
         *why = CannotWrite(path, errno);
         return false;
     }
-    std::FILE* out = fdopen(fd, "wb");
-    bool ok = out != nullptr && WriteForm(o, grid, out);
-    int err = errno != 0 ? errno : EIO;
-    if (out != nullptr) {
-        ok = std::fclose(out) == 0 && ok;
-    } else {
-        close(fd);
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    if (!WriteDescriptor(o, grid, fd, path, why)) {
         unlink(temp.c_str());
-        *why = CannotWrite(path, err);
+        w->slot->phase = kNoTemp;
+        return false;
     }
-    w->slot->armed = 0;
-    return ok;
+    return CommitTemporary(temp, path, w, why);
 }
 
 // ---- Symbols ---------------------------------------------------------------
 
-// The library's fixed exports share one held bitmap, so they encode one
-// symbol at a time.
-std::mutex g_encoderLock;
+// The library's options for the command line's settings. GS1 data is
+// segmented for the shortest bit stream, which also writes a '%' in its
+// data the way a reader under FNC1 gives it back.
+qrsym_options ApiOptions(const Options& o) {
+    qrsym_options a;
+    qrsym_options_init(&a);
+    a.kind = o.micro ? QRSYM_KIND_MICRO : o.rmqr ? QRSYM_KIND_RMQR : QRSYM_KIND_QR;
+    a.level = o.level;
+    a.version = o.version > 0 ? o.version : 0;
+    a.fixed_version = o.fixedVersion || ((o.micro || o.rmqr) && o.version > 0) ? 1 : 0;
+    a.rmqr_height = o.rmqrHeight;
+    switch (o.mode) {
+        case kModeNumeric:
+            a.mode = QRSYM_MODE_NUMERIC;
+            break;
+        case kModeAlphanumeric:
+            a.mode = QRSYM_MODE_ALPHANUMERIC;
+            break;
+        case kModeByte:
+            a.mode = QRSYM_MODE_BYTE;
+            break;
+        case kModeKanji:
+            a.mode = QRSYM_MODE_KANJI;
+            break;
+        default:
+            a.mode = QRSYM_MODE_AUTO;
+    }
+    a.segmentation = o.gs1 ? QRSYM_SEGMENTATION_OPTIMAL : QRSYM_SEGMENTATION_CLASSIC;
+    a.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
+    a.fnc1 = o.fnc1;
+    a.app_indicator = o.appIndicator >= 0 ? o.appIndicator : 0;
+    a.sa_index = o.structuredAppend ? o.saIndex : 0;
+    a.sa_total = o.structuredAppend ? o.saTotal : 0;
+    a.tilde = o.tilde ? 1 : 0;
+    if (o.verbose) {
+        a.diagnostic = [](void*, const char* line) { std::fprintf(stderr, "%s\n", line); };
+    }
+    return a;
+}
 
-bool EncodeRecord(const Options& o, const std::string& data, ModuleGrid* grid, std::string* why) {
-    if (o.mode != kModeAuto && o.mode != kModeByte && !FitsModeCharacters(data, o.mode, why)) {
-        *why = std::string("the data cannot be written in ") + ModeName(o.mode) + " mode: " + *why;
+// Encodes one record on the reentrant API; false with the library's reason.
+bool EncodeRecord(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
+                  std::string* why) {
+    qrsym_symbol* symbol = nullptr;
+    qrsym_error_details details{};
+    details.size = sizeof details;
+    if (qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, &details) != QRSYM_OK) {
+        *why = details.message;
         return false;
     }
-    if (o.rmqr) return EncodeRmqrGrid(o, data, grid, why);
-    if (data.size() <= QRSYM_MAX_DATA) {
-        const WorkSpace ws = MakeWorkSpace(o, data);
-        std::lock_guard<std::mutex> hold(g_encoderLock);
-        if (EncodeModuleGrid(ws, o.micro, grid)) return true;
-    }
-    *why = std::string("data too long for ") + (o.micro ? "Micro QR" : "QR Code") + " at level " +
-           LevelLetter(o.level) + ": " + std::to_string(data.size()) + " bytes given";
-    return false;
+    grid->width = qrsym_symbol_width(symbol);
+    grid->height = qrsym_symbol_height(symbol);
+    const uint8_t* modules = qrsym_symbol_modules(symbol);
+    grid->dark.assign(modules, modules + static_cast<size_t>(grid->width) * grid->height);
+    qrsym_symbol_free(symbol);
+    return true;
 }
 
 // ---- The run ---------------------------------------------------------------
@@ -175,7 +323,11 @@ struct Slot {
 };
 
 // Makes one record's file; false with *why when it cannot.
-bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGrid* grid) {
+bool WriteRecordFile(const Options& o, const Record& r, int64_t total, ModuleGrid* grid, Worker* w,
+                     std::string* why);
+
+bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, Slot* slot,
+                Worker* w, ModuleGrid* grid) {
     Record& r = slot->record;
     std::string* why = &slot->message;
     if (!r.error.empty()) {
@@ -196,7 +348,13 @@ bool MakeRecord(const Options& o, int64_t total, Slot* slot, Worker* w, ModuleGr
         }
         data = &elements;
     }
-    if (!EncodeRecord(o, *data, grid, why)) return false;
+    if (!EncodeRecord(options, *data, grid, why)) return false;
+    return WriteRecordFile(o, r, total, grid, w, why);
+}
+
+// Writes a record's symbol under its name, sized as asked.
+bool WriteRecordFile(const Options& o, const Record& r, int64_t total, ModuleGrid* grid, Worker* w,
+                     std::string* why) {
     const std::string path = ExpandNameTemplate(o.output, r, total);
     if (o.sideInches > 0) {
         Options sized = o;
@@ -273,6 +431,7 @@ class Pipeline {
    public:
     Pipeline(const Options& o, int workers, int64_t total)
         : o_(o),
+          options_(ApiOptions(o)),
           total_(total),
           ring_(static_cast<size_t>(64 * workers + 256)),
           progress_(!o.quiet && isatty(STDERR_FILENO), total),
@@ -282,8 +441,12 @@ class Pipeline {
         std::vector<TempSlot> temps(static_cast<size_t>(workers));
         InstallSignalCleanup(&temps);
         std::vector<std::thread> threads;
-        for (int i = 0; i < workers; ++i)
-            threads.emplace_back([this, i, &temps] { Work(i, &temps[static_cast<size_t>(i)]); });
+        {
+            EndingSignalsBlocked blocked;
+            for (int i = 0; i < workers; ++i)
+                threads.emplace_back(
+                    [this, i, &temps] { Work(i, &temps[static_cast<size_t>(i)]); });
+        }
         Record record;
         while (reader->Next(&record)) {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -338,7 +501,7 @@ class Pipeline {
             lock.unlock();
             s.message.clear();
             s.warnings.clear();
-            s.ok = MakeRecord(o_, total_, &s, &w, &grid);
+            s.ok = MakeRecord(o_, options_, total_, &s, &w, &grid);
             lock.lock();
             s.done = true;
             ++finished_;
@@ -394,6 +557,7 @@ class Pipeline {
     }
 
     const Options& o_;
+    const qrsym_options options_;
     const int64_t total_;
     std::vector<Slot> ring_;
     Progress progress_;
@@ -427,12 +591,6 @@ int RunBatch(const Options& o) {
         ReportError("cannot read '" + o.batchInput + "': " + std::strerror(errno));
         return kExitFailed;
     }
-    // The fixed exports print diagnostics on standard output: keep them off it.
-    std::FILE* out = SeparateLibraryOutput(o.verbose);
-    if (out == nullptr) {
-        ReportError(std::string("cannot set up standard output: ") + std::strerror(errno));
-        return kExitFailed;
-    }
     const int64_t total = CountRecords(in, o.batchCsv);
     const int workers = o.jobs > 0 ? o.jobs : ProcessorCount();
     // The most data any symbol takes: 7089 digits in a version 40 QR Code at
@@ -443,7 +601,6 @@ int RunBatch(const Options& o) {
     Pipeline pipeline(o, workers, total);
     const int status = pipeline.Run(&reader, workers);
     if (in != stdin) std::fclose(in);
-    std::fclose(out);
     return status;
 }
 

@@ -274,11 +274,7 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
-    // Under FNC1 a reader turns '%' in an alphanumeric segment into GS, and
-    // the encoder does not yet double it there: GS1 data with a '%' goes in
-    // byte mode, which carries it unchanged.
-    // rMQR writes it doubled.
-    if (o.gs1 && !o.rmqr && input.bytes.find('%') != std::string::npos) o.mode = kModeByte;
+    if (o.gs1 && Gs1NeedsByteMode(input.bytes)) o.mode = kModeByte;
     const std::string& data = input.bytes;
     std::FILE* out = SeparateLibraryOutput(o.verbose);
     if (out == nullptr) {

@@ -160,6 +160,13 @@ bool ParseColour(const char* text, COLORREF* colour, uint8_t* alpha) {
     return true;
 }
 
+// One of two words, in any case: *value is true for yes, false for no.
+bool ParseChoice(const char* text, const char* yes, const char* no, bool* value) {
+    if (strcasecmp(text, yes) != 0 && strcasecmp(text, no) != 0) return false;
+    *value = strcasecmp(text, yes) == 0;
+    return true;
+}
+
 // A physical length: a positive decimal number up to limit.
 bool ParseLength(const char* text, double limit, double* value) {
     if (!std::isdigit(static_cast<unsigned char>(text[0])) && text[0] != '.') return false;
@@ -636,9 +643,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 if (arg != nullptr) o->batchInput = arg;
                 break;
             case kOptBatchFormat:
-                if (strcasecmp(arg, "csv") == 0 || strcasecmp(arg, "lines") == 0) {
-                    o->batchCsv = strcasecmp(arg, "csv") == 0;
-                } else {
+                if (!ParseChoice(arg, "csv", "lines", &o->batchCsv)) {
                     ReportUsageError(BadValue(name, arg, "lines or csv"));
                     return false;
                 }
@@ -655,9 +660,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 o->quiet = true;
                 break;
             case kOptCheck:
-                if (strcasecmp(arg, "none") == 0 || strcasecmp(arg, "all") == 0) {
-                    o->gs1Check = strcasecmp(arg, "all") == 0;
-                } else {
+                if (!ParseChoice(arg, "all", "none", &o->gs1Check)) {
                     ReportUsageError(BadValue(name, arg, "all or none"));
                     return false;
                 }

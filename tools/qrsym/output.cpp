@@ -52,14 +52,7 @@ void InstallCleanupHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int sig : kCleanupSignals) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporaryAndDie;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    CatchEndingSignals(RemoveTemporaryAndDie);
 }
 
 // Holds the cleanup signals back while the record of the temporary file
@@ -107,6 +100,17 @@ void RandomName(char* name) {
 }
 
 }  // namespace
+
+void CatchEndingSignals(void (*handler)(int)) {
+    for (int sig : kCleanupSignals) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
 
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error) {
     if (path == "-") {

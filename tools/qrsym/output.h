@@ -20,6 +20,11 @@ struct OutputTarget {
     std::string path;  // the file finally written (symbolic links followed)
 };
 
+// Installs handler for the signals that end the program (TERM, INT, HUP),
+// leaving alone those the program was started with ignored. The handler
+// removes what it must and ends the program with the signal.
+void CatchEndingSignals(void (*handler)(int));
+
 // Classifies the output path ("-": standard output) and checks that it can
 // be written. False with *error set when it cannot.
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error);

@@ -11,7 +11,7 @@ namespace {
 // data bits grow unevenly (digits 4, 3, 3 bits; alphanumeric characters 6,
 // 5), so the state keeps the segment's length modulo its group size and every
 // character then costs a fixed number of bits: the sums are exact.
-enum : uint8_t {
+enum : int {
     kNumeric1,  // numeric, length 1 mod 3: the next digit costs 3 bits
     kNumeric2,  // numeric, length 2 mod 3: the next digit costs 3 bits
     kNumeric0,  // numeric, length 0 mod 3: the next digit costs 4 bits
@@ -19,20 +19,7 @@ enum : uint8_t {
     kAlnum0,    // alphanumeric, even length: the next character costs 6 bits
     kByte,
     kKanji,
-    kNone = 0xFF,  // no state before the first position
 };
-
-// Flags of a position: the state's character opened its segment (the other
-// states after a character can only continue one).
-enum : uint8_t {
-    kOpenedNumeric1 = 1,
-    kOpenedAlnum1 = 2,
-    kOpenedAlnum0 = 4,  // a doubled '%' that opened its segment
-    kOpenedByte = 8,
-    kOpenedKanji = 16,  // the pair ending at this position
-};
-
-constexpr int kInfinite = 0x3FFFFFFF;
 
 constexpr int ModeOfState(int state) {
     return state <= kNumeric0 ? MODE_NUMERIC
@@ -45,14 +32,142 @@ int HeaderBits(const SegmentCosts& costs, int mode) {
     return costs.nModeBits + costs.nCountBits[mode];
 }
 
-// The cheaper of continuing (cost cont) and opening (cost open); sets flag
-// in *flags when opening is strictly cheaper.
-inline int Cheaper(int cont, int open, uint8_t flag, uint8_t* flags) {
-    if (open < cont) {
-        *flags = static_cast<uint8_t>(*flags | flag);
-        return open;
+// The cheapest stream ending in a state, packed so that one comparison
+// orders paths: the bits in the high half, then the position where the open
+// segment started (times 8) and the state. Ties go to the segment opened
+// first, so a segment is continued rather than opened anew.
+using Path = int64_t;
+constexpr Path kBit = Path{1} << 32;
+constexpr Path kUnreachable = Path{1} << 60;  // far above any stream's bits
+constexpr Path kStateMask = 7;
+
+constexpr Path Bits(int n) {
+    return n * kBit;
+}
+
+// The path of `from` taken on into state `state` for `bits` more bits.
+inline Path Continue(Path from, int state, int bits) {
+    return ((from & ~kStateMask) | state) + Bits(bits);
+}
+
+inline Path Cheaper(Path a, Path b) {
+    return b < a ? b : a;
+}
+
+inline Path Reached(bool reached, Path path) {
+    return reached ? path : kUnreachable;
+}
+
+}  // namespace
+
+namespace {
+
+// The search. Returns a block of count + 1 entries (the caller releases it)
+// that links the segments of the shortest stream front to back: entry s of a
+// segment's first byte s holds its end (times 8) and its state; the first
+// segment's entry is entry 0. nullptr with *result a SEGMENTS_* code on
+// failure; *bits the stream's bits on success.
+uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
+                         int* result) {
+    // ends[i]: the low half of the cheapest path up to position i: where its
+    // last segment started and in which state it ends.
+    const size_t positions = static_cast<size_t>(count) + 1;
+    uint32_t* ends = static_cast<uint32_t*>(AllocateBlock(positions * 5));
+    if (ends == nullptr) {
+        *result = SEGMENTS_NO_MEMORY;
+        return nullptr;
     }
-    return cont;
+
+    // What each byte can be, found first in a pass of its own: the search's
+    // loop then carries no branch that the data decides. A mode that is not
+    // offered is never entered.
+    enum : uint8_t { kDigit = 1, kInSet = 2, kDoubled = 4, kPairStart = 8 };
+    uint8_t* classes = reinterpret_cast<uint8_t*>(ends + positions);
+    const bool numeric = costs.nCountBits[MODE_NUMERIC] > 0;
+    const bool alnum = costs.nCountBits[MODE_ALPHANUMERIC] > 0;
+    const bool byte = costs.nCountBits[MODE_BYTE] > 0;
+    const bool kanji = costs.bKanji && costs.nCountBits[MODE_KANJI] > 0;
+    const bool gs = costs.bFnc1 && costs.bFnc1Gs;
+    for (int i = 0; i < count; ++i) {
+        const int v = values[i];
+        const int pair = i + 1 < count ? v * 256 + values[i + 1] : 0;
+        classes[i] = static_cast<uint8_t>(
+            (numeric && IsNumeric(v) ? kDigit : 0) |
+            (alnum && (IsAlphanumeric(v) || (gs && v == kGroupSeparator)) ? kInSet : 0) |
+            (alnum && costs.bFnc1 && v == '%' ? kDoubled : 0) |
+            (kanji && IsKanji(pair) ? kPairStart : 0));
+    }
+    const Path openNumeric = Bits(HeaderBits(costs, MODE_NUMERIC) + 4);
+    const Path openAlnum = Bits(HeaderBits(costs, MODE_ALPHANUMERIC));
+    const Path openByte = Bits(HeaderBits(costs, MODE_BYTE) + 8);
+    const Path openKanji = Bits(HeaderBits(costs, MODE_KANJI) + 13);
+
+    // The cheapest paths up to the current position ending in each state;
+    // the Kanji state of the next position is known a position ahead.
+    Path n1 = kUnreachable, n2 = kUnreachable, n0 = kUnreachable;
+    Path a1 = kUnreachable, a0 = kUnreachable, b = kUnreachable;
+    Path k = kUnreachable, kAhead = kUnreachable;
+    Path start = 0;  // bits of the cheapest path up to the current position
+    for (int i = 0;; ++i) {
+        if (i > 0) {
+            const Path least =
+                Cheaper(Cheaper(Cheaper(n1, n2), Cheaper(n0, a1)), Cheaper(Cheaper(a0, b), k));
+            ends[i] = static_cast<uint32_t>(least);
+            start = least & ~(kBit - 1);
+            if (start >= kUnreachable) break;
+        }
+        if (i == count) break;
+
+        // A segment opened here starts at i.
+        const Path here = start | (static_cast<Path>(i) << 3);
+        const int c = classes[i];
+        const bool digit = (c & kDigit) != 0;
+        const Path next1 = Cheaper(Continue(n0, kNumeric1, 4), (here | kNumeric1) + openNumeric);
+        n0 = Reached(digit, Continue(n2, kNumeric0, 3));
+        n2 = Reached(digit, Continue(n1, kNumeric2, 3));
+        n1 = Reached(digit, next1);
+        // An alphanumeric character costs 6 then 5 bits; a doubled '%' is
+        // two characters, 11 bits whatever the parity.
+        const bool inSet = (c & kInSet) != 0;
+        const bool doubled = (c & kDoubled) != 0;
+        const Path single1 =
+            Cheaper(Continue(a0, kAlnum1, 6), (here | kAlnum1) + openAlnum + Bits(6));
+        const Path single0 = Continue(a1, kAlnum0, 5);
+        const Path double0 = Cheaper(a0 + Bits(11), (here | kAlnum0) + openAlnum + Bits(11));
+        const Path double1 = a1 + Bits(11);
+        a0 = Reached(inSet, doubled ? double0 : single0);
+        a1 = Reached(inSet, doubled ? double1 : single1);
+        b = Reached(byte, Cheaper(b + Bits(8), (here | kByte) + openByte));
+        // The pair starting here ends a position ahead.
+        const Path kanjiHere = k;
+        k = kAhead;
+        kAhead = Reached((c & kPairStart) != 0,
+                         Cheaper(kanjiHere + Bits(13), (here | kKanji) + openKanji));
+    }
+    if (start >= kUnreachable) {
+        ReleaseBlock(ends);
+        *result = SEGMENTS_UNREPRESENTABLE;
+        return nullptr;
+    }
+    *bits = static_cast<int>(start >> 32);
+
+    // The path read back from the end gives each segment's start; turn the
+    // links round so that they run from the front.
+    uint32_t link = ends[count];
+    for (int i = count; i > 0;) {
+        const int from = static_cast<int>(link >> 3);
+        const uint32_t before = from > 0 ? ends[from] : 0;
+        ends[from] = (static_cast<uint32_t>(i) << 3) | (link & kStateMask);
+        i = from;
+        link = before;
+    }
+    return ends;
+}
+
+// The segment whose link is at entry `from`.
+DataSegment SegmentAt(const uint32_t* links, int from) {
+    const int end = static_cast<int>(links[from] >> 3);
+    return DataSegment{ModeOfState(static_cast<int>(links[from] & kStateMask)), from, end - from};
 }
 
 }  // namespace
@@ -61,144 +176,12 @@ int OptimalSegments(const int* values, int count, const SegmentCosts& costs, Dat
                     int* bits) {
     *bits = 0;
     if (count <= 0) return 0;
-    // flags[i]: the kOpened* flags of the cheapest ways to reach each state
-    // after position i; best[i]: the cheapest state there.
-    const size_t positions = static_cast<size_t>(count) + 1;
-    uint8_t* flags = static_cast<uint8_t*>(AllocateBlock(2 * positions));
-    if (flags == nullptr) return SEGMENTS_NO_MEMORY;
-    uint8_t* best = flags + positions;
-
-    // A mode that is not offered is never entered.
-    const bool numeric = costs.nCountBits[MODE_NUMERIC] > 0;
-    const bool alnum = costs.nCountBits[MODE_ALPHANUMERIC] > 0;
-    const bool byte = costs.nCountBits[MODE_BYTE] > 0;
-    const bool kanji = costs.bKanji && costs.nCountBits[MODE_KANJI] > 0;
-    const int openNumeric = HeaderBits(costs, MODE_NUMERIC) + 4;
-    const int openAlnum = HeaderBits(costs, MODE_ALPHANUMERIC);
-    const int openByte = HeaderBits(costs, MODE_BYTE) + 8;
-    const int openKanji = HeaderBits(costs, MODE_KANJI) + 13;
-
-    // Cheapest streams up to the current position ending in each state; the
-    // Kanji state of the next position is known a position ahead.
-    int n1 = kInfinite, n2 = kInfinite, n0 = kInfinite, a1 = kInfinite, a0 = kInfinite;
-    int b = kInfinite, k = kInfinite, kAhead = kInfinite;
-    uint8_t flagAhead = 0;
-    int start = 0;  // cheapest stream up to the current position
-    best[0] = kNone;
-    for (int i = 0;; ++i) {
-        if (i > 0) {
-            const int ends[] = {n1, n2, n0, a1, a0, b, k};
-            int s = kNone;
-            start = kInfinite;
-            for (int e = 0; e <= kKanji; ++e) {
-                if (ends[e] < start) {
-                    start = ends[e];
-                    s = e;
-                }
-            }
-            best[i] = static_cast<uint8_t>(s);
-        }
-        if (i == count) break;
-
-        const int v = values[i];
-        uint8_t f = flagAhead;
-        if (numeric && IsNumeric(v)) {
-            const int next1 = Cheaper(n0 + 4, start + openNumeric, kOpenedNumeric1, &f);
-            n0 = n2 + 3;
-            n2 = n1 + 3;
-            n1 = next1;
-        } else {
-            n1 = n2 = n0 = kInfinite;
-        }
-        if (alnum && IsAlphanumeric(v)) {
-            if (costs.bFnc1 && v == '%') {  // two characters: 6 + 5 bits
-                a0 = Cheaper(a0 + 11, start + openAlnum + 11, kOpenedAlnum0, &f);
-                a1 = a1 + 11;
-            } else {
-                const int next1 = Cheaper(a0 + 6, start + openAlnum + 6, kOpenedAlnum1, &f);
-                a0 = a1 + 5;
-                a1 = next1;
-            }
-        } else {
-            a1 = a0 = kInfinite;
-        }
-        b = byte ? Cheaper(b + 8, start + openByte, kOpenedByte, &f) : kInfinite;
-        // The pair starting here ends a position ahead.
-        const int kanjiHere = k;
-        k = kAhead;
-        kAhead = kInfinite;
-        flagAhead = 0;
-        if (kanji && i + 1 < count && IsKanji(v * 256 + values[i + 1]))
-            kAhead = Cheaper(kanjiHere + 13, start + openKanji, kOpenedKanji, &flagAhead);
-        flags[i + 1] = f;
-        // Costs stay below kInfinite plus a few headers: nothing overflows.
-        if (n1 > kInfinite) n1 = kInfinite;
-        if (n2 > kInfinite) n2 = kInfinite;
-        if (n0 > kInfinite) n0 = kInfinite;
-        if (a1 > kInfinite) a1 = kInfinite;
-        if (a0 > kInfinite) a0 = kInfinite;
-        if (b > kInfinite) b = kInfinite;
-        if (kAhead > kInfinite) kAhead = kInfinite;
-    }
-    if (best[count] == kNone) {
-        ReleaseBlock(flags);
-        return SEGMENTS_UNREPRESENTABLE;
-    }
-    *bits = start;
-
-    // Walk back from the end, writing the segments from the last slot of
-    // out, then move them to the front.
-    int slot = count;
-    int i = count;
-    int state = best[count];
-    while (i > 0) {
-        const int end = i;
-        bool opened = false;
-        while (!opened) {
-            const uint8_t f = flags[i];
-            const bool doubled = costs.bFnc1 && values[i - 1] == '%';
-            switch (state) {
-                case kNumeric1:
-                    opened = (f & kOpenedNumeric1) != 0;
-                    state = kNumeric0;
-                    break;
-                case kNumeric2:
-                    state = kNumeric1;
-                    break;
-                case kNumeric0:
-                    state = kNumeric2;
-                    break;
-                case kAlnum1:
-                    if (!doubled) {
-                        opened = (f & kOpenedAlnum1) != 0;
-                        state = kAlnum0;
-                    }
-                    break;
-                case kAlnum0:
-                    if (doubled)
-                        opened = (f & kOpenedAlnum0) != 0;
-                    else
-                        state = kAlnum1;
-                    break;
-                case kByte:
-                    opened = (f & kOpenedByte) != 0;
-                    break;
-                default:
-                    opened = (f & kOpenedKanji) != 0;
-                    --i;
-                    break;
-            }
-            --i;
-        }
-        --slot;
-        out[slot].nMode = ModeOfState(state);
-        out[slot].nStart = i;
-        out[slot].nLength = end - i;
-        if (i > 0) state = best[i];
-    }
-    ReleaseBlock(flags);
-    const int n = count - slot;
-    for (int m = 0; m < n; ++m) out[m] = out[slot + m];
+    int result = 0;
+    uint32_t* links = SearchSegments(values, count, costs, bits, &result);
+    if (links == nullptr) return result;
+    int n = 0;
+    for (int i = 0; i < count; i += out[n++].nLength) out[n] = SegmentAt(links, i);
+    ReleaseBlock(links);
     return n;
 }
 
@@ -242,49 +225,62 @@ SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji) {
     costs.nCountBits[MODE_KANJI] = QRCodeCountBits(version, 4);
     costs.bFnc1 = fnc1;
     costs.bKanji = kanji;
+    costs.bFnc1Gs = fnc1;
     return costs;
 }
 
 bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
                          BitString* bits) {
     if (count <= 0) return true;
-    // The segments, then room for the values of a Kanji segment as its
-    // encoder takes them.
-    const size_t n = static_cast<size_t>(count);
-    auto* segments =
-        static_cast<DataSegment*>(AllocateBlock(n * sizeof(DataSegment) + n * sizeof(int)));
-    if (segments == nullptr) return false;
-    int* scratch = reinterpret_cast<int*>(segments + n);
     const SegmentCosts costs = QRCodeSegmentCosts(version, fnc1, kanji);
     int total = 0;
-    const int found = OptimalSegments(values, count, costs, segments, &total);
-    if (found < 0) {  // byte mode carries any byte, so only memory can fail
-        ReleaseBlock(segments);
-        return false;
+    int result = 0;
+    // Byte mode carries any byte, so only memory can fail.
+    uint32_t* links = SearchSegments(values, count, costs, &total, &result);
+    if (links == nullptr) return false;
+    // Kanji segments go to their encoder as pair values, in one block as
+    // large as the longest such segment needs.
+    size_t scratchValues = 0;
+    for (int i = 0; i < count;) {
+        const DataSegment s = SegmentAt(links, i);
+        if (s.nMode == MODE_KANJI && static_cast<size_t>(s.nLength / 2) > scratchValues)
+            scratchValues = static_cast<size_t>(s.nLength / 2);
+        i += s.nLength;
     }
-    for (int k = 0; k < found; ++k) {
-        const DataSegment& s = segments[k];
-        const int* v = values + s.nStart;
+    int* scratch = nullptr;
+    if (scratchValues > 0) {
+        scratch = static_cast<int*>(AllocateBlock(scratchValues * sizeof(int)));
+        if (scratch == nullptr) {
+            ReleaseBlock(links);
+            return false;
+        }
+    }
+    for (int i = 0; i < count;) {
+        const DataSegment s = SegmentAt(links, i);
+        i += s.nLength;
         switch (s.nMode) {
             case MODE_NUMERIC:
-                QRCodeEncodeNumeric(v, 0, s.nLength, version, bits);
+                QRCodeEncodeNumeric(values, s.nStart, s.nLength, version, bits);
                 break;
             case MODE_ALPHANUMERIC:
-                if (costs.bFnc1)
-                    QRCodeEncodeAlphanumericFnc1(v, 0, s.nLength, version, bits);
+                if (fnc1)
+                    QRCodeEncodeAlphanumericFnc1(values, s.nStart, s.nLength, version, bits);
                 else
-                    QRCodeEncodeAlphanumeric(v, 0, s.nLength, version, bits);
+                    QRCodeEncodeAlphanumeric(values, s.nStart, s.nLength, version, bits);
                 break;
             case MODE_BYTE:
-                QRCodeEncodeByte(v, 0, s.nLength, version, bits);
+                QRCodeEncodeByte(values, s.nStart, s.nLength, version, bits);
                 break;
-            default:
+            default: {
+                const int* v = values + s.nStart;
                 for (int j = 0; j < s.nLength / 2; ++j) scratch[j] = v[2 * j] * 256 + v[2 * j + 1];
                 QRCodeEncodeKanji(scratch, 0, s.nLength / 2, version, bits);
                 break;
+            }
         }
     }
-    ReleaseBlock(segments);
+    ReleaseBlock(scratch);
+    ReleaseBlock(links);
     return true;
 }
 

@@ -20,6 +20,8 @@ struct SegmentCosts {
                         // MODE_KANJI); 0: the mode is not offered
     bool bFnc1;         // FNC1 in effect: an alphanumeric '%' is written as "%%"
     bool bKanji;        // byte pairs of the Kanji ranges may go to Kanji mode
+    bool bFnc1Gs;       // with bFnc1: a GS byte (0x1D) may go to alphanumeric
+                        // mode, written as one '%'
 };
 
 // One segment of a segmentation: a mode id and a span of data bytes (for
@@ -55,7 +57,7 @@ int SegmentCharacters(const int* values, const DataSegment& segment, const Segme
 // Bits of one segment under costs: mode indicator, count indicator and data.
 int SegmentBits(const int* values, const DataSegment& segment, const SegmentCosts& costs);
 
-// The costs of a QR Code version's count-width group.
+// The costs of a QR Code version's count-width group (GS as '%' under FNC1).
 SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji);
 
 // Writes the shortest segmentation of values[0 .. count) (byte values) for

@@ -67,11 +67,12 @@ int QRCodeEncodeNumeric(const int* values, int start, int count, int version, Bi
 
 namespace {
 
-// The alphanumeric segment of the run from start; with doublePercent every
-// '%' goes out twice, and the count says so.
+// The alphanumeric segment of the run from start; with doublePercent (FNC1)
+// every '%' goes out twice, and the count says so, and a GS goes out as '%'.
 int EncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits,
                        bool doublePercent) {
-    const int n = GatherRun(values, start, count, IsAlphanumeric);
+    const int n = doublePercent ? GatherRun(values, start, count, IsFnc1Alphanumeric)
+                                : GatherRun(values, start, count, IsAlphanumeric);
     const int* v = values + start;
     AppendHeader(bits, 2, QRCodeAlphanumericChars(values, start, n, doublePercent), version, 2);
     if (!doublePercent) {
@@ -79,22 +80,8 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
                          [bits](int value, int width) { BitStringAppend(bits, value, width); });
         return start + n;
     }
-    // Characters are paired as written, so a doubled '%' may straddle pairs.
-    int pending = -1;
-    auto put = [&](int value) {
-        if (pending < 0) {
-            pending = value;
-        } else {
-            BitStringAppend(bits, 45 * pending + value, 11);
-            pending = -1;
-        }
-    };
-    for (int i = 0; i < n; ++i) {
-        const int value = alnumValueTable.value[v[i]];
-        put(value);
-        if (v[i] == '%') put(value);
-    }
-    if (pending >= 0) BitStringAppend(bits, pending, 6);
+    PackAlphanumericFnc1(v, n,
+                         [bits](int value, int width) { BitStringAppend(bits, value, width); });
     return start + n;
 }
 

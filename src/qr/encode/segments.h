@@ -51,6 +51,14 @@ inline bool IsAlphanumeric(int value) {
     return static_cast<unsigned>(value) < 256u && alnumValueTable.value[value] >= 0;
 }
 
+// Under FNC1 a single '%' in an alphanumeric segment reads as the field
+// separator GS (0x1D), so such a segment carries GS too (written '%') and a
+// '%' of the data is written "%%".
+constexpr int kGroupSeparator = 0x1D;
+inline bool IsFnc1Alphanumeric(int value) {
+    return value == kGroupSeparator || IsAlphanumeric(value);
+}
+
 // A double-byte value in one of the Kanji ranges 0x8140-0x9FFC and
 // 0xE040-0xEBBF whose second byte is 0x40 or more, i.e. one that Kanji mode
 // can represent (a pair such as 0x8200 would read back as another character).
@@ -102,6 +110,31 @@ void PackAlphanumeric(const Unit* v, int n, Append&& append) {
     if (i < n) append(value[v[i]], 6);
 }
 
+// The same under FNC1: every '%' is written "%%" and a GS byte (0x1D) as one
+// '%'. Characters are paired as written, so a doubled '%' may straddle pairs.
+template <typename Unit, typename Append>
+void PackAlphanumericFnc1(const Unit* v, int n, Append&& append) {
+    const signed char* value = alnumValueTable.value;
+    int pending = -1;
+    auto put = [&](int character) {
+        if (pending < 0) {
+            pending = character;
+        } else {
+            append(45 * pending + character, 11);
+            pending = -1;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        if (v[i] == kGroupSeparator) {
+            put(value['%']);
+            continue;
+        }
+        put(value[v[i]]);
+        if (v[i] == '%') put(value[v[i]]);
+    }
+    if (pending >= 0) append(pending, 6);
+}
+
 // Decimal number spelt by n (1..3) digit characters; 0 for any other n.
 int DigitsToNumber(const char* digits, int n);
 
@@ -113,7 +146,8 @@ int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int versio
 
 // The alphanumeric encoder for a symbol with FNC1 (first or second
 // position), where readers take a single '%' as the field separator (GS):
-// every '%' of the data is written as "%%" and counted as two characters.
+// every '%' of the data is written as "%%" and counted as two characters,
+// and a GS byte (0x1D) is written as one '%'.
 int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int version,
                                  BitString* bits);
 

@@ -1,8 +1,10 @@
 #include "qr/encode/sequence.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "api/allocation.h"
+#include "base/utf8.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/driver.h"
 #include "qr/encode/input_prep.h"
@@ -84,14 +86,21 @@ void FillPiece(const QrRequest* request, const SequenceMessage* m, int from, int
 struct Planner {
     const QrRequest* request;
     const SequenceMessage* m;
+    const QrSettings* settings;
     QrRequest* piece;
     BitString* bits;
     int* cuts;  // the positions where a piece may start, ascending, ending with nLength
     int nCuts;
+    EncodeFailure failure;  // of the last build
+
+    bool Build(int from, int to, int version) {
+        FillPiece(request, m, from, to, version, 1, kMaxSequenceSymbols, piece);
+        ClearFailure(&failure);
+        return QRCodeBuildBitStream(piece, bits, *settings, &failure);
+    }
 
     bool Fits(int from, int to, int version) {
-        FillPiece(request, m, from, to, version, 1, kMaxSequenceSymbols, piece);
-        if (!QRCodeBuildBitStream(piece, bits)) return false;
+        if (!Build(from, to, version)) return false;
         const int capacity =
             capacityTable[(version - 1) * 4 + request->nEcLevel][kDataCodewordsColumn];
         return (bits->nLength + 7) / 8 <= capacity;
@@ -132,7 +141,8 @@ struct Planner {
 
 }  // namespace
 
-bool QRCodePrepareSequence(const QrRequest* request, SequenceMessage* message) {
+bool QRCodePrepareSequence(const QrRequest* request, bool autoEci, unsigned char* expansion,
+                           SequenceMessage* message) {
     *message = SequenceMessage{};
     int length = DataLength(request);
     if (length < 0 || length > static_cast<int>(sizeof request->szData) - 1) return false;
@@ -144,7 +154,7 @@ bool QRCodePrepareSequence(const QrRequest* request, SequenceMessage* message) {
         if (scratch == nullptr) return false;
         std::memcpy(scratch, request, sizeof(QrRequest));
         scratch->pEciMarks = nullptr;
-        data = QRCodeExpandTilde(scratch, data, &length);
+        data = QRCodeExpandTildeInto(scratch, data, &length, expansion);
         if (data == nullptr) {
             ReleaseBlock(scratch);
             return false;
@@ -160,6 +170,7 @@ bool QRCodePrepareSequence(const QrRequest* request, SequenceMessage* message) {
         std::memcpy(message->pData, data, n);
         message->nLength = length;
         int eci = request->nEci < 0 ? -1 : request->nEci;
+        if (autoEci) eci = IsUtf8BeyondAscii(data, n) ? 26 : -1;
         int parity = 0;
         for (int p = 0; p <= length; ++p) {
             if (marks != nullptr && marks[p] >= 0) eci = marks[p];
@@ -184,39 +195,40 @@ void QRCodeReleaseSequenceMessage(SequenceMessage* message) {
     *message = SequenceMessage{};
 }
 
-int QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message, int symbols,
-                       SequencePlan* plan) {
-    if (symbols < 0 || symbols > kMaxSequenceSymbols) return SEQUENCE_BAD_REQUEST;
+bool QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message, int symbols,
+                        const QrSettings& settings, SequencePlan* plan, EncodeFailure* f) {
+    if (symbols < 0 || symbols > kMaxSequenceSymbols) return Fail(f, QRSYM_ERR_ARGUMENT);
     if (symbols == 0 && (request->nVersion < 1 || request->nVersion > 40))
-        return SEQUENCE_BAD_REQUEST;
-    if (request->nEcLevel < 0 || request->nEcLevel > 3) return SEQUENCE_BAD_REQUEST;
+        return Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_VERSION);
     const int n = message->nLength;
-    Planner planner{request, message, nullptr, nullptr, nullptr, 0};
+    Planner planner{request, message, &settings, nullptr, nullptr, nullptr, 0, EncodeFailure{}};
     planner.piece = static_cast<QrRequest*>(AllocateBlock(sizeof(QrRequest)));
     planner.bits = static_cast<BitString*>(AllocateBlock(sizeof(BitString)));
     planner.cuts = static_cast<int*>(AllocateBlock((static_cast<size_t>(n) + 1) * sizeof(int)));
-    int result = SEQUENCE_OK;
+    bool ok = true;
     if (planner.piece == nullptr || planner.bits == nullptr || planner.cuts == nullptr) {
-        result = SEQUENCE_NO_MEMORY;
+        ok = Fail(f, QRSYM_ERR_NO_MEMORY);
     } else {
         for (int p = 1; p <= n; ++p)
             if (message->pCut[p] != 0) planner.cuts[planner.nCuts++] = p;
         if (n == 0) planner.cuts[planner.nCuts++] = 0;
-        // An empty piece in the largest symbol builds unless the request
-        // itself is at fault.
-        if (!planner.Fits(0, 0, 40)) result = SEQUENCE_BAD_REQUEST;
+        // The whole message as one stream of the largest version: what the
+        // encoder refuses there (options, bytes a fixed mode cannot carry)
+        // no split mends. Length alone is left to the split.
+        if (!planner.Build(0, n, 40) && planner.failure.code != QRSYM_ERR_TOO_LONG) {
+            *f = planner.failure;
+            ok = false;
+        }
     }
     int starts[kMaxSequenceSymbols + 1];
     int count = 0;
     int version = request->nVersion;
-    if (result == SEQUENCE_OK && symbols == 0) {
+    if (ok && symbols == 0) {
         count = planner.Greedy(version, starts);
-        if (count == 0) result = SEQUENCE_TOO_LONG;
-    } else if (result == SEQUENCE_OK) {
+    } else if (ok) {
         // The smallest version whose fewest pieces are not more than asked.
-        int lo = request->bAutoVersion != 0 && version >= 1 && version <= 40 ? version : 1;
-        if (request->bAutoVersion == 0) lo = version;
-        int hi = 40;
+        int lo = request->bAutoVersion == 0 || (version >= 1 && version <= 40) ? version : 1;
+        int hi = request->bAutoVersion == 0 ? lo : 40;
         int found = 0;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
@@ -227,55 +239,61 @@ int QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message,
             } else {
                 lo = mid + 1;
             }
-            if (request->bAutoVersion == 0) break;
         }
-        if (found == 0) {
-            result = SEQUENCE_TOO_LONG;
-        } else {
-            version = found;
-            count = planner.Greedy(version, starts);
-            // Then cut the longest pieces in two near their middles until
-            // there are as many as asked; a part of a piece that fits fits.
-            while (result == SEQUENCE_OK && count < symbols) {
-                int widest = -1;
-                int cut = 0;
-                for (int k = 0; k < count; ++k) {
-                    const int from = starts[k];
-                    const int to = starts[k + 1];
-                    if (widest >= 0 && to - from <= starts[widest + 1] - starts[widest]) continue;
-                    int best = 0;
-                    for (int p = from + 1; p < to; ++p) {
-                        const int off = 2 * p - from - to;
-                        if (message->pCut[p] == 0) continue;
-                        if (best == 0 || (off < 0 ? -off : off) < from + to - 2 * best) best = p;
-                        if (off >= 0) break;
-                    }
-                    if (best != 0) {
-                        widest = k;
-                        cut = best;
-                    }
+        version = found;
+        if (found != 0) count = planner.Greedy(version, starts);
+        // Then cut the longest pieces in two near their middles until there
+        // are as many as asked; a part of a piece that fits fits.
+        while (count != 0 && count < symbols) {
+            int widest = -1;
+            int cut = 0;
+            for (int k = 0; k < count; ++k) {
+                const int from = starts[k];
+                const int to = starts[k + 1];
+                if (widest >= 0 && to - from <= starts[widest + 1] - starts[widest]) continue;
+                int best = 0;
+                for (int p = from + 1; p < to; ++p) {
+                    const int off = 2 * p - from - to;
+                    if (message->pCut[p] == 0) continue;
+                    if (best == 0 || (off < 0 ? -off : off) < from + to - 2 * best) best = p;
+                    if (off >= 0) break;
                 }
-                if (widest < 0) {
-                    result = SEQUENCE_TOO_SHORT;
-                    break;
+                if (best != 0) {
+                    widest = k;
+                    cut = best;
                 }
-                for (int k = count; k > widest; --k) starts[k + 1] = starts[k];
-                starts[widest + 1] = cut;
-                ++count;
-                if (!planner.Fits(starts[widest], cut, version) ||
-                    !planner.Fits(cut, starts[widest + 2], version))
-                    result = SEQUENCE_TOO_LONG;
             }
+            if (widest < 0) {
+                ok = Fail(f, QRSYM_ERR_ARGUMENT, QRSYM_FIELD_DATA);
+                f->reason = QRSYM_REASON_SPLIT_SHORT;
+                break;
+            }
+            for (int k = count; k > widest; --k) starts[k + 1] = starts[k];
+            starts[widest + 1] = cut;
+            ++count;
+            if (!planner.Fits(starts[widest], cut, version) ||
+                !planner.Fits(cut, starts[widest + 2], version))
+                count = 0;
         }
+    }
+    if (ok && count == 0) {
+        ok = Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
+        f->reason = QRSYM_REASON_SEQUENCE_LIMIT;
+        f->kind = QRSYM_KIND_QR;
+        f->level = request->nEcLevel;
+        f->version = symbols == 0 || request->bAutoVersion == 0 ? request->nVersion : 40;
+        f->mode = QRSYM_MODE_BYTE;
+        f->given = n;
+        f->capacity = -1;
     }
     ReleaseBlock(planner.piece);
     ReleaseBlock(planner.bits);
     ReleaseBlock(planner.cuts);
-    if (result != SEQUENCE_OK) return result;
+    if (!ok) return false;
     plan->nCount = count;
     plan->nVersion = version;
     for (int k = 0; k <= count; ++k) plan->nStart[k] = starts[k];
-    return SEQUENCE_OK;
+    return true;
 }
 
 void QRCodeSequencePiece(const QrRequest* request, const SequenceMessage* message,

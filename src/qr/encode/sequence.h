@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/encode_failure.h"
+#include "qr/encode/qr_work.h"
 #include "qr/encode/request.h"
 
 namespace qrsym {
@@ -29,24 +31,19 @@ struct SequencePlan {
     int32_t nStart[kMaxSequenceSymbols + 1];
 };
 
-// Results of QRCodePlanSequence.
-enum : int {
-    SEQUENCE_OK = 0,
-    SEQUENCE_BAD_REQUEST = 1,  // the message's request fails its checks
-    SEQUENCE_TOO_LONG = 2,     // no split within the bounds fits
-    SEQUENCE_TOO_SHORT = 3,    // fewer places to cut than symbols asked for
-    SEQUENCE_NO_MEMORY = 4,
-};
-
 // Prepares the message of request (data, tilde escapes, mode, ECI; its
 // Structured Append fields are ignored). A piece may start wherever the cut
 // keeps characters whole: never inside a tilde escape (the expansion makes
 // each one a byte or an ECI change), between the bytes of a pair that reads
 // as one Shift JIS character where Kanji can be written (no ECI or ECI 20;
 // fixed Kanji mode: even offsets), or inside a UTF-8 sequence under ECI 26.
-// False when the data cannot be expanded or no memory; *message then holds
-// nothing. Release with QRCodeReleaseSequenceMessage.
-bool QRCodePrepareSequence(const QrRequest* request, SequenceMessage* message);
+// autoEci: the message's ECI is 26 for valid UTF-8 with a byte above 0x7F
+// and none otherwise, decided once for the whole message (request->nEci is
+// used as it stands when false). expansion: a buffer of 7100 bytes for the
+// tilde expansion. False when no memory; *message then holds nothing.
+// Release with QRCodeReleaseSequenceMessage.
+bool QRCodePrepareSequence(const QrRequest* request, bool autoEci, unsigned char* expansion,
+                           SequenceMessage* message);
 void QRCodeReleaseSequenceMessage(SequenceMessage* message);
 
 // Splits the message. symbols 0: every symbol of version request->nVersion
@@ -54,9 +51,14 @@ void QRCodeReleaseSequenceMessage(SequenceMessage* message);
 // of the smallest version at or above request->nVersion (when
 // bAutoVersion; 1 when it is below 1) that holds every piece. Each piece is
 // measured with the request's own segmentation, Structured Append header
-// included, so every piece request of the plan builds.
-int QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message, int symbols,
-                       SequencePlan* plan);
+// included, by building its stream with settings (whose autoEci must be
+// off: the message's ECI is already decided), so every piece request of the
+// plan builds. False with *f saying why: the request's own faults as the
+// encoder finds them on the whole message; QRSYM_ERR_TOO_LONG when no split
+// within the bounds fits; QRSYM_ERR_ARGUMENT for symbols outside 0..16 or,
+// with reason QRSYM_REASON_SPLIT_SHORT, more symbols than places to cut.
+bool QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message, int symbols,
+                        const QrSettings& settings, SequencePlan* plan, EncodeFailure* f);
 
 // Fills *piece with the request of symbol k (0-based) of the plan: the
 // message's request with the piece's data (escapes written again where tilde

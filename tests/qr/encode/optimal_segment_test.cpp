@@ -26,7 +26,8 @@ std::vector<int> Values(const std::string& s) {
     return v;
 }
 
-// Pieces of the random strings: digits, upper and lower case, '%', Kanji
+// Pieces of the random strings: digits, upper and lower case, '%' and GS
+// (one and two alphanumeric characters under FNC1, bytes otherwise), Kanji
 // pairs at the ends of both ranges, a pair just outside them, and lone lead
 // bytes that pair with whatever follows.
 std::string RandomMixed(std::mt19937& rng, int pieces) {
@@ -46,7 +47,7 @@ std::string RandomMixed(std::mt19937& rng, int pieces) {
                 s += static_cast<char>('a' + rng() % 26);
                 break;
             case 4:
-                s += '%';
+                s += rng() % 2 == 0 ? '%' : '\x1D';
                 break;
             case 5:
                 s += kKanji[rng() % 7];
@@ -75,7 +76,8 @@ struct Exhaustive {
             case MODE_NUMERIC:
                 return IsNumeric(v[i]);
             case MODE_ALPHANUMERIC:
-                return IsAlphanumeric(v[i]);
+                return costs.bFnc1 && costs.bFnc1Gs ? IsFnc1Alphanumeric(v[i])
+                                                    : IsAlphanumeric(v[i]);
             case MODE_BYTE:
                 return true;
             default:
@@ -157,9 +159,9 @@ TEST(OptimalSegmentTest, EqualsExhaustiveSearchWithModesLeftOut) {
         SegmentCosts costs;
     };
     const Widths kWidths[] = {
-        {"numeric only, no indicator", {0, {0, 0, 3, 0}, false, true}},
-        {"numeric and alphanumeric", {1, {3, 0, 4, 0}, false, true}},
-        {"all four, two-bit indicator", {2, {4, 4, 5, 3}, false, true}},
+        {"numeric only, no indicator", {0, {0, 0, 3, 0}, false, true, false}},
+        {"numeric and alphanumeric", {1, {3, 0, 4, 0}, false, true, false}},
+        {"all four, two-bit indicator", {2, {4, 4, 5, 3}, false, true, false}},
     };
     std::mt19937 rng(77);
     for (int round = 0; round < 1000; ++round) {
