@@ -115,6 +115,7 @@ void PackAlphanumeric(const Unit* v, int n, Append&& append) {
 template <typename Unit, typename Append>
 void PackAlphanumericFnc1(const Unit* v, int n, Append&& append) {
     const signed char* value = alnumValueTable.value;
+    const int percent = value[static_cast<unsigned char>('%')];
     int pending = -1;
     auto put = [&](int character) {
         if (pending < 0) {
@@ -126,7 +127,7 @@ void PackAlphanumericFnc1(const Unit* v, int n, Append&& append) {
     };
     for (int i = 0; i < n; ++i) {
         if (v[i] == kGroupSeparator) {
-            put(value['%']);
+            put(percent);
             continue;
         }
         put(value[v[i]]);
