@@ -254,64 +254,6 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
 
 // ---- Symbols ---------------------------------------------------------------
 
-// The library's options for the command line's settings. GS1 data is
-// segmented for the shortest bit stream, which also writes a '%' in its
-// data the way a reader under FNC1 gives it back.
-qrsym_options ApiOptions(const Options& o) {
-    qrsym_options a;
-    qrsym_options_init(&a);
-    a.kind = o.micro ? QRSYM_KIND_MICRO : o.rmqr ? QRSYM_KIND_RMQR : QRSYM_KIND_QR;
-    a.level = o.level;
-    a.version = o.version > 0 ? o.version : 0;
-    a.fixed_version = o.fixedVersion || ((o.micro || o.rmqr) && o.version > 0) ? 1 : 0;
-    a.rmqr_height = o.rmqrHeight;
-    switch (o.mode) {
-        case kModeNumeric:
-            a.mode = QRSYM_MODE_NUMERIC;
-            break;
-        case kModeAlphanumeric:
-            a.mode = QRSYM_MODE_ALPHANUMERIC;
-            break;
-        case kModeByte:
-            a.mode = QRSYM_MODE_BYTE;
-            break;
-        case kModeKanji:
-            a.mode = QRSYM_MODE_KANJI;
-            break;
-        default:
-            a.mode = QRSYM_MODE_AUTO;
-    }
-    a.segmentation = o.gs1 ? QRSYM_SEGMENTATION_OPTIMAL : QRSYM_SEGMENTATION_CLASSIC;
-    a.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
-    a.fnc1 = o.fnc1;
-    a.app_indicator = o.appIndicator >= 0 ? o.appIndicator : 0;
-    a.sa_index = o.structuredAppend ? o.saIndex : 0;
-    a.sa_total = o.structuredAppend ? o.saTotal : 0;
-    a.tilde = o.tilde ? 1 : 0;
-    if (o.verbose) {
-        a.diagnostic = [](void*, const char* line) { std::fprintf(stderr, "%s\n", line); };
-    }
-    return a;
-}
-
-// Encodes one record on the reentrant API; false with the library's reason.
-bool EncodeRecord(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
-                  std::string* why) {
-    qrsym_symbol* symbol = nullptr;
-    qrsym_error_details details{};
-    details.size = sizeof details;
-    if (qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, &details) != QRSYM_OK) {
-        *why = details.message;
-        return false;
-    }
-    grid->width = qrsym_symbol_width(symbol);
-    grid->height = qrsym_symbol_height(symbol);
-    const uint8_t* modules = qrsym_symbol_modules(symbol);
-    grid->dark.assign(modules, modules + static_cast<size_t>(grid->width) * grid->height);
-    qrsym_symbol_free(symbol);
-    return true;
-}
-
 // ---- The run ---------------------------------------------------------------
 
 struct Slot {
@@ -348,7 +290,7 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         }
         data = &elements;
     }
-    if (!EncodeRecord(options, *data, grid, why)) return false;
+    if (!EncodeApiGrid(options, *data, grid, why)) return false;
     return WriteRecordFile(o, r, total, grid, w, why);
 }
 

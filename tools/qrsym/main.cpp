@@ -291,7 +291,7 @@ int Run(int argc, char** argv) {
                         ": " + Given(input, kModeByte, 1) + " given");
             return kExitFailed;
         }
-        if (!EncodeRmqrGrid(o, data, &grid, &why)) {
+        if (!EncodeApiGrid(ApiOptions(o), data, &grid, &why)) {
             ReportError(why);
             return kExitFailed;
         }

@@ -91,22 +91,47 @@ WorkSpace MakeWorkSpace(const Options& o, const std::string& data) {
     return ws;
 }
 
-bool EncodeRmqrGrid(const Options& o, const std::string& data, ModuleGrid* grid, std::string* why) {
-    qrsym_options options;
-    qrsym_options_init(&options);
-    options.kind = QRSYM_KIND_RMQR;
-    options.level = o.level;
-    options.version = o.version > 0 ? o.version : 0;
-    options.fixed_version = o.version > 0 ? 1 : 0;
-    options.rmqr_height = o.rmqrHeight;
-    static constexpr int kApiModes[5] = {QRSYM_MODE_ALPHANUMERIC, QRSYM_MODE_BYTE,
-                                         QRSYM_MODE_NUMERIC, QRSYM_MODE_KANJI, QRSYM_MODE_AUTO};
-    options.mode = kApiModes[o.mode >= 0 && o.mode <= kModeAuto ? o.mode : kModeAuto];
-    options.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
-    options.fnc1 = o.fnc1;
-    options.app_indicator = o.appIndicator < 0 ? 0 : o.appIndicator;
+qrsym_options ApiOptions(const Options& o) {
+    qrsym_options a;
+    qrsym_options_init(&a);
+    a.kind = o.micro ? QRSYM_KIND_MICRO : o.rmqr ? QRSYM_KIND_RMQR : QRSYM_KIND_QR;
+    a.level = o.level;
+    a.version = o.version > 0 ? o.version : 0;
+    a.fixed_version = o.fixedVersion || ((o.micro || o.rmqr) && o.version > 0) ? 1 : 0;
+    a.rmqr_height = o.rmqrHeight;
+    switch (o.mode) {
+        case kModeNumeric:
+            a.mode = QRSYM_MODE_NUMERIC;
+            break;
+        case kModeAlphanumeric:
+            a.mode = QRSYM_MODE_ALPHANUMERIC;
+            break;
+        case kModeByte:
+            a.mode = QRSYM_MODE_BYTE;
+            break;
+        case kModeKanji:
+            a.mode = QRSYM_MODE_KANJI;
+            break;
+        default:
+            a.mode = QRSYM_MODE_AUTO;
+    }
+    a.segmentation = o.gs1 ? QRSYM_SEGMENTATION_OPTIMAL : QRSYM_SEGMENTATION_CLASSIC;
+    a.eci = o.eci >= 0 ? static_cast<int32_t>(o.eci) : QRSYM_ECI_NONE;
+    a.fnc1 = o.fnc1;
+    a.app_indicator = o.appIndicator >= 0 ? o.appIndicator : 0;
+    a.sa_index = o.structuredAppend ? o.saIndex : 0;
+    a.sa_total = o.structuredAppend ? o.saTotal : 0;
+    a.tilde = o.tilde ? 1 : 0;
+    if (o.verbose) {
+        a.diagnostic = [](void*, const char* line) { std::fprintf(stderr, "%s\n", line); };
+    }
+    return a;
+}
+
+bool EncodeApiGrid(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
+                   std::string* why) {
     qrsym_symbol* symbol = nullptr;
-    qrsym_error_details details;
+    qrsym_error_details details{};
     details.size = sizeof details;
     if (qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, &details) != QRSYM_OK) {
         *why = details.message;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "options.h"
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
 
 namespace qrsym_cli {
@@ -36,10 +37,15 @@ WorkSpace MakeWorkSpace(const Options& o, const std::string& data);
 // false when the library makes no symbol. Leaves no bitmap held.
 bool EncodeModuleGrid(const WorkSpace& ws, bool micro, ModuleGrid* grid);
 
-// rMQR through the qrsym API: the symbol of the options (level, size or
-// height, mode, ECI, FNC1) and the data into *grid; false with the API's
-// sentence on the cause in *why.
-bool EncodeRmqrGrid(const Options& o, const std::string& data, ModuleGrid* grid, std::string* why);
+// The qrsym API's options for the command line's settings. GS1 data is
+// segmented for the shortest bit stream, which also writes a '%' in its data
+// the way a reader under FNC1 gives it back.
+qrsym_options ApiOptions(const Options& o);
+
+// Encodes data on the reentrant qrsym API into *grid; false with the
+// library's sentence on the cause in *why.
+bool EncodeApiGrid(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
+                   std::string* why);
 
 // QR Code: the largest number of leading data bytes (a multiple of unit)
 // that ws's settings can still encode, found by asking the library; -1 when
