@@ -10,6 +10,12 @@
 //  - "bitmap" rows: qrsym through QRCodeEncode2Bitmap / MicroQREncode2Bitmap at
 //    module size 1 and margin 0 (FreeWorkSpace included), libqrencode through
 //    its encode call including QRcode_free.
+//  - "api" rows: qrsym through qrsym_encode (qrsym_symbol_free included)
+//    against the same libqrencode call; beside them qrsym_encode against
+//    qrsym's own bitmap export, which it must not exceed.
+//  - "threads" rows: sixteen threads encoding the workload's payloads at
+//    once, qrsym through qrsym_encode and libqrencode through its encode
+//    call, in symbols per second.
 //  - "file" rows (QR Code workloads): both to a 24-bit BMP file at module size
 //    3 and margin 10, qrsym through QRCodeEncode2File, libqrencode through a
 //    row-wise BMP writer of its matrix whose files are byte for byte qrsym's
@@ -37,6 +43,10 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <chrono>
+#include <thread>
+
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
 
 namespace {
@@ -142,6 +152,23 @@ std::vector<WorkSpace> WorkSpaces(const Workload& w, int margin, int moduleSize)
 
 HBITMAP OursBitmap(const Workload& w, const WorkSpace& ws) {
     return w.micro ? MicroQREncode2Bitmap(&ws) : QRCodeEncode2Bitmap(&ws);
+}
+
+// The qrsym API's options for the workload: the same request as its
+// WorkSpace.
+qrsym_options ApiOptions(const Workload& w) {
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.kind = w.micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
+    o.level = w.level;
+    if (w.binary && !w.micro) o.mode = QRSYM_MODE_BYTE;
+    return o;
+}
+
+qrsym_symbol* OursApi(const qrsym_options& o, const std::string& payload) {
+    qrsym_symbol* symbol = nullptr;
+    qrsym_encode(&o, payload.data(), payload.size(), &symbol);
+    return symbol;
 }
 
 // ---- libqrencode side -------------------------------------------------------
@@ -325,6 +352,12 @@ bool CheckBoth(Workload& w) {
         }
         ours.push_back(w.micro ? (modules - 9) / 2 : (modules - 17) / 4);
         wrong += DecodeModules(dark, modules, w.micro) != payload;
+        // qrsym_encode gives the bitmap export's modules.
+        qrsym_symbol* symbol = OursApi(ApiOptions(w), payload);
+        const uint8_t* m = qrsym_symbol_modules(symbol);
+        wrong += symbol == nullptr || qrsym_symbol_width(symbol) != modules ||
+                 !std::equal(dark.begin(), dark.end(), m);
+        qrsym_symbol_free(symbol);
 
         QRcode* code = TheirsEncode(w, payload);
         if (code == nullptr) {
@@ -390,6 +423,17 @@ void BM_TheirsBitmap(benchmark::State& state, const Workload* w) {
     }
 }
 
+void BM_OursApi(benchmark::State& state, const Workload* w) {
+    const qrsym_options options = ApiOptions(*w);
+    size_t i = 0;
+    for (auto _ : state) {
+        qrsym_symbol* symbol = OursApi(options, w->payloads[i]);
+        benchmark::DoNotOptimize(symbol);
+        qrsym_symbol_free(symbol);
+        i = i + 1 == w->payloads.size() ? 0 : i + 1;
+    }
+}
+
 void BM_OursFile(benchmark::State& state, const Workload* w) {
     const std::vector<WorkSpace> spaces = WorkSpaces(*w, 10, 3);
     const std::string path = FilePath("qrsym", *w);
@@ -433,6 +477,28 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     bool contextShown_ = false;
 };
 
+constexpr int kThreads = 16;
+
+// Symbols per second of kThreads threads, each encoding `each` payloads of
+// the workload (from a place of its own in the set) with encode(payload).
+template <typename Encode>
+double SymbolsPerSecond(const Workload& w, long each, Encode encode) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            size_t i = size_t(t) * 5 % w.payloads.size();
+            for (long k = 0; k < each; ++k) {
+                encode(w.payloads[i]);
+                i = i + 1 == w.payloads.size() ? 0 : i + 1;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return double(kThreads) * double(each) / seconds;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();
@@ -442,6 +508,7 @@ double Median(std::vector<double> v) {
 // The ratio a row must stay within, or 0 when it has none.
 double Target(const Workload& w, const std::string& kind) {
     if (kind == "bitmap") return w.micro ? 0.67 : 0.5;
+    if (kind == "api") return 0;  // measured against the bitmap export below
     return w.ourVersion >= 7 ? 0.67 : 0;
 }
 
@@ -470,6 +537,8 @@ int main(int argc, char** argv) {
     for (const Workload& w : workloads) {
         benchmark::RegisterBenchmark((w.name + "/bitmap/qrsym").c_str(), BM_OursBitmap, &w);
         benchmark::RegisterBenchmark((w.name + "/bitmap/libqrencode").c_str(), BM_TheirsBitmap, &w);
+        benchmark::RegisterBenchmark((w.name + "/api/qrsym").c_str(), BM_OursApi, &w);
+        benchmark::RegisterBenchmark((w.name + "/api/libqrencode").c_str(), BM_TheirsBitmap, &w);
         if (!w.micro) {
             benchmark::RegisterBenchmark((w.name + "/file/qrsym").c_str(), BM_OursFile, &w);
             benchmark::RegisterBenchmark((w.name + "/file/libqrencode").c_str(), BM_TheirsFile, &w);
@@ -485,7 +554,7 @@ int main(int argc, char** argv) {
     reporter.SetErrorStream(&std::cerr);
     for (int round = 0; round < rounds; ++round)
         for (const Workload& w : workloads)
-            for (const char* kind : {"bitmap", "file"}) {
+            for (const char* kind : {"bitmap", "api", "file"}) {
                 if (std::strcmp(kind, "file") == 0 && w.micro) continue;
                 const char* order[2] = {"qrsym", "libqrencode"};
                 if (round % 2 == 1) std::swap(order[0], order[1]);
@@ -501,7 +570,7 @@ int main(int argc, char** argv) {
                  "versions", "qrsym", "libqrencode", "min", "median", "max", "target");
     bool allMet = true;
     for (const Workload& w : workloads)
-        for (const char* kind : {"bitmap", "file"}) {
+        for (const char* kind : {"bitmap", "api", "file"}) {
             std::string base = w.name + "/" + kind + "/";
             auto& ours = reporter.times[base + "qrsym"];
             auto& theirs = reporter.times[base + "libqrencode"];
@@ -521,6 +590,54 @@ int main(int argc, char** argv) {
                          Median(theirs) / 1000.0, *std::min_element(ratios.begin(), ratios.end()),
                          ratio, *std::max_element(ratios.begin(), ratios.end()), verdict);
         }
+
+    // qrsym_encode against qrsym's own bitmap export at module size 1: the
+    // API must cost no more (paired by round).
+    std::fprintf(stderr, "\nqrsym_encode / QRCodeEncode2Bitmap (module size 1) over %d rounds\n",
+                 rounds);
+    std::fprintf(stderr, "%-16s %-8s %11s %11s %7s %7s %7s %s\n", "workload", "versions", "api",
+                 "bitmap", "min", "median", "max", "target");
+    for (const Workload& w : workloads) {
+        auto& api = reporter.times[w.name + "/api/qrsym"];
+        auto& bitmap = reporter.times[w.name + "/bitmap/qrsym"];
+        if (api.empty() || api.size() != bitmap.size()) continue;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < api.size(); ++i) ratios.push_back(api[i] / bitmap[i]);
+        const double ratio = Median(ratios);
+        allMet = allMet && ratio <= 1.0;
+        std::fprintf(stderr, "%-16s %-8s %9.1fus %9.1fus %7.3f %7.3f %7.3f 1.00 %s\n",
+                     w.name.c_str(), w.versions.c_str(), Median(api) / 1000.0,
+                     Median(bitmap) / 1000.0, *std::min_element(ratios.begin(), ratios.end()),
+                     ratio, *std::max_element(ratios.begin(), ratios.end()),
+                     ratio <= 1.0 ? "met" : "MISSED");
+    }
+
+    // Sixteen threads at once: about a quarter of a second of work per
+    // thread for each encoder, three rounds, medians of symbols per second.
+    std::fprintf(stderr, "\n%d threads, symbols per second (median of 3 rounds)\n", kThreads);
+    std::fprintf(stderr, "%-16s %-8s %12s %12s %9s\n", "workload", "versions", "qrsym",
+                 "libqrencode", "ratio");
+    for (const Workload& w : workloads) {
+        const double single = Median(reporter.times[w.name + "/api/qrsym"]);
+        if (single <= 0) continue;
+        const long each = std::max(10L, std::min(200000L, long(0.25e9 / single)));
+        const qrsym_options options = ApiOptions(w);
+        std::vector<double> ours, theirs;
+        for (int round = 0; round < 3; ++round) {
+            ours.push_back(SymbolsPerSecond(w, each, [&](const std::string& payload) {
+                qrsym_symbol* symbol = OursApi(options, payload);
+                benchmark::DoNotOptimize(symbol);
+                qrsym_symbol_free(symbol);
+            }));
+            theirs.push_back(SymbolsPerSecond(w, each, [&](const std::string& payload) {
+                QRcode* code = TheirsEncode(w, payload);
+                benchmark::DoNotOptimize(code);
+                QRcode_free(code);
+            }));
+        }
+        std::fprintf(stderr, "%-16s %-8s %12.0f %12.0f %9.2f\n", w.name.c_str(), w.versions.c_str(),
+                     Median(ours), Median(theirs), Median(ours) / Median(theirs));
+    }
     std::fprintf(stderr, "%s\n", allMet ? "every target met" : "some target MISSED");
     benchmark::Shutdown();
     return 0;

@@ -128,9 +128,20 @@ cp -a "$pristine" "$root"
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "   (changes not committed are not part of the clone)"
 fi
-git clone --quiet --no-hardlinks --no-checkout "$repo" "$root/root/qrsym"
-git -C "$root/root/qrsym" checkout --quiet --detach "$(git rev-parse HEAD)"
+git clone --quiet --no-hardlinks --no-checkout "$repo" "$root/srv/qrsym"
+git -C "$root/srv/qrsym" checkout --quiet --detach "$(git rev-parse HEAD)"
+
+# The root is on this machine's network: its name servers, and the local
+# certificate authorities this machine trusts (a network that inspects TLS
+# has one), which Debian's ca-certificates adds to the system bundle when it
+# is installed and which Node's npm then takes from that bundle too.
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+node_ca=()
+if compgen -G "/usr/local/share/ca-certificates/*" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -rL /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+  node_ca=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+fi
 
 # What programs and the test suite expect of a running system: processes,
 # devices and terminals, a memory file system on /dev/shm, and /sys.
@@ -141,9 +152,9 @@ mount_in_root dev/pts -t devpts -o newinstance,ptmxmode=0666 devpts
 mount_in_root dev/shm -t tmpfs -o mode=1777 shm
 
 in_root() {
-  chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+  chroot "$root" /usr/bin/env -i HOME=/srv TERM=dumb LANG=C.UTF-8 "${node_ca[@]}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c "cd /root/qrsym && $1"
+    /bin/bash -c "cd /srv/qrsym && $1"
 }
 
 timed() {

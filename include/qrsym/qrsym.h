@@ -87,7 +87,10 @@ extern "C" {
 /* Mask (qrsym_options.mask). */
 #define QRSYM_MASK_AUTO (-1) /* lowest penalty score (default) */
 
-/* Receives each diagnostic line (mask scores), without its line end. */
+/* Receives each diagnostic line: for every QR Code symbol whose mask is chosen
+ * by score, one line per mask 0..7, "N1 N2 N3 N4" (its four penalty scores,
+ * the lines the fixed exports print without their tab and line end). Called
+ * on the encoding thread, during the call. */
 typedef void (*qrsym_diagnostic_fn)(void* context, const char* line);
 
 typedef struct qrsym_options {
@@ -163,12 +166,15 @@ typedef struct qrsym_error_details {
     int32_t version;        /*   `given` and `capacity` count: digits, characters, */
     int32_t mode;           /*   bytes or Kanji characters) */
     int64_t given;          /* QRSYM_ERR_TOO_LONG: the data's length in that unit */
-    int64_t capacity;       /*   and the most that fits; -1 where nothing fits */
+    int64_t capacity;       /*   and the most that fits: the longest leading part of
+                               the data that the symbol tried holds (for automatic
+                               mode found by trying); -1 where nothing fits */
     int64_t offset;         /* QRSYM_ERR_MODE_DATA: offset of the first byte the */
     int32_t value;          /*   mode cannot carry, and its value (0..255) */
     char message[200];      /* one English sentence naming the cause */
     int32_t reason;         /* QRSYM_REASON_*: the finer cause */
-    int32_t first_version;  /* QRSYM_ERR_TOO_LONG: the smallest version tried */
+    int32_t first_version;  /* QRSYM_ERR_TOO_LONG: the smallest version tried (the
+                               start of an automatic search) */
     int32_t before_escapes; /* QRSYM_ERR_TOO_LONG: non-zero when given and capacity
                                count the data as given, before tilde escapes (the
                                first check of a fixed version) */
@@ -197,9 +203,13 @@ QRSYM_API const char* QRSYM_CALL qrsym_error_message(int code);
 
 typedef struct qrsym_symbol qrsym_symbol;
 
-/* Encodes length bytes of data (any bytes; data may be NULL when length is
- * 0). Returns QRSYM_OK and a new symbol in *out, or a QRSYM_ERR_* code and
- * *out NULL. The symbol is the caller's: release it with qrsym_symbol_free. */
+/* Encodes length bytes of data (any bytes, zero bytes included; data may be
+ * NULL when length is 0). Returns QRSYM_OK and a new symbol in *out, or a
+ * QRSYM_ERR_* code and *out NULL: QRSYM_ERR_ARGUMENT (options or out NULL,
+ * data NULL with a length, options->size too small), QRSYM_ERR_OPTION,
+ * QRSYM_ERR_UNSUPPORTED, QRSYM_ERR_TOO_LONG (also for more than the 7100
+ * bytes one encode takes), QRSYM_ERR_MODE_DATA or QRSYM_ERR_NO_MEMORY. The
+ * symbol is the caller's: release it with qrsym_symbol_free. */
 QRSYM_API int QRSYM_CALL qrsym_encode(const qrsym_options* options, const void* data, size_t length,
                                       qrsym_symbol** out);
 
@@ -293,7 +303,9 @@ QRSYM_API void QRSYM_CALL qrsym_bmp_style_init(qrsym_bmp_style* style);
  * would change what the file is (other hard links, a mount point, a folder
  * that takes no new file) it is written in place; devices and pipes are
  * written directly. Returns QRSYM_OK, QRSYM_ERR_ARGUMENT (null symbol, style
- * or path, a style out of range, a picture above 4 GiB) or QRSYM_ERR_IO. */
+ * or path, a style out of range, a picture above 4 GiB), QRSYM_ERR_NO_MEMORY
+ * or QRSYM_ERR_IO (the file could not be written, also for want of memory
+ * while writing it). */
 QRSYM_API int QRSYM_CALL qrsym_write_bmp(const qrsym_symbol* symbol, const qrsym_bmp_style* style,
                                          const char* path);
 

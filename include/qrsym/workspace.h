@@ -42,12 +42,15 @@
  * is written as it is. A new file, or a regular file that a rename keeps what
  * it is, is written under a short random name in the same folder and renamed
  * over the path once complete, so a failure leaves the earlier file as it was
- * and no partial file; the replacement keeps the earlier file's owner, group
- * and permission bits, without set-user-ID, set-group-ID and sticky. A file
- * with other hard links, a mount point, a file whose owner or group a new
- * file cannot be given, or one in a folder that takes no new file, is
- * truncated and written in place instead: a failure there is still reported
- * (0), but may leave the file short. A link is written through to its file.
+ * and no partial file. On POSIX hosts the replacement keeps the earlier
+ * file's owner, group and permission bits, without set-user-ID, set-group-ID
+ * and sticky (extended attributes and access lists are not carried); on
+ * Windows it takes the folder's default security. A file with other hard
+ * links, a mount point, a file whose owner or group a new file cannot be
+ * given, or one in a folder that takes no new file (or, on Windows, that
+ * cannot be replaced while in use), is truncated and written in place
+ * instead: a failure there is still reported (0), but may leave the file
+ * short. A link is written through to the file it names.
  *
  * Compiles as C99 and as C++.
  */
@@ -151,6 +154,16 @@ QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* pat
  * Returns 1 when the file was written, 0 otherwise. */
 QRSYM_API int QRSYM_CALL Encode2File(const char* data, int ecLevel, int margin, int moduleSize,
                                      const char* path);
+
+/* Function types of the exports, for hosts that load the library at run time
+ * (GetProcAddress, dlsym). */
+typedef void(QRSYM_CALL* InitWorkSpaceFn)(WorkSpace*);
+typedef int(QRSYM_CALL* FreeWorkSpaceFn)(void);
+typedef HBITMAP(QRSYM_CALL* QRCodeEncode2BitmapFn)(const WorkSpace*);
+typedef int(QRSYM_CALL* QRCodeEncode2FileFn)(const WorkSpace*, const char*);
+typedef HBITMAP(QRSYM_CALL* MicroQREncode2BitmapFn)(const WorkSpace*);
+typedef int(QRSYM_CALL* MicroQREncode2FileFn)(const WorkSpace*, const char*);
+typedef int(QRSYM_CALL* Encode2FileFn)(const char*, int, int, int, const char*);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
+#include "render/render.h"
 #include "rmqr/rmqr_encode.h"
 
 namespace qrsym {
@@ -144,13 +145,7 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     s->version = version;
     s->level = work.request.nEcLevel;
     s->mask = work.maskUsed;
-    const int w = m.nWidth;
-    for (int x = 0; x < w; ++x) {
-        const int32_t* column = m.cells[x];
-        uint8_t* out = s->modules + x;
-        for (int y = 0; y < m.nHeight; ++y)
-            out[static_cast<size_t>(y) * w] = (column[y] & 0xF0) != 0;
-    }
+    MatrixToModuleRows(m, s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
         s->segments[k++] = qrsym_segment{ApiSegmentMode(e.mode), e.count};
@@ -352,14 +347,27 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
         o.segmentation == QRSYM_SEGMENTATION_OPTIMAL && o.mode == QRSYM_MODE_AUTO && length32 > 0;
     DataSegment segments[kMicroMostBytes];
     int segmentCount = 1;
-    for (int v = o.version; code != MICRO_OK; ++v) {
-        ClearFailure(f);
-        r->nVersion = v;
-        code = mixed ? MicroQREncodeMixed(r, data, length32, segments, &segmentCount, f)
-                     : MicroQREncodeSegment(r, data, length32, mode, f);
-        if (v >= last || (f->code != QRSYM_ERR_TOO_LONG && f->code != QRSYM_ERR_UNSUPPORTED)) break;
+    auto attempt = [&](bool withMixed) {
+        code = MICRO_TOO_LONG;
+        for (int v = o.version; code != MICRO_OK; ++v) {
+            ClearFailure(f);
+            r->nVersion = v;
+            code = withMixed ? MicroQREncodeMixed(r, data, length32, segments, &segmentCount, f)
+                             : MicroQREncodeSegment(r, data, length32, mode, f);
+            if (v >= last || (f->code != QRSYM_ERR_TOO_LONG && f->code != QRSYM_ERR_UNSUPPORTED))
+                break;
+        }
+    };
+    bool usedMixed = mixed;
+    attempt(mixed);
+    // Where no mix fits, one mode for all fits neither; its refusal names the
+    // mode the data needs and how much of it fits.
+    if (mixed && code != MICRO_OK &&
+        (f->code == QRSYM_ERR_TOO_LONG || f->code == QRSYM_ERR_UNSUPPORTED)) {
+        usedMixed = false;
+        attempt(false);
     }
-    if (!mixed) segments[0] = DataSegment{mode, 0, length32};
+    if (!usedMixed) segments[0] = DataSegment{mode, 0, length32};
     qrsym_symbol* symbol = code == MICRO_OK ? MicroSymbol(*r, segments, segmentCount, f) : nullptr;
     if (symbol == nullptr && f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength) {
         f->given = mode == MICRO_MODE_KANJI ? static_cast<int64_t>(length) / 2

@@ -113,7 +113,11 @@ void WriteMessage(const qrsym::EncodeFailure& f, char* out, size_t room) {
     const char level = "LMQH"[f.level & 3];
     switch (f.code) {
         case QRSYM_ERR_TOO_LONG:
-            if (f.capacity >= 0)
+            if (f.reason == QRSYM_REASON_SEQUENCE_LIMIT)
+                std::snprintf(out, room,
+                              "data too long for 16 symbols of %s at level %c: %lld bytes given",
+                              symbol, level, static_cast<long long>(f.given));
+            else if (f.capacity >= 0)
                 std::snprintf(out, room,
                               "data too long for %s at level %c in %s mode: %lld %s given, at "
                               "most %lld fit%s",
@@ -166,7 +170,11 @@ void WriteMessage(const qrsym::EncodeFailure& f, char* out, size_t room) {
                               FieldName(f.field));
             return;
         default:
-            std::snprintf(out, room, "%s", qrsym_error_message(f.code));
+            if (f.reason == QRSYM_REASON_SPLIT_SHORT)
+                std::snprintf(out, room,
+                              "the data has fewer places to split than symbols asked for");
+            else
+                std::snprintf(out, room, "%s", qrsym_error_message(f.code));
             return;
     }
 }

@@ -393,11 +393,10 @@ bool WriteNew(const char* path, const Folder& folder, FileProducer produce, void
 // An existing regular file: opened for writing first (refused where an
 // ordinary open refuses), then replaced or written in place.
 bool WriteExisting(const char* path, const Folder& folder, FileProducer produce, void* context) {
-    const int fd = openat(folder.fd, folder.name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(folder.fd, folder.name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat target {};
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &target) != 0 || flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &target) != 0) {
         close(fd);
         return false;
     }

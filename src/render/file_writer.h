@@ -15,7 +15,8 @@ struct FileSink;
 bool FileSinkWrite(FileSink* sink, const void* bytes, size_t count);
 
 // Writes the file's bytes, in order and from the first, through the sink;
-// false on a failure of its own (the file then fails). Called once per file.
+// false on a failure of its own (the file then fails). Called at most once
+// per file.
 using FileProducer = bool (*)(void* context, FileSink* sink);
 
 // Writes the bytes the producer makes to path (an 8-bit path, as the
@@ -30,14 +31,16 @@ using FileProducer = bool (*)(void* context, FileSink* sink);
 //  - A new name, or a regular file that a rename keeps what it is, gets a
 //    new file written under a short random name in the same folder and
 //    renamed over it: a failure leaves the earlier file untouched and no
-//    partial file. The replacement takes the earlier file's permission bits
-//    without set-user-ID, set-group-ID and sticky, and its owner and group.
+//    partial file. On POSIX hosts the replacement takes the earlier file's
+//    permission bits without set-user-ID, set-group-ID and sticky, and its
+//    owner and group; on Windows the folder's default security.
 //  - A regular file that a rename would make into another file (it has other
 //    hard links, it is a mount point, its owner or group cannot be given to
-//    a new file, its folder lets no temporary file be made or renamed) is
-//    truncated and written in place; a failure is still reported, but the
-//    file may then be left short. Its set-user-ID and set-group-ID bits are
-//    cleared where the process may do so.
+//    a new file, its folder lets no temporary file be made or renamed, on
+//    Windows it cannot be replaced while in use) is truncated and written in
+//    place; a failure is still reported, but the file may then be left
+//    short. Its set-user-ID and set-group-ID bits are cleared where the
+//    process may do so.
 //  - A link to a file writes the file it names; the link stays.
 // Extended attributes and access lists are not carried to a replacement.
 bool WriteOutputFile(const char* path, FileProducer produce, void* context);

@@ -2,6 +2,8 @@
 #ifndef QRSYM_RENDER_RENDER_H
 #define QRSYM_RENDER_RENDER_H
 
+#include <cstdint>
+
 #include "microqr/micro_request.h"
 #include "qr/matrix/module_matrix.h"
 #include "qrsym/workspace.h"
@@ -22,6 +24,11 @@ HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix);
 // stays the caller's. Rows or columns beyond the record, or a module size or
 // width of 0, give null.
 HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize);
+
+// The matrix's modules row by row (nWidth bytes per row, top row first), 1
+// where a cell is dark as the bitmaps draw it: the same packing the renderer
+// uses, without a bitmap. The matrix width must be 0..kMatrixStride.
+void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows);
 
 // Writes the bitmap as a 24-bit bottom-up BMP file at path; 1 on success, 0
 // on any failure: a bitmap that cannot be read or copied (no file is touched

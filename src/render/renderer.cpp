@@ -221,6 +221,13 @@ HBITMAP DrawBitmap(int size, Paint paint) {
 
 }  // namespace
 
+void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows) {
+    MatrixRows packed;
+    packed.Pack(matrix);
+    const size_t w = size_t(matrix.nWidth);
+    for (int y = 0; y < matrix.nHeight; ++y) std::memcpy(rows + size_t(y) * w, packed.Row(y), w);
+}
+
 HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix) {
     HBITMAP result = nullptr;
     if (ws != nullptr && matrix != nullptr && matrix->nWidth >= 0 &&

@@ -58,7 +58,8 @@ int FirstUncarried(int mode, const uint8_t* data, int length, bool fnc1) {
             return -1;
         case RMQR_ALPHANUMERIC:
             for (int i = 0; i < length; ++i)
-                if (!(fnc1 ? IsFnc1Alphanumeric(data[i]) : IsAlphanumeric(data[i]))) return i;
+                if (!(fnc1 ? Fnc1AlphanumericAt(data, i, length) : IsAlphanumeric(data[i])))
+                    return i;
             return -1;
         case RMQR_KANJI:
             // The pair that is no Kanji character, or a lone last byte.

@@ -28,6 +28,7 @@
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/bit_string.h"
 #include "qr/encode/input_prep.h"
+#include "qr/encode/optimal_segment.h"
 #include "qr/encode/request.h"
 #include "qr/encode/segments.h"
 #include "qrsym/qrsym.h"
@@ -446,9 +447,13 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, bool fnc1,
                     chars += alnum[v];
                 }
             }
+            // Under FNC1 "%%" is a '%' and a lone '%' the separator GS.
             for (size_t i = 0; i < chars.size(); ++i) {
-                if (fnc1 && chars[i] == '%' && (i + 1 == chars.size() || chars[++i] != '%'))
-                    return false;
+                if (fnc1 && chars[i] == '%' && (i + 1 == chars.size() || chars[i + 1] != '%')) {
+                    out->push_back(0x1D);
+                    continue;
+                }
+                if (fnc1 && chars[i] == '%') ++i;
                 out->push_back(chars[i]);
             }
         } else if (mode == 4) {
@@ -473,12 +478,13 @@ inline bool ParseSegments(const qrsym::BitString& bits, int version, bool fnc1,
     return true;
 }
 
-// Automatic segmentation of an arbitrary array of byte values. Byte 0 gives
-// the version (1 to 40) and, in its quotient by 40, FNC1 (odd); the rest are
-// the values. Whenever no segment can pass its count field (at most 255
-// values for versions 1 to 9, 2047 for 10 to 26; half as many characters
-// under FNC1, where a '%' takes two) and the stream fits, its segments must
-// read back as the values.
+// Automatic segmentation of an arbitrary array of byte values, by the
+// look-ahead rules and by the optimal search. Byte 0 gives the version (1 to
+// 40) and, in its quotient by 40, FNC1 (odd); the rest are the values.
+// Whenever no segment can pass its count field (at most 255 values for
+// versions 1 to 9, 2047 for 10 to 26; half as many characters under FNC1,
+// where a '%' takes two) and the streams fit, their segments must read back
+// as the values, and the optimal stream is never the longer.
 inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int version = data[0] % 40 + 1;
@@ -494,15 +500,131 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     Require(bits.nLength >= 0 && bits.nLength <= qrsym::kBitStringCapacity, "stream length");
     if (count == 0) Require(bits.nLength == 0, "segments written for no data");
+    static qrsym::BitString optimal;
+    qrsym::BitStringClear(&optimal);
+    Require(qrsym::QRCodeEncodeOptimal(values, count, version, fnc1, true, &optimal),
+            "optimal segmentation failed without an allocation failure");
+    Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     const int fits = (version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA) / (fnc1 ? 2 : 1);
-    if (count <= fits && !bits.bOverflow) {
-        std::vector<int> back;
-        Require(ParseSegments(bits, version, fnc1, &back), "the stream is no sequence of segments");
-        Require(back == std::vector<int>(values, values + count),
-                "the segments do not read back as the data");
+    if (count <= fits && !bits.bOverflow && !optimal.bOverflow) {
+        for (const qrsym::BitString* stream : {&bits, &optimal}) {
+            std::vector<int> back;
+            Require(ParseSegments(*stream, version, fnc1, &back),
+                    "the stream is no sequence of segments");
+            Require(back == std::vector<int>(values, values + count),
+                    "the segments do not read back as the data");
+        }
+        Require(optimal.nLength <= bits.nLength, "the optimal stream is longer");
     }
     return 0;
 }
+
+// The qrsym API. Byte 0 picks what runs (bit 0 asks for the details, bit 1
+// a BMP in memory, bit 2 a BMP file, bit 3 a diagnostic callback); the next
+// kApiOptionBytes are the options record as it lies in memory, its size field
+// included, up to the callback fields, which the target sets itself; then
+// four style bytes (module size, quiet zone, foreground and background
+// grey); the rest is the data.
+constexpr size_t kApiOptionBytes = offsetof(qrsym_options, rmqr_max_width) + sizeof(int32_t);
+constexpr size_t kApiHeadBytes = 1 + kApiOptionBytes + 4;
+
+inline void CountApiLine(void* context, const char* line) {
+    Require(line != nullptr && std::strchr(line, '\n') == nullptr, "a diagnostic line");
+    ++*static_cast<int*>(context);
+}
+
+inline int ApiEncodeOne(const uint8_t* data, size_t size) {
+    if (size < kApiHeadBytes) return 0;
+    const int selector = data[0];
+    qrsym_options o;
+    std::memset(&o, 0, sizeof o);
+    std::memcpy(&o, data + 1, kApiOptionBytes);
+    int lines = 0;
+    o.diagnostic = (selector & 8) != 0 ? CountApiLine : nullptr;
+    o.diagnostic_context = &lines;
+    const uint8_t* style = data + 1 + kApiOptionBytes;
+    const uint8_t* text = data + kApiHeadBytes;
+    const size_t length = size - kApiHeadBytes;
+    const long live = qrsym::LiveBlockCount();
+
+    qrsym_error_details details;
+    std::memset(&details, 0xEE, sizeof details);
+    details.size = sizeof details;
+    qrsym_symbol* symbol = reinterpret_cast<qrsym_symbol*>(&details);
+    const int code = (selector & 1) != 0
+                         ? qrsym_encode_detailed(&o, text, length, &symbol, &details)
+                         : qrsym_encode(&o, text, length, &symbol);
+    Require(code >= QRSYM_OK && code <= QRSYM_ERR_IO, "an unknown code");
+    Require((code == QRSYM_OK) == (symbol != nullptr), "a symbol with a failure or none without");
+    if (code != QRSYM_OK) {
+        if ((selector & 1) != 0) {
+            Require(details.code == code, "the details name another code");
+            Require(std::memchr(details.message, 0, sizeof details.message) != nullptr &&
+                        details.message[0] != '\0',
+                    "no message");
+        }
+        Require(qrsym::LiveBlockCount() == live, "heap blocks leaked by a failure");
+        return 0;
+    }
+
+    const int kind = qrsym_symbol_kind(symbol);
+    const int version = qrsym_symbol_version(symbol);
+    const int side = qrsym_symbol_width(symbol);
+    Require(side == qrsym_symbol_height(symbol), "a symbol that is not square");
+    if (kind == QRSYM_KIND_QR)
+        Require(version >= 1 && version <= 40 && side == 17 + 4 * version, "a QR Code size");
+    else
+        Require(kind == QRSYM_KIND_MICRO && version >= 1 && version <= 4 && side == 9 + 2 * version,
+                "a Micro QR size");
+    const int mask = qrsym_symbol_mask(symbol);
+    Require(mask >= 0 && mask < (kind == QRSYM_KIND_QR ? 8 : 4), "a mask");
+    const uint8_t* modules = qrsym_symbol_modules(symbol);
+    for (int i = 0; i < side * side; ++i) Require(modules[i] <= 1, "a module neither 0 nor 1");
+    for (int i = 0; i < 7; ++i)
+        Require(modules[i] == 1 && modules[size_t(i) * side] == 1, "the finder's top and left");
+    for (int i = 0; i < qrsym_symbol_segment_count(symbol); ++i) {
+        qrsym_segment segment;
+        Require(qrsym_symbol_segment(symbol, i, &segment) == QRSYM_OK, "a listed segment");
+        Require(segment.mode >= QRSYM_MODE_NUMERIC && segment.mode <= QRSYM_MODE_ECI &&
+                    segment.count >= 0,
+                "a segment's mode and count");
+    }
+    if (kind == QRSYM_KIND_QR && o.diagnostic != nullptr && o.mask == QRSYM_MASK_AUTO)
+        Require(lines == 8, "eight mask-score lines");
+
+    qrsym_bmp_style bmp;
+    qrsym_bmp_style_init(&bmp);
+    bmp.module_size = 1 + style[0] % 8;
+    bmp.quiet_zone = style[1] % 9;
+    bmp.foreground = style[2] * 0x010101u;
+    bmp.background = style[3] * 0x010101u;
+    const int64_t pixels =
+        2 * int64_t(bmp.quiet_zone) * bmp.module_size + int64_t(bmp.module_size) * side;
+    const size_t fileBytes = 54 + size_t((pixels * 3 + 3) / 4 * 4 * pixels);
+    if ((selector & 2) != 0) {
+        size_t need = 0;
+        Require(
+            qrsym_bmp_to_memory(symbol, &bmp, nullptr, 0, &need) == QRSYM_OK && need == fileBytes,
+            "the BMP's size");
+        std::vector<uint8_t> bytes(need);
+        Require(qrsym_bmp_to_memory(symbol, &bmp, bytes.data(), bytes.size(), &need) == QRSYM_OK,
+                "a BMP in memory");
+        Require(bytes[0] == 'B' && bytes[1] == 'M', "the BMP signature");
+    }
+    if ((selector & 4) != 0) {
+        const std::string path = OutputPath();
+        Require(qrsym_write_bmp(symbol, &bmp, path.c_str()) == QRSYM_OK, "a BMP file");
+        struct stat info {};
+        Require(stat(path.c_str(), &info) == 0 && size_t(info.st_size) == fileBytes,
+                "the BMP file's size");
+        Require(ScratchListing().size() == 1, "a temporary file left behind");
+        std::remove(path.c_str());
+    }
+    qrsym_symbol_free(symbol);
+    Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
+    return 0;
+}
+
 
 // rMQR encoder. Bytes 0 to 9 are the request's settings (level, version,
 // mode, ECI, FNC1, application indicator, height, widest width), some just

@@ -174,6 +174,43 @@ RMQR = {
 }
 
 
+def api(data=b"", select=0, kind=0, level=0, version=0, fixed=0, mode=0, segmentation=0,
+        eci=-1, fnc1=0, app=0, sa_index=0, sa_total=0, parity=-1, tilde=0, mask=-1,
+        size=None, style=b"\x02\x04\x00\xff"):
+    """Selector, the qrsym_options fields up to the callbacks, style, data."""
+    fields = struct.pack("<I16i", 0, kind, level, version, fixed, mode, segmentation, eci, fnc1,
+                         app, sa_index, sa_total, parity, tilde, mask, 0, 0)
+    record = struct.pack("<I", 88 if size is None else size) + fields[4:]
+    assert len(record) == 68
+    return bytes([select]) + record + style + data
+
+
+API_ENCODE = {
+    # selector bits: 1 details, 2 BMP in memory, 4 BMP file, 8 diagnostics
+    "hello_world": api(b"HELLO WORLD", select=15),
+    "binary_level_h": api(bytes(range(256)), select=3, level=3),
+    "fixed_v40": api(b"7" * 5000, select=1, version=40, fixed=1, mode=1),
+    "lowest_version": api(b"abc", select=2, version=9),
+    "kanji": api(b"\x93\x5f\xe4\xaa" * 8, select=1, mode=4),
+    "kanji_broken": api(b"\x93\x5f\x8a\x20", select=1, mode=4),
+    "too_long": api(b"a" * 3000, select=1, level=3),
+    "beyond_7100": api(b"1" * 7200, select=1),
+    "tilde_eci": api(b"ab~e000026c~d065", select=1, tilde=1, mode=3),
+    "eci_auto": api(b"gr\xc3\xbc\xc3\x9f", select=1, eci=-2),
+    "sa_parity_fnc1": api(b"PART", select=1, sa_index=2, sa_total=3, parity=0x5a, fnc1=2,
+                          app=165),
+    "forced_mask": api(b"MASK", select=8, mask=5),
+    "optimal": api(b"A1BCDEFGHIJKLMNOPQRSTUVWX", select=1, segmentation=1),
+    "micro": api(b"12345", select=7, kind=1),
+    "micro_kanji_m3": api(b"\x93\x5f", select=1, kind=1, mode=4, version=3, fixed=1),
+    "micro_level_h": api(b"1", select=1, kind=1, level=3),
+    "micro_too_long": api(b"1" * 36, select=1, kind=1),
+    "rmqr": api(b"RMQR", select=1, kind=2),
+    "short_record": api(b"short", select=1, size=12, level=2),
+    "tiny_record": api(b"x", select=1, size=4),
+}
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -190,4 +227,5 @@ write("qr_export", QR_EXPORT)
 write("micro_export", MICRO_EXPORT)
 write("tilde", TILDE)
 write("auto_segment", AUTO_SEGMENT)
+write("api_encode", API_ENCODE)
 write("rmqr", RMQR)

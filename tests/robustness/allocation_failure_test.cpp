@@ -14,6 +14,7 @@
 #include "api/allocation.h"
 #include "api/library_state.h"
 #include "microqr/micro_qr.h"
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
 #include "robustness/scratch_dir.h"
 #include "support/symbol_images.h"
@@ -74,6 +75,76 @@ std::vector<Request> QrBitmapRequests() {
     };
 }
 
+// qrsym API requests: a failed allocation must give QRSYM_ERR_NO_MEMORY and
+// nothing else.
+int ExpectOutOfMemoryOr(int wanted, int code) {
+    if (code != wanted) {
+        EXPECT_EQ(code, QRSYM_ERR_NO_MEMORY) << "a failure other than memory";
+    }
+    return code;
+}
+
+bool ApiEncode(const qrsym_options& o, const std::string& data, qrsym_symbol** out) {
+    *out = nullptr;
+    return ExpectOutOfMemoryOr(QRSYM_OK, qrsym_encode(&o, data.data(), data.size(), out)) ==
+           QRSYM_OK;
+}
+
+std::vector<Request> ApiRequests() {
+    return {
+        {"qrsym_encode, QR Code, ECI automatic", false,
+         [](const std::string&) {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             o.eci = QRSYM_ECI_AUTO;
+             qrsym_symbol* s;
+             const bool ok = ApiEncode(o, "gr\xC3\xBC\xC3\x9F 12345678901234", &s);
+             qrsym_symbol_free(s);
+             return ok;
+         }},
+        {"qrsym_encode, Micro QR", false,
+         [](const std::string&) {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             o.kind = QRSYM_KIND_MICRO;
+             qrsym_symbol* s;
+             const bool ok = ApiEncode(o, "MICRO", &s);
+             qrsym_symbol_free(s);
+             return ok;
+         }},
+        {"qrsym_encode_detailed, too long with tilde escapes", false,
+         [](const std::string&) {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             o.tilde = 1;
+             o.level = QRSYM_LEVEL_H;
+             const std::string data = "~e000026" + std::string(1300, 'a');
+             qrsym_error_details d;
+             d.size = sizeof d;
+             qrsym_symbol* s = nullptr;
+             const int code = ExpectOutOfMemoryOr(
+                 QRSYM_ERR_TOO_LONG, qrsym_encode_detailed(&o, data.data(), data.size(), &s, &d));
+             return code == QRSYM_ERR_TOO_LONG && d.capacity == 1272 && s == nullptr;
+         }},
+        {"qrsym_write_bmp", true,
+         [](const std::string& path) {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             qrsym_symbol* s;
+             if (!ApiEncode(o, "qrsym_write_bmp", &s)) return false;
+             qrsym_bmp_style style;
+             qrsym_bmp_style_init(&style);
+             // The file writer reports memory it lacks as a file not written.
+             const int code = qrsym_write_bmp(s, &style, path.c_str());
+             if (code != QRSYM_OK && code != QRSYM_ERR_NO_MEMORY) {
+                 EXPECT_EQ(code, QRSYM_ERR_IO);
+             }
+             qrsym_symbol_free(s);
+             return code == QRSYM_OK;
+         }},
+    };
+}
+
 std::vector<Request> Requests() {
     std::vector<Request> requests = QrBitmapRequests();
     std::vector<Request> more = {
@@ -104,6 +175,8 @@ std::vector<Request> Requests() {
          }},
     };
     requests.insert(requests.end(), more.begin(), more.end());
+    std::vector<Request> api = ApiRequests();
+    requests.insert(requests.end(), api.begin(), api.end());
     return requests;
 }
 

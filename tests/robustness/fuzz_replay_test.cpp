@@ -26,6 +26,7 @@ const Target kTargets[] = {
     {"micro_export", qrsym_fuzz::MicroExportOne},
     {"tilde", qrsym_fuzz::TildeOne},
     {"auto_segment", qrsym_fuzz::AutoSegmentOne},
+    {"api_encode", qrsym_fuzz::ApiEncodeOne},
     {"rmqr", qrsym_fuzz::RmqrOne},
 };
 

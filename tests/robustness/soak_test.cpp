@@ -18,11 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "api/allocation.h"
 #include "api/library_state.h"
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
 #include "robustness/scratch_dir.h"
+#include "support/api_symbols.h"
 #include "support/symbol_images.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -153,6 +156,9 @@ enum class Kind {
     kMicroLevelH,
     kMicroTooLong,
     kNoDirectory,
+    kApiSymbol,
+    kApiFile,
+    kApiTooLong,
 };
 
 // The mix, in percent: mostly symbols that must succeed, one request in
@@ -163,18 +169,20 @@ struct Share {
     int percent;
 };
 constexpr Share kMix[] = {
-    {Kind::kQrBitmap, 25},   {Kind::kQrFile, 10},     {Kind::kQrTwice, 5},
-    {Kind::kQrTilde, 3},     {Kind::kEncode2File, 5}, {Kind::kMicroBitmap, 22},
+    {Kind::kQrBitmap, 18},   {Kind::kQrFile, 10},     {Kind::kQrTwice, 5},
+    {Kind::kQrTilde, 3},     {Kind::kEncode2File, 5}, {Kind::kMicroBitmap, 17},
     {Kind::kMicroFile, 10},  {Kind::kMicroTwice, 5},  {Kind::kQrTooLongForVersion, 3},
     {Kind::kQrBadLevel, 3},  {Kind::kMicroLevelH, 3}, {Kind::kMicroTooLong, 3},
-    {Kind::kNoDirectory, 3},
+    {Kind::kNoDirectory, 3}, {Kind::kApiSymbol, 8},   {Kind::kApiFile, 3},
+    {Kind::kApiTooLong, 1},
 };
 
 const char* KindName(Kind kind) {
     static const char* const names[] = {
-        "QR bitmap",     "QR file",        "QR twice",     "QR tilde",   "Encode2File",
-        "QR too long",   "QR level 5",     "Micro bitmap", "Micro file", "Micro twice",
-        "Micro level H", "Micro too long", "no directory",
+        "QR bitmap",    "QR file",      "QR twice",        "QR tilde",
+        "Encode2File",  "QR too long",  "QR level 5",      "Micro bitmap",
+        "Micro file",   "Micro twice",  "Micro level H",   "Micro too long",
+        "no directory", "qrsym_encode", "qrsym_write_bmp", "qrsym_encode too long",
     };
     return names[int(kind)];
 }
@@ -187,7 +195,24 @@ struct Outcome {
     std::string file;       // written file, if any
     std::string data;       // what the symbol must decode to
     int moduleSize = 0;
+    std::vector<std::string> rows;  // a qrsym_encode symbol's modules ('1' dark)
 };
+
+// The qrsym API's options for the request a WorkSpace makes.
+qrsym_options ApiOptions(const WorkSpace& ws, bool micro) {
+    static const int kModes[] = {QRSYM_MODE_ALPHANUMERIC, QRSYM_MODE_BYTE, QRSYM_MODE_NUMERIC,
+                                 QRSYM_MODE_KANJI, QRSYM_MODE_AUTO};
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.kind = micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
+    o.level = ws.nEcLevel;
+    if (micro) return o;  // automatic mode and version
+    o.mode = ws.nMode >= 0 && ws.nMode <= 4 ? kModes[ws.nMode] : QRSYM_MODE_AUTO;
+    o.version = ws.nVersion > 0 ? ws.nVersion : 0;
+    o.fixed_version = ws.bAutoVersion == 0 ? 1 : 0;
+    o.tilde = ws.bTilde;
+    return o;
+}
 
 bool IsBitmap(HBITMAP bitmap) {
     BITMAP info{};
@@ -235,11 +260,15 @@ struct Soak {
         o.moduleSize = ws.nModuleSize;
         o.expectOk = true;
         const bool micro = kind >= Kind::kMicroBitmap && kind <= Kind::kMicroTooLong;
-        o.micro = micro || (kind == Kind::kNoDirectory && random.Below(2) == 0);
+        const bool api = kind >= Kind::kApiSymbol;
+        o.micro =
+            micro ||
+            ((kind == Kind::kNoDirectory || kind == Kind::kApiSymbol || kind == Kind::kApiFile) &&
+             random.Below(2) == 0);
         if (o.micro) {
             o.data = MicroData();
             ws.nEcLevel = random.Between(0, 2);
-            ws.nMode = random.Below(2) == 0 ? 4 : random.Between(0, 3);
+            ws.nMode = random.Below(2) == 0 || api ? 4 : random.Between(0, 3);
             if (kind == Kind::kMicroLevelH) ws.nEcLevel = 3;
             if (kind == Kind::kMicroTooLong) o.data = MakeData(random, 0, 36);
             std::snprintf(ws.szData, sizeof(ws.szData), "%s", o.data.c_str());
@@ -259,7 +288,7 @@ struct Soak {
                 ws.nMode = 4;
                 o.data = "TILDE~~" + MakeData(random, 1, random.Between(0, 20)) + "~d065";
             }
-            if (kind == Kind::kQrTooLongForVersion) {
+            if (kind == Kind::kQrTooLongForVersion || kind == Kind::kApiTooLong) {
                 ws.bAutoVersion = 0;
                 ws.nVersion = 1;
                 ws.nMode = 1;
@@ -273,7 +302,7 @@ struct Soak {
         }
         o.expectOk = kind != Kind::kQrTooLongForVersion && kind != Kind::kQrBadLevel &&
                      kind != Kind::kMicroLevelH && kind != Kind::kMicroTooLong &&
-                     kind != Kind::kNoDirectory;
+                     kind != Kind::kNoDirectory && kind != Kind::kApiTooLong;
         const std::string path =
             kind == Kind::kNoDirectory ? dir.File("missing/out.bmp") : dir.File("out.bmp");
 
@@ -337,10 +366,47 @@ struct Soak {
                 o.ok = (o.micro ? MicroQREncode2File(&ws, path.c_str())
                                 : QRCodeEncode2File(&ws, path.c_str())) == 1;
                 break;
+            case Kind::kApiSymbol:
+            case Kind::kApiFile:
+            case Kind::kApiTooLong: {
+                const qrsym_options options = ApiOptions(ws, o.micro);
+                const std::string data = o.micro ? std::string(ws.szData) : o.data;
+                qrsym_error_details details;
+                details.size = sizeof details;
+                qrsym_symbol* s = nullptr;
+                const int code =
+                    qrsym_encode_detailed(&options, data.data(), data.size(), &s, &details);
+                o.ok = code == QRSYM_OK;
+                const int natural = kind == Kind::kApiTooLong ? QRSYM_ERR_TOO_LONG : QRSYM_OK;
+                if (code != natural) {
+                    // Only an injected failure may change the outcome.
+                    EXPECT_TRUE(o.injected && code == QRSYM_ERR_NO_MEMORY)
+                        << KindName(kind) << ": code " << code << ", " << details.message;
+                } else if (code == QRSYM_ERR_TOO_LONG) {
+                    static const int kVersion1Bytes[4] = {17, 14, 11, 7};
+                    EXPECT_EQ(details.capacity, kVersion1Bytes[ws.nEcLevel & 3]) << details.message;
+                }
+                if (o.ok && kind == Kind::kApiFile) {
+                    qrsym_bmp_style style;
+                    qrsym_bmp_style_init(&style);
+                    style.module_size = ws.nModuleSize;
+                    style.quiet_zone = random.Between(0, 4);
+                    const int written = qrsym_write_bmp(s, &style, path.c_str());
+                    o.ok = written == QRSYM_OK;
+                    if (!o.injected) {
+                        EXPECT_EQ(written, QRSYM_OK);
+                    }
+                } else if (o.ok) {
+                    o.rows = qrsym_test::SymbolRows(s);
+                    o.moduleSize = 1;
+                }
+                qrsym_symbol_free(s);
+                break;
+            }
         }
         qrsym::SetAllocationFailureCountdown(0);
-        const bool writes =
-            kind == Kind::kQrFile || kind == Kind::kEncode2File || kind == Kind::kMicroFile;
+        const bool writes = kind == Kind::kQrFile || kind == Kind::kEncode2File ||
+                            kind == Kind::kMicroFile || kind == Kind::kApiFile;
         if (o.ok && writes) o.file = path;
         return o;
     }
@@ -369,8 +435,9 @@ TEST(Soak, MixedRequestsKeepMemoryFlatAndSymbolsReadable) {
                 FAIL() << "request " << i << " succeeded with an injected failure, but should fail";
             }
             if (o.ok && (i % kDecodeEvery == 0 || (o.injected && i % 7 == 0))) {
-                GrayImage image = o.file.empty() ? qrsym_test::BitmapToImage(qrsym::g_hBitmap)
-                                                 : qrsym_test::ReadBmpFile(o.file);
+                GrayImage image = !o.rows.empty()  ? qrsym_test::RowsToImage(o.rows, 1, 0)
+                                  : o.file.empty() ? qrsym_test::BitmapToImage(qrsym::g_hBitmap)
+                                                   : qrsym_test::ReadBmpFile(o.file);
                 qrsym_test::Decoded d =
                     qrsym_test::DecodeZxing(Readable(image, o.moduleSize), o.micro);
                 ASSERT_TRUE(d.ok) << "request " << i << " (" << KindName(kind)

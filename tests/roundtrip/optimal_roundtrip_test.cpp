@@ -121,6 +121,10 @@ TEST(OptimalRoundTrip, QrCodePayloads) {
                "21XYZ%9\x1D"
                "30")
             .Fnc1First(),
+        QrCase("FNC1 first, GS beside '%' and GS",
+               "10ABCDEF\x1D%%12345\x1D\x1D"
+               "21XYZ\x1D\x1D\x1D")
+            .Fnc1First(),
         QrCase("ECI escapes", "12\x93\xFA~e000026\xC3\xA9t\xC3\xA9 123456~e000020\x93\xFA")
             .Tilde("12\x93\xFA\xC3\xA9t\xC3\xA9 123456\x93\xFA"),
         QrCase("Structured Append", "ABCDEFG 1234567890").Structured(),

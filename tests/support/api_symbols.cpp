@@ -13,7 +13,7 @@ std::vector<uint8_t> SymbolModules(const qrsym_symbol* symbol) {
         m, m + static_cast<size_t>(qrsym_symbol_width(symbol)) * qrsym_symbol_height(symbol));
 }
 
-GrayImage SymbolToImage(const qrsym_symbol* symbol, int scale, int quiet) {
+std::vector<std::string> SymbolRows(const qrsym_symbol* symbol) {
     std::vector<std::string> rows;
     for (int y = 0; y < qrsym_symbol_height(symbol); ++y) {
         std::string row;
@@ -21,7 +21,11 @@ GrayImage SymbolToImage(const qrsym_symbol* symbol, int scale, int quiet) {
             row += qrsym_symbol_module(symbol, x, y) ? '1' : '0';
         rows.push_back(row);
     }
-    return RowsToImage(rows, scale, quiet);
+    return rows;
+}
+
+GrayImage SymbolToImage(const qrsym_symbol* symbol, int scale, int quiet) {
+    return RowsToImage(SymbolRows(symbol), scale, quiet);
 }
 
 std::vector<uint8_t> FixedExportModules(const WorkSpace& request, bool micro, int* side) {

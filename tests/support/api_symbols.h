@@ -1,4 +1,4 @@
-// Test helpers for the qrsym API: symbols as images, the fixed exports'
+// Test support for the qrsym API: symbols as images, the fixed exports'
 // modules for comparison, and an owning handle.
 #ifndef QRSYM_TESTS_SUPPORT_API_SYMBOLS_H
 #define QRSYM_TESTS_SUPPORT_API_SYMBOLS_H
@@ -20,6 +20,9 @@ using SymbolPtr = std::unique_ptr<qrsym_symbol, SymbolFree>;
 
 // The modules of a symbol, row-major, 1 dark (empty for null).
 std::vector<uint8_t> SymbolModules(const qrsym_symbol* symbol);
+
+// The modules as rows of '0' / '1' text, top row first.
+std::vector<std::string> SymbolRows(const qrsym_symbol* symbol);
 
 // The symbol drawn with `scale` pixels per module and `quiet` light modules.
 GrayImage SymbolToImage(const qrsym_symbol* symbol, int scale = 4, int quiet = 4);

@@ -119,6 +119,51 @@ TEST(HostExample, BuildsAsC99WithPkgConfigAndRuns) {
     ExpectHostFiles(dir.path());
 }
 
+// The C example of README's section on the qrsym API, as printed there,
+// builds as C99 against the installed copy; what it prints is the symbol.
+TEST(HostExample, ReadmeApiExampleBuildsAsC99AndRuns) {
+    const std::vector<uint8_t> readme = ReadFileBytes(std::string(QRSYM_SOURCE_DIR) + "/README.md");
+    const std::string text(readme.begin(), readme.end());
+    const size_t section = text.find("\n## The qrsym API\n");
+    ASSERT_NE(section, std::string::npos);
+    const size_t open = text.find("```c\n", section);
+    ASSERT_NE(open, std::string::npos);
+    const size_t close = text.find("\n```\n", open);
+    ASSERT_NE(close, std::string::npos);
+    ScratchDir dir;
+    const std::string source = dir.File("api_example.c");
+    WriteFileBytes(source, text.substr(open + 5, close - open - 4));
+
+    const std::string prefix = Install(dir);
+    ASSERT_FALSE(prefix.empty());
+    const std::string lib = prefix + "/" + QRSYM_INSTALL_LIBDIR;
+    const std::string program = dir.File("api_example");
+    const std::string log = dir.File("compile.log");
+    const std::string command = "PKG_CONFIG_PATH=" + Quote(lib + "/pkgconfig") +
+                                " && export PKG_CONFIG_PATH && " + Quote(QRSYM_C_COMPILER) +
+                                " -std=c99 -pedantic-errors -Wall -Wextra -Werror " +
+                                QRSYM_HOST_FLAGS + " " + Quote(source) + " $(" +
+                                Quote(QRSYM_PKG_CONFIG) + " --cflags --libs qrsym) -Wl,-rpath," +
+                                Quote(lib) + " -o " + Quote(program) + " >" + Quote(log) + " 2>&1";
+    ASSERT_EQ(RunShell(command), 0) << Log(log);
+    RunResult r = RunProgram(program, {}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < r.out.size();) {
+        const size_t end = r.out.find('\n', at);
+        const std::string line = r.out.substr(at, end - at);
+        std::string row;
+        for (size_t i = 0; i + 1 < line.size() + 1; i += 2)
+            row += line.compare(i, 2, "##") == 0 ? '1' : '0';
+        rows.push_back(row);
+        at = end == std::string::npos ? r.out.size() : end + 1;
+    }
+    ASSERT_EQ(rows.size(), 25u) << r.out;  // version 2
+    Decoded d = DecodeZxing(RowsToImage(rows));
+    EXPECT_EQ(d.bytes, "Hello from the qrsym API");
+    EXPECT_EQ(d.ecLevel, "M");
+}
+
 TEST(HostExample, BuildsThroughTheCMakePackage) {
     ScratchDir dir;
     const std::string prefix = Install(dir);

@@ -97,8 +97,8 @@ TEST(QrsymBatch, FilesAreTheSameOnOneAndEightThreads) {
               "qrsym: line 10: no data\n"
               "qrsym: line 100: the line is longer than the largest symbol holds (more than 7089 "
               "bytes)\n"
-              "qrsym: line 200: data too long for QR Code version 40 at level H in automatic mode: "
-              "3000 bytes given, at most 1273 fit\n");
+              "qrsym: line 200: data too long for QR Code at level H in automatic mode: 3000 "
+              "bytes given, at most 1273 fit\n");
     EXPECT_EQ(errors[1], errors[0]);
     ASSERT_EQ(trees[0].size(), 237u);
     ASSERT_TRUE(trees[0] == trees[1]) << "the same files, byte for byte";
@@ -165,7 +165,7 @@ TEST(QrsymBatch, CsvRowsNameTheirFiles) {
     for (const auto& f : Tree(dir.File("out"))) names.push_back(f.first);
     ASSERT_EQ(names.size(), 4u) << "standard input has no count: no padding";
     for (const Expected& e : files) {
-        Decoded d = DecodeImage(RasteriseSvg(dir.File(std::string("out/") + e.file)), false, 10, 3);
+        Decoded d = DecodeImage(RasteriseSvg(dir.File(std::string("out/") + e.file)), false, 12, 3);
         ASSERT_TRUE(d.ok) << e.file;
         EXPECT_EQ(d.bytes, e.data) << e.file;
     }
@@ -192,14 +192,14 @@ TEST(QrsymBatch, Gs1LinesAreCheckedOneByOne) {
     EXPECT_EQ(d.bytes,
               "7240x\x1D"
               "10A3");
-    // zxing-cpp 1.4 drops what follows a "%%" inside an alphanumeric segment
-    // (a reader defect), so the '%' line is read with zbar.
+    // zxing-cpp drops what follows a doubled '%' under FNC1 (zint's symbols
+    // for the same data read back the same way there), so zbar reads this one.
     d = DecodeZbar(ReadPngFile(dir.File("5.png")));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bytes,
               "105%\x1D"
               "21%")
-        << "a '%' stays a '%'";
+        << "a '%' stays a '%', GS stays GS";
 }
 
 // The progress bar is drawn on a terminal only, and --quiet keeps it and the
@@ -245,6 +245,37 @@ TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "kilobytes at most in any run";
+}
+
+// The other options reach every line: kind, level, print size, resolution.
+TEST(QrsymBatch, EveryOptionAppliesToEachLine) {
+    ScratchDir dir;
+    RunResult r = RunQrsym(
+        {"--batch", "-M", "-l", "M", "-d", "300", "--size-mm", "10", "-q", "-o", "m/%n.png"},
+        dir.path(), "12345\nMICRO 7\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct {
+        const char* file;
+        const char* data;
+        int modules;
+    } cases[] = {{"m/1.png", "12345", 13}, {"m/2.png", "MICRO 7", 15}};
+    for (const auto& c : cases) {
+        GrayImage image = ReadPngFile(dir.File(c.file));
+        // 10 mm at 300 dpi is 118 pixels: the nearest whole module size for
+        // the symbol and its quiet zone of 2 modules a side.
+        const int across = c.modules + 4;
+        const int size = (118 + across / 2) / across;
+        EXPECT_EQ(image.width, across * size) << c.file;
+        Decoded d = DecodeImage(image, true, 2 * size, size);
+        ASSERT_TRUE(d.ok) << c.file;
+        EXPECT_EQ(d.bytes, c.data) << c.file;
+        EXPECT_EQ(d.ecLevel, "M") << c.file;
+        EXPECT_EQ(d.modules, c.modules) << c.file;
+        unsigned x = 0, y = 0;
+        int unit = 0;
+        EXPECT_TRUE(ReadPngResolution(dir.File(c.file), &x, &y, &unit)) << c.file;
+        EXPECT_EQ(x, 11811u) << c.file;
+    }
 }
 
 // A TERM in the middle of a batch leaves whole files and no temporary one.

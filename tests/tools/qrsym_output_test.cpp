@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
 
 namespace qrsym_test {
 namespace {
 
 // Reads what the program wrote in the given form ("bmp", "png", "svg",
-// "utf8", "ascii"); margin and module size give the side in modules.
+// "utf8", "ascii"); margin (pixels; -1: the default quiet zone of 4 modules,
+// 2 for Micro QR) and module size give the side in modules.
 Decoded DecodeOutput(const std::string& form, const std::string& bytes, const ScratchDir& dir,
-                     bool micro, int margin = 10, int moduleSize = 3) {
+                     bool micro, int margin = -1, int moduleSize = 3) {
+    if (margin < 0) margin = (micro ? 2 : 4) * moduleSize;
     if (form == "utf8" || form == "ascii")
         return DecodeRows(TextToRows(bytes, form == "utf8"), micro);
     std::string path = dir.File("decode." + form);
@@ -83,14 +86,27 @@ TEST(QrsymOutput, EveryFormDecodes) {
 }
 
 // The program's BMP, to a file and to standard output, is byte for byte the
-// file the library's export writes for the same request and drawing.
+// file the library's export writes for the same request and drawing: the
+// classic segmentation without ECI gives the fixed exports' symbols, and the
+// quiet zone counts modules.
 TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
     for (bool micro : {false, true}) {
         ScratchDir dir;
         const std::string data = "0123 ABC";
-        // 5-pixel modules and a 3-pixel margin leave padding at each row's end.
-        std::vector<std::string> args = {
-            "-s", "5", "-m", "3", "--foreground", "204060", "--background", "F0E0D0", data};
+        // 5-pixel modules and a 3-module (15-pixel) margin leave padding at
+        // each row's end.
+        std::vector<std::string> args = {"-s",
+                                         "5",
+                                         "-m",
+                                         "3",
+                                         "--foreground",
+                                         "204060",
+                                         "--background",
+                                         "F0E0D0",
+                                         "--segmentation",
+                                         "classic",
+                                         data};
+        if (!micro) args.insert(args.begin(), {"--eci", "none"});
         if (micro) args.insert(args.begin(), "-M");
         std::vector<std::string> toFile = args, toStdout = args;
         toFile.insert(toFile.begin(), {"-o", "f.bmp"});
@@ -102,7 +118,7 @@ TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
         WorkSpace ws;
         InitWorkSpace(&ws);
         ws.nModuleSize = 5;
-        ws.nMargin = 3;
+        ws.nMargin = 15;
         ws.crForeground = RGB(0x20, 0x40, 0x60);
         ws.crBackground = RGB(0xF0, 0xE0, 0xD0);
         std::memcpy(ws.szData, data.data(), data.size());
@@ -117,6 +133,23 @@ TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
         ASSERT_GT(expected.size(), 54u);
         EXPECT_EQ(FileText(dir.File("f.bmp")), expected) << micro;
         EXPECT_EQ(r.out, expected) << micro;
+    }
+}
+
+// Data is taken byte for byte, zero bytes too, in both kinds of symbol.
+TEST(QrsymOutput, ZeroBytesReachTheSymbol) {
+    for (bool micro : {false, true}) {
+        ScratchDir dir;
+        const std::string data(
+            "12\0"
+            "34",
+            5);
+        WriteFileBytes(dir.File("zero.bin"), data);
+        std::vector<std::string> args = {"-r", "zero.bin", "-o", "z.png"};
+        if (micro) args.insert(args.begin(), "-M");
+        RunResult r = RunQrsym(args, dir.path());
+        ASSERT_EQ(r.status, 0) << micro << ": " << r.err;
+        EXPECT_EQ(DecodeZxing(ReadPngFile(dir.File("z.png")), micro).bytes, data) << micro;
     }
 }
 
@@ -230,7 +263,7 @@ TEST(QrsymOutput, EveryOptionReachesTheSymbol) {
     for (const OptionCase& c : cases) {
         ScratchDir dir;
         std::vector<std::string> args = c.args;
-        for (const char* a : {"-s", "4", "-m", "16", "-o", "s.png"}) args.push_back(a);
+        for (const char* a : {"-s", "4", "-m", "4", "-o", "s.png"}) args.push_back(a);
         args.push_back(c.data);
         RunResult r = RunQrsym(args, dir.path());
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
@@ -329,14 +362,14 @@ TEST(QrsymOutput, BinaryDataSurvivesEverySource) {
     }
 }
 
-// Pixels, colours and margins of the image forms follow -s, -m and the
-// colour options.
+// Pixels, colours and margins of the image forms follow -s, -m (the quiet
+// zone in modules) and the colour options.
 TEST(QrsymOutput, SizeMarginAndColoursReachTheImage) {
     const unsigned fg = 0x123456, bg = 0xFEDCBA;
     for (const char* form : {"bmp", "png"}) {
         ScratchDir dir;
         const std::string file = std::string("s.") + form;
-        RunResult r = RunQrsym({"-s", "5", "-m", "7", "--foreground", "123456", "--background",
+        RunResult r = RunQrsym({"-s", "5", "-m", "2", "--foreground", "123456", "--background",
                                 "#fedcba", "-o", file, "colour"},
                                dir.path());
         ASSERT_EQ(r.status, 0) << form << ": " << r.err;
@@ -357,34 +390,34 @@ TEST(QrsymOutput, SizeMarginAndColoursReachTheImage) {
                     rgb.push_back((p[2] << 16) | (p[1] << 8) | p[0]);
                 }
         }
-        ASSERT_EQ((width - 14) % 5, 0) << form;
-        EXPECT_EQ((width - 14) / 5, 21) << form;
+        ASSERT_EQ((width - 20) % 5, 0) << form;
+        EXPECT_EQ((width - 20) / 5, 21) << form;
         ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * width) << form;
         EXPECT_EQ(rgb[0], bg) << form << ": margin";
-        EXPECT_EQ(rgb[6 * width + 6], bg) << form << ": last margin pixel";
-        EXPECT_EQ(rgb[7 * width + 7], fg) << form << ": finder corner";
-        EXPECT_EQ(rgb[(7 + 5 * 6) * width + 7 + 5 * 6], fg) << form << ": finder corner";
-        EXPECT_EQ(rgb[(7 + 5 * 1) * width + 7 + 5 * 1], bg) << form << ": light ring";
+        EXPECT_EQ(rgb[9 * width + 9], bg) << form << ": last margin pixel";
+        EXPECT_EQ(rgb[10 * width + 10], fg) << form << ": finder corner";
+        EXPECT_EQ(rgb[(10 + 5 * 6) * width + 10 + 5 * 6], fg) << form << ": finder corner";
+        EXPECT_EQ(rgb[(10 + 5 * 1) * width + 10 + 5 * 1], bg) << form << ": light ring";
     }
     ScratchDir dir;
-    RunResult r = RunQrsym({"-s", "5", "-m", "7", "--foreground", "123456", "--background",
+    RunResult r = RunQrsym({"-s", "5", "-m", "2", "--foreground", "123456", "--background",
                             "FEDCBA", "-t", "svg", "colour"},
                            dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("width=\"119\" height=\"119\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("width=\"125\" height=\"125\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("fill=\"#123456\""), std::string::npos);
     EXPECT_NE(r.out.find("fill=\"#fedcba\""), std::string::npos);
     EXPECT_NE(r.out.find("crispEdges"), std::string::npos);
     size_t first = r.out.find("<path");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(r.out.find("<path", first + 1), std::string::npos) << "one path";
-    Decoded d = DecodeOutput("svg", r.out, dir, false, 7, 5);
+    Decoded d = DecodeOutput("svg", r.out, dir, false, 10, 5);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.modules, 21);
 }
 
-// Text draws margin / size modules of quiet zone, rounded up; --invert
-// draws the light modules.
+// Text draws -m modules of quiet zone (4 by default); --invert draws the
+// light modules.
 TEST(QrsymOutput, TextMarginAndInversion) {
     struct TextCase {
         const char* name;
@@ -393,9 +426,9 @@ TEST(QrsymOutput, TextMarginAndInversion) {
         bool invert;
     };
     const TextCase cases[] = {
-        {"defaults: 10 / 3 -> 4", {}, 4, false},
+        {"default: 4 modules", {}, 4, false},
         {"no margin", {"-m", "0"}, 0, false},
-        {"6 / 3 -> 2", {"-m", "6", "-s", "3"}, 2, false},
+        {"2 modules, whatever the module size", {"-m", "2", "-s", "7"}, 2, false},
         {"inverted", {"--invert", "-m", "2", "-s", "1"}, 2, true},
     };
     for (bool utf8 : {true, false})
@@ -474,6 +507,144 @@ TEST(QrsymOutput, HelpListsEveryOptionWithAnExample) {
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out, "qrsym 1.0.0\n");
     EXPECT_EQ(RunQrsym({"-h"}, dir.path()).out, r.out);
+}
+
+}  // namespace
+}  // namespace qrsym_test
+
+namespace qrsym_test {
+namespace {
+
+// -S splits the data: image files NAME-01.EXT ... that zbar joins side by
+// side and zxing-cpp reads as one sequence; text forms one after the other.
+// --sa-parity gives one symbol of a sequence made elsewhere its parity.
+TEST(QrsymOutput, StructuredSequences) {
+    const std::string data =
+        "https://example.com/order/8812345?items=AB-100,AB-200,CD-7&ship=EXPRESS&note=thanks";
+    int parity = 0;
+    for (unsigned char b : data) parity ^= b;
+    {
+        ScratchDir dir;
+        RunResult r = RunQrsym({"-S", "-v", "2", "-s", "2", "-o", "seq.png", data}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<GrayImage> images;
+        std::string joined;
+        for (int k = 1; k <= 16; ++k) {
+            const std::string name =
+                std::string("seq-") + (k < 10 ? "0" : "") + std::to_string(k) + ".png";
+            GrayImage image = ReadPngFile(dir.File(name));
+            if (image.width == 0) break;
+            const Decoded d = DecodeImage(image, false, 8, 2);
+            ASSERT_TRUE(d.ok) << name;
+            EXPECT_EQ(d.modules, 25) << name;
+            EXPECT_EQ(d.sequenceIndex, k - 1) << name;
+            EXPECT_EQ(d.sequenceId, std::to_string(parity)) << name;
+            joined += d.bytes;
+            images.push_back(image);
+        }
+        ASSERT_GT(images.size(), 1u);
+        EXPECT_EQ(joined, data);
+        EXPECT_EQ(DecodeZbar(SideBySide(images)).bytes, data);
+        EXPECT_EQ(DecodeZxingSequence(images).bytes, data);
+    }
+    {
+        ScratchDir dir;
+        RunResult r =
+            RunQrsym({"-S", "--symbols", "3", "-t", "ascii", "-m", "1", data}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> rows = TextToRows(r.out, false);
+        ASSERT_FALSE(rows.empty());
+        const size_t span = rows[0].size();
+        ASSERT_EQ(rows.size(), 3 * span);
+        std::string joined;
+        for (size_t k = 0; k < 3; ++k) {
+            const std::vector<std::string> one(rows.begin() + k * span,
+                                               rows.begin() + (k + 1) * span);
+            const Decoded d = DecodeRows(one, false);
+            ASSERT_TRUE(d.ok) << k;
+            EXPECT_EQ(d.sequenceIndex, static_cast<int>(k));
+            EXPECT_EQ(d.sequenceSize, 3);
+            joined += d.bytes;
+        }
+        EXPECT_EQ(joined, data);
+    }
+    {
+        ScratchDir dir;
+        RunResult r = RunQrsym(
+            {"--structured-append", "2/3", "--sa-parity", "90", "-o", "one.png", "part two"},
+            dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Decoded d = DecodeImage(ReadPngFile(dir.File("one.png")), false, 12, 3);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.bytes, "part two");
+        EXPECT_EQ(d.sequenceIndex, 1);
+        EXPECT_EQ(d.sequenceSize, 3);
+        EXPECT_EQ(d.sequenceId, "90");
+    }
+}
+
+// --segmentation classic gives the look-ahead rules' larger symbol where
+// they split badly; --mask forces the mask the symbol carries.
+TEST(QrsymOutput, SegmentationAndMask) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string data;
+        bool micro;
+        int modules;
+        int mask;  // -1: not checked
+    };
+    const Case cases[] = {
+        {"optimal by default", {"-l", "M"}, "PN:86605-KIW SN:665580587452 QTY:763", false, 25, -1},
+        {"classic",
+         {"-l", "M", "--segmentation", "classic"},
+         "PN:86605-KIW SN:665580587452 QTY:763",
+         false,
+         29,
+         -1},
+        {"micro mixed by default", {"-M"}, "abc123456789012", true, 15, -1},
+        {"mask 5", {"--mask", "5"}, "mask test", false, 21, 5},
+        {"mask 0", {"--mask", "0"}, "mask test", false, 21, 0},
+        {"micro mask 3", {"-M", "--mask", "3"}, "MASK", true, 13, 3},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"-t", "ascii", "-m", "0"}) args.push_back(a);
+        args.push_back(c.data);
+        RunResult r = RunQrsym(args, dir.path());
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        const std::vector<std::string> rows = TextToRows(r.out, false);
+        ASSERT_EQ(rows.size(), static_cast<size_t>(c.modules)) << c.name;
+        std::vector<std::string> framed;  // the quiet zone the readers need
+        const std::string blank(rows.size() + 8, '0');
+        for (int k = 0; k < 4; ++k) framed.push_back(blank);
+        for (const std::string& row : rows) framed.push_back("0000" + row + "0000");
+        for (int k = 0; k < 4; ++k) framed.push_back(blank);
+        const Decoded d = DecodeRows(framed, c.micro);
+        ASSERT_TRUE(d.ok) << c.name;
+        EXPECT_EQ(d.bytes, c.data) << c.name;
+        if (c.mask < 0) continue;
+        // The same symbol from the library with that mask.
+        qrsym_options o;
+        qrsym_options_init(&o);
+        o.kind = c.micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
+        o.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+        if (!c.micro) o.eci = QRSYM_ECI_AUTO;
+        o.mask = c.mask;
+        qrsym_symbol* s = nullptr;
+        ASSERT_EQ(qrsym_encode(&o, c.data.data(), c.data.size(), &s), QRSYM_OK) << c.name;
+        EXPECT_EQ(qrsym_symbol_mask(s), c.mask) << c.name;
+        std::string modules;
+        for (int y = 0; y < qrsym_symbol_height(s); ++y) {
+            for (int x = 0; x < qrsym_symbol_width(s); ++x)
+                modules += qrsym_symbol_module(s, x, y) != 0 ? '1' : '0';
+        }
+        qrsym_symbol_free(s);
+        std::string program;
+        for (const std::string& row : rows) program += row;
+        EXPECT_EQ(program, modules) << c.name;
+    }
 }
 
 }  // namespace

@@ -64,11 +64,43 @@ TEST(QrsymGs1, BracketedDataDecodesToTheElementString) {
         RunResult r = RunQrsym(args, dir.path(), viaStdin ? c.data : "");
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, c.warning) << c.name;
-        Decoded d = DecodeImage(ReadPngFile(dir.File("g.png")), false, 10, 4);
+        const GrayImage image = ReadPngFile(dir.File("g.png"));
+        Decoded d = DecodeImage(image, false, 16, 4);
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.symbologyId, "]Q3") << c.name;
+        // zxing-cpp 1.4 drops what follows a "%%" inside an alphanumeric
+        // segment (a reader defect), so data with a '%' is read with zbar.
+        if (c.elements.find('%') != std::string::npos) d = DecodeZbar(image);
         EXPECT_EQ(d.bytes, c.elements) << c.name;
     }
+}
+
+// --gs1 picks the smallest segmentation, which carries the GS separators in
+// alphanumeric segments; the same element string given raw with --fnc1
+// first is segmented the classic way, where GS needs a byte segment.
+TEST(QrsymGs1, SeparatorsStayInAlphanumericSegments) {
+    ScratchDir dir;
+    const std::string elements =
+        "21ABCDEFGHIJ1234567890" + kGs + "10KLMNOPQRST0987654321" + kGs + "240UVWXYZ12345678901234";
+    WriteFileBytes(dir.File("raw.bin"), elements);
+    RunResult gs1 = RunQrsym({"--gs1", "-t", "ascii", "-m", "0",
+                              "[21]ABCDEFGHIJ1234567890[10]KLMNOPQRST0987654321[240]UVWXYZ"
+                              "12345678901234"},
+                             dir.path());
+    RunResult raw = RunQrsym(
+        {"--fnc1", "first", "--segmentation", "classic", "-r", "raw.bin", "-t", "ascii", "-m", "0"},
+        dir.path());
+    ASSERT_EQ(gs1.status, 0) << gs1.err;
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    Decoded small = DecodeRows(TextToRows(gs1.out, false), false);
+    Decoded large = DecodeRows(TextToRows(raw.out, false), false);
+    ASSERT_TRUE(small.ok);
+    ASSERT_TRUE(large.ok);
+    EXPECT_EQ(small.bytes, elements);
+    EXPECT_EQ(large.bytes, elements);
+    EXPECT_EQ(small.symbologyId, "]Q3");
+    EXPECT_EQ(small.modules, 29) << "version 3";
+    EXPECT_EQ(large.modules, 33) << "version 4";
 }
 
 // PNG and SVG carry the resolution; --size-mm and --size-in choose the
@@ -82,16 +114,16 @@ TEST(QrsymPrint, ResolutionAndPhysicalSize) {
         const char* verbose;
     };
     const SizeCase cases[] = {
-        {"no resolution", {}, 95, 0, ""},
-        {"-d 300", {"-d", "300"}, 95, 11811, ""},
-        {"--dpi=600 -s 8", {"--dpi=600", "-s", "8"}, 220, 23622, ""},
+        {"no resolution", {}, 99, 0, ""},
+        {"-d 300", {"-d", "300"}, 99, 11811, ""},
+        {"--dpi=600 -s 8", {"--dpi=600", "-s", "8"}, 264, 23622, ""},
         {"20 mm at 300 dpi",
          {"-d", "300", "--size-mm", "20", "--verbose"},
-         245,
+         231,
          11811,
-         "qrsym: module size 9 pixels: 245 pixels a side, 20.74 mm at 300 dpi (20.00 mm asked "
+         "qrsym: module size 7 pixels: 231 pixels a side, 19.56 mm at 300 dpi (20.00 mm asked "
          "for)\n"},
-        {"1 inch at the default 72 dpi", {"--size-in", "1"}, 70, 2835, ""},
+        {"1 inch at the default 72 dpi", {"--size-in", "1"}, 66, 2835, ""},
     };
     for (const SizeCase& c : cases) {
         ScratchDir dir;
@@ -104,7 +136,8 @@ TEST(QrsymPrint, ResolutionAndPhysicalSize) {
         }
         GrayImage image = ReadPngFile(dir.File("s.png"));
         EXPECT_EQ(image.width, c.width) << c.name;
-        Decoded d = DecodeImage(image, false, 10, (c.width - 20) / 25);
+        // 25 modules and a quiet zone of 4 on each side.
+        Decoded d = DecodeImage(image, false, 4 * (c.width / 33), c.width / 33);
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.modules, 25) << c.name;
         unsigned x = 0, y = 0;
@@ -120,7 +153,7 @@ TEST(QrsymPrint, ResolutionAndPhysicalSize) {
     ScratchDir dir;
     RunResult r = RunQrsym({"-t", "svg", "-d", "254", "qrsym form test 123"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("width=\"0.374016in\" height=\"0.374016in\" viewBox=\"0 0 95 95\""),
+    EXPECT_NE(r.out.find("width=\"0.389764in\" height=\"0.389764in\" viewBox=\"0 0 99 99\""),
               std::string::npos)
         << r.out;
 }
@@ -137,24 +170,24 @@ TEST(QrsymPrint, EpsDecodesThroughGhostscript) {
         bool background;
     };
     const EpsCase cases[] = {
-        {"by extension", {"-o", "s.eps"}, 72, 3, "%%BoundingBox: 0 0 95 95\n", true},
+        {"by extension", {"-o", "s.eps"}, 72, 3, "%%BoundingBox: 0 0 99 99\n", true},
         {"-t eps, module size 2",
          {"-t", "eps", "-s", "2", "-o", "s.eps"},
          72,
          2,
-         "%%BoundingBox: 0 0 70 70\n",
+         "%%BoundingBox: 0 0 66 66\n",
          true},
         {"at 300 dpi",
          {"-d", "300", "-o", "s.eps"},
          300,
          3,
-         "%%HiResBoundingBox: 0 0 22.8 22.8\n",
+         "%%HiResBoundingBox: 0 0 23.76 23.76\n",
          true},
         {"transparent background",
          {"--background", "FFFFFF00", "-o", "s.eps"},
          72,
          3,
-         "%%BoundingBox: 0 0 95 95\n",
+         "%%BoundingBox: 0 0 99 99\n",
          false},
     };
     for (const EpsCase& c : cases) {
@@ -173,8 +206,8 @@ TEST(QrsymPrint, EpsDecodesThroughGhostscript) {
         EXPECT_EQ(eps.find("rectfill") != std::string::npos, c.background) << c.name;
         GrayImage image = RasteriseEps(dir.File("s.eps"), c.rasterDpi);
         const int scale = c.scale;
-        EXPECT_EQ(image.width, 20 + 25 * scale) << c.name << ": the box is the picture";
-        Decoded d = DecodeImage(image, false, 10, scale);
+        EXPECT_EQ(image.width, (25 + 8) * scale) << c.name << ": the box is the picture";
+        Decoded d = DecodeImage(image, false, 4 * scale, scale);
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.bytes, "qrsym form test 123") << c.name;
         EXPECT_EQ(d.modules, 25) << c.name;
@@ -203,9 +236,9 @@ TEST(QrsymPrint, TransparentColours) {
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         int width = 0;
         std::vector<unsigned> argb = ReadPngArgb(dir.File("a.png"), &width);
-        ASSERT_EQ(width, 95) << c.name;
+        ASSERT_EQ(width, 99) << c.name;
         EXPECT_EQ(argb[0], c.light) << c.name;
-        EXPECT_EQ(argb[10 * width + 10], c.dark) << c.name;
+        EXPECT_EQ(argb[12 * width + 12], c.dark) << c.name;
         // Laid over white, as a page would show it, the symbol reads.
         GrayImage over;
         over.width = over.height = width;
@@ -213,7 +246,7 @@ TEST(QrsymPrint, TransparentColours) {
             const unsigned a = p >> 24, g = ((p >> 8) & 0xFF);
             over.pixels.push_back(static_cast<uint8_t>((g * a + 255 * (255 - a)) / 255));
         }
-        Decoded d = DecodeImage(over, false, 10, 3);
+        Decoded d = DecodeImage(over, false, 12, 3);
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.bytes, "qrsym form test 123") << c.name;
     }

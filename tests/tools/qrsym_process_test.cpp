@@ -1,11 +1,14 @@
 // The program under hostile conditions: endless input, closed standard
 // streams, signals in the middle of a write, file names at the length limit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +108,99 @@ TEST(QrsymStreams, ClosedStandardStreams) {
 
     EXPECT_EQ(RunShell(cd + program + " -o in.png <&- 2> err.txt"), 1);
     EXPECT_EQ(FileText(dir.File("err.txt")), "qrsym: no input data\n");
+}
+
+// The names of the program's own descriptors write to the descriptor where
+// it stands, whether it leads to a file or a pipe; output that would go
+// nowhere is an error.
+TEST(QrsymStreams, DescriptorNamesAsOutput) {
+    ScratchDir dir;
+    const std::string program = Quoted(QRSYM_CLI_PATH);
+    const std::string cd = "cd " + Quoted(dir.path()) + " && ";
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        RunResult r = RunQrsym({"-o", name, "-t", "utf8", "to a file"}, dir.path());
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(DecodeRows(TextToRows(r.out, true), false).bytes, "to a file") << name;
+
+        ASSERT_EQ(
+            RunShell(cd + program + " -o " + name + " -t ascii 'through a pipe' | cat > p.txt"), 0)
+            << name;
+        EXPECT_EQ(DecodeRows(TextToRows(FileText(dir.File("p.txt")), false), false).bytes,
+                  "through a pipe")
+            << name;
+
+        EXPECT_EQ(RunShell(cd + program + " -o " + name + " -t ascii x >&- 2> err.txt"), 1) << name;
+        EXPECT_EQ(FileText(dir.File("err.txt")), std::string("qrsym: cannot write to '") + name +
+                                                     "': standard output is closed\n");
+    }
+    EXPECT_EQ(RunShell(cd + program + " -t ascii x >&- 2> err.txt"), 1);
+    EXPECT_NE(FileText(dir.File("err.txt")).find("standard output is closed"), std::string::npos);
+    // A descriptor the program does not have.
+    RunResult r = RunQrsym({"-o", "/dev/fd/9", "-t", "utf8", "x"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write '/dev/fd/9'"), std::string::npos) << r.err;
+}
+
+// Binary images never go to a terminal, by whatever name the terminal is
+// given; text does.
+TEST(QrsymStreams, NoBinaryImageOnATerminal) {
+    ScratchDir dir;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"-t", "png", "x"}, 2},
+        {{"-t", "bmp", "-o", "-", "x"}, 2},
+        {{"-t", "png", "-o", "/dev/stdout", "x"}, 2},
+        {{"-t", "bmp", "-o", "/proc/self/fd/1", "x"}, 2},
+        {{"-t", "ascii", "-o", "/dev/fd/1", "x"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), QRSYM_CLI_PATH);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const std::string err = dir.File("err.txt");
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int out = open(terminal.c_str(), O_WRONLY | O_NOCTTY);
+            int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || errFd < 0) _exit(127);
+            dup2(out, 1);
+            dup2(errFd, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // Keeps the terminal from filling up while the text is written.
+        std::vector<char> drain(65536);
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0) {
+            struct pollfd p = {master, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0 && read(master, drain.data(), drain.size()) < 0) {
+                done = waitpid(pid, &status, 0);  // the terminal was closed: the end
+                break;
+            }
+        }
+        ASSERT_EQ(done, pid);
+        ASSERT_TRUE(WIFEXITED(status)) << args[2];
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << args[2] << " " << args.back();
+        if (c.status == 2) {
+            EXPECT_NE(FileText(err).find("will not write a binary image to a terminal"),
+                      std::string::npos)
+                << FileText(err);
+        }
+    }
+    close(master);
 }
 
 // TERM or INT in the middle of writing a file removes the temporary file

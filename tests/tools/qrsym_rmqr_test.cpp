@@ -232,13 +232,13 @@ TEST(QrsymRmqr, RefusalsAndMessages) {
 
 TEST(QrsymRmqr, GivenMarginAndBatches) {
     ScratchDir dir;
-    // A margin given in pixels replaces the 2-module quiet zone.
+    // A quiet zone given with -m replaces the 2 modules.
     RunResult r = RunQrsym(
         {"-R", "-v", "R7x43", "-s", "3", "-m", "5", "-o", dir.File("m.png"), "1"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const GrayImage image = ReadPngFile(dir.File("m.png"));
-    EXPECT_EQ(image.width, 43 * 3 + 10);
-    EXPECT_EQ(image.height, 7 * 3 + 10);
+    EXPECT_EQ(image.width, (43 + 2 * 5) * 3);
+    EXPECT_EQ(image.height, (7 + 2 * 5) * 3);
     // Batches make rMQR files too.
     r = RunQrsym({"-R", "--batch", "-o", dir.File("b%n.png")}, dir.path(), "one\ntwo 22\n");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -39,7 +39,3 @@ target_compile_definitions(test_tools PRIVATE
   QRSYM_INSTALL_INCLUDEDIR="${CMAKE_INSTALL_INCLUDEDIR}"
   QRSYM_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}")
 add_dependencies(test_tools qrsym_cli qrsym)
-# The program's copy of the library's data rules is checked against the
-# library itself.
-target_sources(test_tools PRIVATE ${PROJECT_SOURCE_DIR}/tools/qrsym/data_rules.cpp)
-target_include_directories(test_tools PRIVATE ${PROJECT_SOURCE_DIR}/tools/qrsym)

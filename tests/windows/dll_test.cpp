@@ -2,6 +2,7 @@
 // and also finds the exports by name and loads a second copy of the DLL.
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
+#include "support/api_requests.h"
 
 namespace {
 
@@ -39,14 +42,33 @@ const std::vector<ExportRow>& Exports() {
         {"MicroQREncode2Bitmap", "MicroQREncode2Bitmap@4", 5, AsFarProc(&MicroQREncode2Bitmap)},
         {"MicroQREncode2File", "MicroQREncode2File@8", 6, AsFarProc(&MicroQREncode2File)},
         {"Encode2File", "Encode2File@20", 7, AsFarProc(&Encode2File)},
+        {"qrsym_options_init", "qrsym_options_init@4", 8, AsFarProc(&qrsym_options_init)},
+        {"qrsym_error_message", "qrsym_error_message@4", 9, AsFarProc(&qrsym_error_message)},
+        {"qrsym_encode", "qrsym_encode@16", 10, AsFarProc(&qrsym_encode)},
+        {"qrsym_encode_detailed", "qrsym_encode_detailed@20", 11,
+         AsFarProc(&qrsym_encode_detailed)},
+        {"qrsym_symbol_free", "qrsym_symbol_free@4", 12, AsFarProc(&qrsym_symbol_free)},
+        {"qrsym_symbol_width", "qrsym_symbol_width@4", 13, AsFarProc(&qrsym_symbol_width)},
+        {"qrsym_symbol_height", "qrsym_symbol_height@4", 14, AsFarProc(&qrsym_symbol_height)},
+        {"qrsym_symbol_modules", "qrsym_symbol_modules@4", 15, AsFarProc(&qrsym_symbol_modules)},
+        {"qrsym_symbol_module", "qrsym_symbol_module@12", 16, AsFarProc(&qrsym_symbol_module)},
+        {"qrsym_symbol_kind", "qrsym_symbol_kind@4", 17, AsFarProc(&qrsym_symbol_kind)},
+        {"qrsym_symbol_version", "qrsym_symbol_version@4", 18, AsFarProc(&qrsym_symbol_version)},
+        {"qrsym_symbol_level", "qrsym_symbol_level@4", 19, AsFarProc(&qrsym_symbol_level)},
+        {"qrsym_symbol_mask", "qrsym_symbol_mask@4", 20, AsFarProc(&qrsym_symbol_mask)},
+        {"qrsym_symbol_segment_count", "qrsym_symbol_segment_count@4", 21,
+         AsFarProc(&qrsym_symbol_segment_count)},
+        {"qrsym_symbol_segment", "qrsym_symbol_segment@12", 22, AsFarProc(&qrsym_symbol_segment)},
+        {"qrsym_bmp_style_init", "qrsym_bmp_style_init@4", 23, AsFarProc(&qrsym_bmp_style_init)},
+        {"qrsym_write_bmp", "qrsym_write_bmp@12", 24, AsFarProc(&qrsym_write_bmp)},
+        {"qrsym_bmp_to_memory", "qrsym_bmp_to_memory@20", 25, AsFarProc(&qrsym_bmp_to_memory)},
+        {"qrsym_rmqr_size", "qrsym_rmqr_size@12", 26, AsFarProc(&qrsym_rmqr_size)},
+        {"qrsym_rmqr_version", "qrsym_rmqr_version@8", 27, AsFarProc(&qrsym_rmqr_version)},
+        {"qrsym_encode_sequence", "qrsym_encode_sequence@28", 28,
+         AsFarProc(&qrsym_encode_sequence)},
     };
     return rows;
 }
-
-typedef void(WINAPI* InitWorkSpaceFn)(WorkSpace*);
-typedef int(WINAPI* FreeWorkSpaceFn)(void);
-typedef int(WINAPI* MicroQREncode2FileFn)(const WorkSpace*, const char*);
-typedef int(WINAPI* Encode2FileFn)(const char*, int, int, int, const char*);
 
 // An export found by name, as a function pointer of its own type.
 template <typename F>
@@ -351,3 +373,162 @@ TEST(DllBitmaps, BitmapsAreRealGdiObjectsWithExactColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The modules of the fixed bitmap export drawn at one pixel per module,
+// read back with GetPixel from the platform's GDI.
+std::vector<uint8_t> FixedModules(WorkSpace* ws, bool micro, int* side) {
+    ws->nModuleSize = 1;
+    ws->nMargin = 0;
+    std::fflush(stdout);
+    HBITMAP bitmap = micro ? MicroQREncode2Bitmap(ws) : QRCodeEncode2Bitmap(ws);
+    std::vector<uint8_t> modules;
+    BITMAP info{};
+    if (bitmap != nullptr && GetObjectW(bitmap, sizeof info, &info) != 0) {
+        *side = info.bmWidth;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        for (int y = 0; y < info.bmHeight; ++y)
+            for (int x = 0; x < info.bmWidth; ++x)
+                modules.push_back(GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    FreeWorkSpace();
+    return modules;
+}
+
+}  // namespace
+
+// The qrsym API through the DLL: the fixed exports' modules and files, and
+// calls through GetProcAddress with the header's function types.
+TEST(DllApi, SymbolsAndFilesEqualTheFixedExports) {
+    struct Case {
+        const char* data;
+        bool micro;
+        int level;
+    } cases[] = {{"HELLO WORLD", false, 0},
+                 {"https://example.com/dll?x=1", false, 2},
+                 {"12345", true, 0},
+                 {"MICRO", true, 1}};
+    for (const Case& c : cases) {
+        static WorkSpace ws;
+        InitWorkSpace(&ws);
+        ws.bAutoVersion = 1;
+        ws.nEcLevel = c.level;
+        std::strcpy(ws.szData, c.data);
+        int side = 0;
+        const std::vector<uint8_t> fixed = FixedModules(&ws, c.micro, &side);
+        ASSERT_FALSE(fixed.empty()) << c.data;
+
+        qrsym_options o;
+        qrsym_options_init(&o);
+        o.kind = c.micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
+        o.level = c.level;
+        auto encode = Lookup<qrsym_encode_fn>(LoadedLibrary(), "qrsym_encode");
+        ASSERT_NE(encode, nullptr);
+        qrsym_symbol* s = nullptr;
+        ASSERT_EQ(encode(&o, c.data, std::strlen(c.data), &s), QRSYM_OK) << c.data;
+        ASSERT_EQ(qrsym_symbol_width(s), side) << c.data;
+        const uint8_t* m = qrsym_symbol_modules(s);
+        EXPECT_EQ(std::vector<uint8_t>(m, m + fixed.size()), fixed) << c.data;
+
+        // The BMP files of both interfaces: a margin of 10 pixels is a quiet
+        // zone of 2 modules of 5 pixels.
+        InitWorkSpace(&ws);
+        ws.bAutoVersion = 1;
+        ws.nEcLevel = c.level;
+        ws.nModuleSize = 5;
+        ws.nMargin = 10;
+        std::strcpy(ws.szData, c.data);
+        const std::string fixedPath = ScratchPath("fixed.bmp");
+        const std::string apiPath = ScratchPath("api.bmp");
+        std::fflush(stdout);
+        ASSERT_EQ(c.micro ? MicroQREncode2File(&ws, fixedPath.c_str())
+                          : QRCodeEncode2File(&ws, fixedPath.c_str()),
+                  1);
+        FreeWorkSpace();
+        qrsym_bmp_style style;
+        qrsym_bmp_style_init(&style);
+        style.module_size = 5;
+        style.quiet_zone = 2;
+        EXPECT_EQ(qrsym_write_bmp(s, &style, apiPath.c_str()), QRSYM_OK);
+        const std::vector<uint8_t> bytes = ReadFileBytes(fixedPath);
+        EXPECT_GT(bytes.size(), 54u);
+        EXPECT_EQ(ReadFileBytes(apiPath), bytes) << c.data;
+        qrsym_symbol_free(s);
+        DeleteFileA(fixedPath.c_str());
+        DeleteFileA(apiPath.c_str());
+    }
+}
+
+// A UTF-8 path reaches the wide file calls: a name outside any ANSI code
+// page (Greek and CJK letters) is made exactly.
+TEST(DllApi, Utf8PathsNameFilesOutsideTheAnsiCodePage) {
+    qrsym_options o;
+    qrsym_options_init(&o);
+    qrsym_symbol* s = nullptr;
+    ASSERT_EQ(qrsym_encode(&o, "wide", 4, &s), QRSYM_OK);
+    qrsym_bmp_style style;
+    qrsym_bmp_style_init(&style);
+    const std::string folder = ScratchPath("");
+    const std::string utf8 = folder + "\xCE\xB1\xE4\xB8\xAD.bmp";  // alpha, zhong
+    wchar_t wide[MAX_PATH];
+    ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, MAX_PATH), 0);
+    EXPECT_EQ(qrsym_write_bmp(s, &style, utf8.c_str()), QRSYM_OK);
+    EXPECT_NE(GetFileAttributesW(wide), INVALID_FILE_ATTRIBUTES);
+    // Written again: the replacement takes the same wide name.
+    EXPECT_EQ(qrsym_write_bmp(s, &style, utf8.c_str()), QRSYM_OK);
+    EXPECT_TRUE(DeleteFileW(wide));
+    // Bytes that are not UTF-8 name no file.
+    const std::string notUtf8 = folder + "\xFF\xFE.bmp";
+    EXPECT_EQ(qrsym_write_bmp(s, &style, notUtf8.c_str()), QRSYM_ERR_IO);
+    qrsym_symbol_free(s);
+}
+
+namespace {
+
+struct ThreadJob {
+    const std::vector<qrsym_test::ApiRequest>* table;
+    const std::vector<qrsym_test::ApiOutcome>* serial;
+    int index;
+    long iterations;
+    long mismatches;
+};
+
+unsigned __stdcall RunThreadJob(void* p) {
+    ThreadJob* job = static_cast<ThreadJob*>(p);
+    const size_t n = job->table->size();
+    for (long i = 0; i < job->iterations; ++i) {
+        const size_t k = (size_t(i) + size_t(job->index) * 7) % n;
+        if (!(qrsym_test::RunApiRequest((*job->table)[k]) == (*job->serial)[k])) ++job->mismatches;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Sixteen threads of the C run-time (_beginthreadex) encode the mixed table
+// at once; every result equals the result of the request made alone.
+TEST(DllApi, SixteenRunTimeThreadsGiveTheSerialResults) {
+    const std::vector<qrsym_test::ApiRequest> table = qrsym_test::MixedApiRequests();
+    std::vector<qrsym_test::ApiOutcome> serial;
+    for (const auto& r : table) serial.push_back(qrsym_test::RunApiRequest(r));
+    constexpr int kThreads = 16;
+    ThreadJob jobs[kThreads];
+    HANDLE threads[kThreads];
+    for (int t = 0; t < kThreads; ++t) {
+        jobs[t] = ThreadJob{&table, &serial, t, 10000, 0};
+        threads[t] = reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, 0, RunThreadJob, &jobs[t], 0, nullptr));
+        ASSERT_NE(threads[t], nullptr);
+    }
+    WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+    long mismatches = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        CloseHandle(threads[t]);
+        mismatches += jobs[t].mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+}

@@ -21,6 +21,7 @@
 
 #include "batch_input.h"
 #include "gs1.h"
+#include "messages.h"
 #include "output.h"
 #include "print_size.h"
 #include "qrsym/qrsym.h"
@@ -33,13 +34,14 @@ namespace {
 
 // ---- Files -----------------------------------------------------------------
 
-// Each worker writes a file under a temporary name of its own beside it and
-// renames it into place when it is complete, so that a failure or a signal
-// never leaves a partial file under the final name. A TERM, INT or HUP
-// signal removes the temporary files being written: the workers block those
-// signals, so the handler runs on the reading thread, and each worker says
-// through its slot when it is creating a file, so that the handler waits for
-// the file to exist before it removes it.
+// A file gets its name only when it is complete, so that a failure or a
+// signal never leaves a partial file under it: it is written unnamed and
+// linked into place, or, where the file system has no unnamed files or an
+// earlier file is replaced, written under a temporary name of the worker's
+// own and renamed. A TERM, INT or HUP signal removes the temporary files:
+// the workers block those signals, so the handler runs on the reading
+// thread, and each worker says through its slot when it is creating one, so
+// that the handler waits for the file to exist before it removes it.
 constexpr size_t kPathRoom = 4096;
 
 enum TempPhase { kNoTemp, kCreating, kTempExists };
@@ -178,12 +180,16 @@ int WriteUnnamed(const Options& o, const ModuleGrid& grid, const std::string& di
         *why = CannotWrite(path, errno);
         return -1;
     }
-    // The descriptor stays open for the link: a second one reads the file.
+    // A second descriptor keeps the file for the link after the writing
+    // closes the first.
     const int keep = dup(fd);
-    if (keep < 0 || !WriteDescriptor(o, grid, fd, path, why)) {
-        if (keep >= 0) close(keep);
-        if (keep < 0) close(fd);
-        if (keep < 0) *why = CannotWrite(path, errno);
+    if (keep < 0) {
+        *why = CannotWrite(path, errno);
+        close(fd);
+        return -1;
+    }
+    if (!WriteDescriptor(o, grid, fd, path, why)) {
+        close(keep);
         return -1;
     }
     char self[40];
@@ -254,6 +260,19 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
 
 // ---- Symbols ---------------------------------------------------------------
 
+// Encodes one record; the qrsym API encodes on any thread, so the workers
+// run side by side. False with the reason, worded as for a single symbol.
+bool EncodeRecord(const Options& o, const qrsym_options& options, const std::string& data,
+                  ModuleGrid* grid, std::string* why) {
+    qrsym_error_details details{};
+    const int code = EncodeModuleGrid(options, data, grid, &details);
+    if (code == QRSYM_OK) return true;
+    Input input;
+    input.bytes = data;
+    *why = ExplainFailure(o, input, code, details);
+    return false;
+}
+
 // ---- The run ---------------------------------------------------------------
 
 struct Slot {
@@ -264,10 +283,20 @@ struct Slot {
     std::vector<std::string> warnings;
 };
 
-// Makes one record's file; false with *why when it cannot.
-bool WriteRecordFile(const Options& o, const Record& r, int64_t total, ModuleGrid* grid, Worker* w,
-                     std::string* why);
+// Writes a record's symbol under its name, sized as asked.
+bool WriteRecordFile(const Options& o, const Record& r, int64_t total, const ModuleGrid& grid,
+                     Worker* w, std::string* why) {
+    const std::string path = ExpandNameTemplate(o.output, r, total);
+    if (o.sideInches > 0) {
+        Options sized = o;
+        std::string report;
+        return ChooseModuleSize(&sized, std::max(grid.width, grid.height), &report, why) &&
+               WriteSymbolFile(sized, grid, path, w, why);
+    }
+    return WriteSymbolFile(o, grid, path, w, why);
+}
 
+// Makes one record's file; false with slot->message saying why not.
 bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, Slot* slot,
                 Worker* w, ModuleGrid* grid) {
     Record& r = slot->record;
@@ -290,21 +319,8 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         }
         data = &elements;
     }
-    if (!EncodeApiGrid(options, *data, grid, why)) return false;
-    return WriteRecordFile(o, r, total, grid, w, why);
-}
-
-// Writes a record's symbol under its name, sized as asked.
-bool WriteRecordFile(const Options& o, const Record& r, int64_t total, ModuleGrid* grid, Worker* w,
-                     std::string* why) {
-    const std::string path = ExpandNameTemplate(o.output, r, total);
-    if (o.sideInches > 0) {
-        Options sized = o;
-        std::string report;
-        return ChooseModuleSize(&sized, std::max(grid->width, grid->height), &report, why) &&
-               WriteSymbolFile(sized, *grid, path, w, why);
-    }
-    return WriteSymbolFile(o, *grid, path, w, why);
+    if (!EncodeRecord(o, options, *data, grid, why)) return false;
+    return WriteRecordFile(o, r, total, *grid, w, why);
 }
 
 int ProcessorCount() {
@@ -320,23 +336,25 @@ class Progress {
    public:
     Progress(bool shown, int64_t total) : shown_(shown), total_(total) {}
 
-    void Update(uint64_t done, bool force) {
+    void Update(uint64_t done) {
         if (!shown_) return;
         const auto now = std::chrono::steady_clock::now();
-        if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
+        if (now - drawn_ < std::chrono::milliseconds(100)) return;
         drawn_ = now;
         const double seconds = Seconds();
         const double rate = seconds > 0 ? done / seconds : 0;
         char line[160];
         if (total_ > 0) {
             const int width = 30;
-            const int filled = static_cast<int>(done * width / static_cast<uint64_t>(total_));
+            // The input may have grown since it was counted.
+            const uint64_t total = std::max<uint64_t>(done, static_cast<uint64_t>(total_));
+            const int filled = static_cast<int>(done * width / total);
             std::string bar(static_cast<size_t>(filled), '#');
             bar.append(static_cast<size_t>(width - filled), '.');
-            const long left = rate > 0 ? static_cast<long>((total_ - done) / rate + 0.5) : 0;
-            std::snprintf(line, sizeof line, "\r[%s] %llu/%lld  %.0f/s  %ld:%02ld left\x1b[K",
+            const long left = rate > 0 ? static_cast<long>((total - done) / rate + 0.5) : 0;
+            std::snprintf(line, sizeof line, "\r[%s] %llu/%llu  %.0f/s  %ld:%02ld left\x1b[K",
                           bar.c_str(), static_cast<unsigned long long>(done),
-                          static_cast<long long>(total_), rate, left / 60, left % 60);
+                          static_cast<unsigned long long>(total), rate, left / 60, left % 60);
         } else {
             std::snprintf(line, sizeof line, "\r%llu done  %.0f/s\x1b[K",
                           static_cast<unsigned long long>(done), rate);
@@ -373,7 +391,7 @@ class Pipeline {
    public:
     Pipeline(const Options& o, int workers, int64_t total)
         : o_(o),
-          options_(ApiOptions(o)),
+          options_(MakeOptions(o)),
           total_(total),
           ring_(static_cast<size_t>(64 * workers + 256)),
           progress_(!o.quiet && isatty(STDERR_FILENO), total),
@@ -482,7 +500,7 @@ class Pipeline {
             }
             ++reported_;
         }
-        progress_.Update(reported_, false);
+        progress_.Update(reported_);
     }
 
     void Summary() {

@@ -22,13 +22,6 @@ constexpr char kGs1Separator = '\x1D';
 bool Gs1ElementString(const std::string& bracketed, bool check, std::string* elements,
                       std::string* error, std::vector<std::string>* warnings);
 
-// Under FNC1 a reader turns '%' in an alphanumeric segment into GS, and the
-// encoder does not yet double it there: an element string that holds a '%'
-// is written in byte mode, which carries it unchanged.
-inline bool Gs1NeedsByteMode(const std::string& elements) {
-    return elements.find('%') != std::string::npos;
-}
-
 }  // namespace qrsym_cli
 
 #endif

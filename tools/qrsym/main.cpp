@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "batch.h"
-#include "data_rules.h"
 #include "gs1.h"
+#include "messages.h"
 #include "options.h"
 #include "output.h"
 #include "print_size.h"
@@ -22,6 +22,9 @@ namespace qrsym_cli {
 
 namespace {
 
+// Whether the program was started with standard output closed.
+bool g_stdoutClosed = false;
+
 // Opens each of the descriptors 0, 1 and 2 that the program was started
 // without on /dev/null, before anything else opens a file: otherwise the
 // first file opened would take the place of a standard stream (a message
@@ -29,6 +32,7 @@ namespace {
 void OpenStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == 1) g_stdoutClosed = true;
         int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened < 0) _exit(kExitFailed);  // nowhere to say why
         if (opened != fd) {
@@ -38,18 +42,11 @@ void OpenStandardDescriptors() {
     }
 }
 
-// The data as read: at most one byte more than the symbol can hold, so that
-// an endless or huge input is known to be too long without reading it all.
-struct Input {
-    std::string bytes;
-    bool cut = false;  // the input goes on past bytes (which then hold limit + 1)
-};
-
-// The most data bytes a request can carry: the longest Micro QR data (35
-// digits), or what the WorkSpace holds for a QR Code.
+// The most data bytes a request can carry, read before the library judges
+// it: one encode takes at most 7100 bytes; the longest Micro QR data is 35
+// digits (M4 at level L).
 size_t InputLimit(const Options& o) {
-    if (!o.micro) return QRSYM_MAX_DATA;
-    return static_cast<size_t>(MicroQrCapacity(4, 0, kModeNumeric));
+    return o.micro ? 35 : 7100;
 }
 
 bool ReadStream(std::FILE* in, size_t limit, Input* input) {
@@ -105,104 +102,29 @@ bool PrepareGs1Data(const Options& o, Input* input) {
     return true;
 }
 
-// How much data was given, in the unit of the mode ("5 digits"); input cut
-// short says "more than" the whole units before the byte past the limit.
-// unit is the number of bytes per character (2 for Kanji counted by pairs).
-std::string Given(const Input& input, int mode, int unit) {
-    const char* name = unit == 1 && mode == kModeKanji ? "bytes" : ModeUnit(mode);
-    if (input.cut)
-        return "more than " + std::to_string((input.bytes.size() - 1) / unit) + " " + name;
-    return std::to_string(input.bytes.size() / unit) + " " + name;
-}
-
-// Micro QR: the library says only yes or no, so the rules it applies (no
-// level H, the capacity of the level or of the version asked for, what each
-// version carries) are checked here first, with a message for each.
-bool CheckMicroQrRequest(const Options& o, const Input& input) {
-    const std::string& data = input.bytes;
-    size_t zero = data.find('\0');
-    if (zero != std::string::npos) {
-        ReportError("Micro QR data cannot hold a zero byte (byte " + std::to_string(zero + 1) +
-                    " is 0x00); leave out --micro to make a QR Code symbol");
-        return false;
-    }
-    if (o.level == 3) {
-        ReportError("Micro QR symbols have no error correction level H: use -l L, M or Q");
-        return false;
-    }
-    const int mode = MicroQrModeOf(data, o.mode == kModeKanji);
-    std::string why;
-    if (!FitsModeCharacters(data, mode, &why)) {
-        ReportError("the data cannot be written in Kanji mode: " + why);
-        return false;
-    }
-    const int version = o.version > 0 ? o.version : 4;
-    if (o.version > 0) {
-        std::string refusal = MicroQrVersionRefusal(o.version, o.level, mode);
-        if (!refusal.empty()) {
-            ReportError(refusal);
-            return false;
-        }
-    }
-    const int unit = mode == kModeKanji ? 2 : 1;
-    const size_t capacity = static_cast<size_t>(MicroQrCapacity(version, o.level, mode));
-    if (data.size() > capacity) {
-        std::string where = o.version > 0 ? "Micro QR M" + std::to_string(o.version) : "Micro QR";
-        ReportError("data too long for " + where + " at level " + LevelLetter(o.level) + " in " +
-                    ModeName(mode) + " mode: " + Given(input, mode, unit) + " given, at most " +
-                    std::to_string(capacity / unit) + " fit");
-        return false;
-    }
+// The forms of the symbols one after the other (text forms of a sequence).
+bool WriteForms(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
+    for (const ModuleGrid& grid : grids)
+        if (!WriteForm(o, grid, out)) return false;
     return true;
 }
 
-// QR Code: a fixed mode must be able to carry every byte, or the encoder
-// would end the segment at the first byte it cannot take.
-bool CheckQrRequest(const Options& o, const std::string& data) {
-    if (o.mode == kModeAuto || o.mode == kModeByte) return true;
-    std::string seen = data.substr(0, QRSYM_MAX_DATA);
-    std::vector<EciEscape> escapes;
-    if (o.tilde) seen = ExpandTilde(seen, &escapes);
-    std::string why;
-    if (FitsModeCharacters(seen, o.mode, &why, escapes)) return true;
-    ReportError(std::string("the data cannot be written in ") + ModeName(o.mode) + " mode" +
-                (o.tilde ? " (after tilde escapes): " : ": ") + why);
-    return false;
+// Writes the forms to a stream it does not own (standard output or another
+// descriptor of the program's).
+bool WriteToStream(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
+    return WriteForms(o, grids, out) && std::fflush(out) == 0;
 }
 
-// Says why the QR Code encoder made no symbol: the data is too long for the
-// level, mode and versions asked for; the longest data that fits is found by
-// asking the library about shorter and shorter beginnings of the data.
-void ExplainQrFailure(const Options& o, const WorkSpace& ws, const Input& input) {
-    const std::string& data = input.bytes;
-    // Kanji data is tried in whole pairs; with tilde escapes it is counted
-    // in bytes, as the escapes are.
-    const int unit = o.mode == kModeKanji && !o.tilde ? 2 : 1;
-    long longest = LongestQrPrefix(ws, data, o.mode == kModeKanji ? 2 : 1);
-    if (longest < 0 || static_cast<size_t>(longest) >= data.size()) {
-        ReportError("the library could not make the QR Code symbol");
-        return;
-    }
-    std::string where = "QR Code";
-    if (o.fixedVersion) {
-        where += " version " + std::to_string(o.version);
-    } else if (o.version > 1) {
-        where += " versions " + std::to_string(o.version) + " to 40";
-    }
-    ReportError("data too long for " + where + " at level " + LevelLetter(o.level) + " in " +
-                ModeName(o.mode) + " mode: " + Given(input, o.mode, unit) + " given, at most " +
-                std::to_string(longest / unit) + " fit" +
-                (o.tilde ? " (counted before tilde escapes)" : ""));
-}
-
-int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
+int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
+    const ModuleGrid& grid = grids.front();
     if (o.format == Format::kBmp) {
-        const long width = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.width;
-        const long height = 2L * o.margin + static_cast<long>(o.moduleSize) * grid.height;
-        if (width * height > QRSYM_GDI_MAX_PIXELS) {
+        // A BMP file states its size in 32 bits.
+        const long long width = 2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.width;
+        const long long height =
+            2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.height;
+        if (54 + (width * 3 + 3) / 4 * 4 * height > 0xFFFFFFFFLL) {
             ReportError("a BMP of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels is larger than the library draws (at most 16384 x 16384): "
-                        "lower -s or -m");
+                        " pixels is larger than a BMP file can hold (4 GiB): lower -s or -m");
             return kExitFailed;
         }
     }
@@ -212,14 +134,34 @@ int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
         ReportError(error);
         return kExitFailed;
     }
+    const std::string name = WritesToStandardOutput(o) ? "standard output" : "'" + o.output + "'";
     switch (target.kind) {
         case TargetKind::kStandardOutput:
-            if (WriteForm(o, grid, out)) return kExitOk;
-            ReportError("cannot write to standard output");
+        case TargetKind::kDescriptor: {
+            const int fd = target.kind == TargetKind::kDescriptor ? target.descriptor : 1;
+            if (fd == 1 && g_stdoutClosed) {
+                // It was opened on /dev/null: the output would go nowhere.
+                ReportError(WritesToStandardOutput(o)
+                                ? std::string("standard output is closed")
+                                : "cannot write to " + name + ": standard output is closed");
+                return kExitFailed;
+            }
+            if (fd == 1) {
+                if (WriteToStream(o, grids, stdout)) return kExitOk;
+            } else {
+                int own = dup(fd);
+                std::FILE* out = own < 0 ? nullptr : fdopen(own, "wb");
+                if (out == nullptr && own >= 0) close(own);
+                bool ok = out != nullptr && WriteToStream(o, grids, out);
+                if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+                if (ok) return kExitOk;
+            }
+            ReportError("cannot write to " + name + ": " + std::strerror(errno != 0 ? errno : EIO));
             return kExitFailed;
+        }
         case TargetKind::kDevice: {
             std::FILE* device = std::fopen(target.path.c_str(), "wb");
-            bool ok = device != nullptr && WriteForm(o, grid, device);
+            bool ok = device != nullptr && WriteForms(o, grids, device);
             if (device != nullptr) ok = std::fclose(device) == 0 && ok;
             if (ok) return kExitOk;
             ReportError("cannot write '" + o.output + "'");
@@ -233,7 +175,7 @@ int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
         ReportError(error);
         return kExitFailed;
     }
-    if (!WriteForm(o, grid, temp.stream)) {
+    if (!WriteForms(o, grids, temp.stream)) {
         const int err = errno;
         DiscardTemporary(&temp);
         ReportError("cannot write '" + o.output + "': " + std::strerror(err != 0 ? err : EIO));
@@ -244,6 +186,18 @@ int WriteOutput(const Options& o, const ModuleGrid& grid, std::FILE* out) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+// NAME-NN.EXT for symbol n (1-based) of a sequence written to NAME.EXT (the
+// number before the extension, or at the end of a name without one).
+std::string NumberedName(const std::string& path, int n) {
+    const char number[] = {'-', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10),
+                           '\0'};
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot <= slash + 1))
+        return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
 }
 
 int Run(int argc, char** argv) {
@@ -258,8 +212,9 @@ int Run(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
     if (o.batch) return RunBatch(o);
-    if (WritesToStandardOutput(o) && (o.format == Format::kBmp || o.format == Format::kPng) &&
-        isatty(STDOUT_FILENO)) {
+    const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
+    if (descriptor >= 0 && (o.format == Format::kBmp || o.format == Format::kPng) &&
+        isatty(descriptor)) {
         ReportUsageError("will not write a binary image to a terminal: give -o FILE");
         return kExitBadUsage;
     }
@@ -274,52 +229,33 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
-    if (o.gs1 && Gs1NeedsByteMode(input.bytes)) o.mode = kModeByte;
-    const std::string& data = input.bytes;
-    std::FILE* out = SeparateLibraryOutput(o.verbose);
-    if (out == nullptr) {
-        ReportError(std::string("cannot set up standard output: ") + std::strerror(errno));
-        return kExitFailed;
-    }
-    if (!(o.micro ? CheckMicroQrRequest(o, input) : CheckQrRequest(o, data))) return kExitFailed;
-    ModuleGrid grid;
-    if (o.rmqr) {
-        std::string why;
-        if (input.cut) {
-            // More data than any symbol holds was not read to its end.
-            ReportError("data too long for rMQR at level " + std::string(1, LevelLetter(o.level)) +
-                        ": " + Given(input, kModeByte, 1) + " given");
-            return kExitFailed;
-        }
-        if (!EncodeApiGrid(ApiOptions(o), data, &grid, &why)) {
-            ReportError(why);
-            return kExitFailed;
-        }
-    }
-    const WorkSpace ws = MakeWorkSpace(o, data);
-    const bool fitsWorkSpace = !input.cut && data.size() <= QRSYM_MAX_DATA;
-    if (!o.rmqr && (!fitsWorkSpace || !EncodeModuleGrid(ws, o.micro, &grid))) {
-        if (o.micro) {
-            ReportError("the library could not make the Micro QR symbol");
-        } else {
-            ExplainQrFailure(o, ws, input);
-        }
+    std::vector<ModuleGrid> grids(1);
+    qrsym_error_details details{};
+    const int code =
+        o.structured ? EncodeSequenceGrids(MakeOptions(o), input.bytes, o.symbols, &grids, &details)
+                     : EncodeModuleGrid(MakeOptions(o), input.bytes, &grids[0], &details);
+    if (code != QRSYM_OK) {
+        ReportError(ExplainFailure(o, input, code, details));
         return kExitFailed;
     }
     if (o.sideInches > 0) {
         std::string report, error;
-        if (!ChooseModuleSize(&o, std::max(grid.width, grid.height), &report, &error)) {
+        if (!ChooseModuleSize(&o, std::max(grids[0].width, grids[0].height), &report, &error)) {
             ReportError(error);
             return kExitFailed;
         }
         if (o.verbose) ReportError(report);
     }
-    int status = WriteOutput(o, grid, out);
-    if (std::fclose(out) != 0 && status == kExitOk) {
-        ReportError("cannot write to standard output");
-        status = kExitFailed;
+    if (!o.structured || o.format == Format::kUtf8 || o.format == Format::kAscii)
+        return WriteOutput(o, grids);
+    // Images of a sequence: NAME-01.EXT, NAME-02.EXT, ... from -o NAME.EXT.
+    for (size_t k = 0; k < grids.size(); ++k) {
+        Options one = o;
+        one.output = NumberedName(o.output, static_cast<int>(k) + 1);
+        const int status = WriteOutput(one, std::vector<ModuleGrid>{grids[k]});
+        if (status != kExitOk) return status;
     }
-    return status;
+    return kExitOk;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data_rules.h"
+#include "messages.h"
 #include "qrsym/qrsym.h"
 
 namespace qrsym_cli {
@@ -29,6 +29,10 @@ enum LongOnly {
     kOptBackground,
     kOptInvert,
     kOptVerbose,
+    kOptSegmentation,
+    kOptMask,
+    kOptSaParity,
+    kOptSymbols,
     kOptGs1,
     kOptCheck,
     kOptSizeMm,
@@ -64,6 +68,11 @@ const option kLongOptions[] = {
     {"background", required_argument, nullptr, kOptBackground},
     {"invert", no_argument, nullptr, kOptInvert},
     {"verbose", no_argument, nullptr, kOptVerbose},
+    {"segmentation", required_argument, nullptr, kOptSegmentation},
+    {"mask", required_argument, nullptr, kOptMask},
+    {"sa-parity", required_argument, nullptr, kOptSaParity},
+    {"structured", no_argument, nullptr, 'S'},
+    {"symbols", required_argument, nullptr, kOptSymbols},
     {"dpi", required_argument, nullptr, 'd'},
     {"size-mm", required_argument, nullptr, kOptSizeMm},
     {"size-in", required_argument, nullptr, kOptSizeIn},
@@ -76,7 +85,7 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char kShortOptions[] = ":o:t:s:m:l:v:MR8kr:hVd:j:q";
+const char kShortOptions[] = ":o:t:s:m:l:v:MR8kr:hVd:j:qS";
 
 // A decimal number without sign, blanks or other trailing text, in [lo, hi].
 bool ParseNumber(const char* text, long lo, long hi, long* value) {
@@ -144,7 +153,7 @@ bool ParseFormat(const char* text, Format* format) {
 
 // RRGGBB or RRGGBBAA (AA: opacity, 00 transparent) in hexadecimal,
 // optionally behind a '#'.
-bool ParseColour(const char* text, COLORREF* colour, uint8_t* alpha) {
+bool ParseColour(const char* text, uint32_t* colour, uint8_t* alpha) {
     if (text[0] == '#') ++text;
     const size_t n = std::strlen(text);
     if (n != 6 && n != 8) return false;
@@ -156,7 +165,7 @@ bool ParseColour(const char* text, COLORREF* colour, uint8_t* alpha) {
         *alpha = static_cast<uint8_t>(value & 0xFF);
         value >>= 8;
     }
-    *colour = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+    *colour = static_cast<uint32_t>(value & 0xFFFFFF);
     return true;
 }
 
@@ -280,6 +289,12 @@ bool CheckBatchOptions(Options* o) {
         ReportUsageError("--batch reads one input: give FILE (or - for standard input) once");
         return false;
     }
+    if (o->structured) {
+        ReportUsageError(
+            "-S/--structured makes one sequence of one input: it cannot go with "
+            "--batch");
+        return false;
+    }
     if (!o->arguments.empty()) o->batchInput = o->arguments[0];
     if (o->hasReadFrom) o->batchInput = o->readFrom;
     if (o->batchInput.empty()) o->batchInput = "-";
@@ -314,8 +329,8 @@ bool CheckGs1Options(Options* o) {
     return true;
 }
 
-// rMQR: levels M (the default) and H, a size named by -v or a height, a
-// margin of 2 modules unless one is given; what rMQR cannot carry is refused.
+// rMQR: levels M (the default) and H, a size named by -v or a height; what
+// rMQR cannot carry is refused.
 bool CheckRmqrOptions(Options* o) {
     if (o->rmqrHeight != 0 && !o->rmqr) {
         ReportUsageError("--rmqr-height belongs to -R/--rmqr");
@@ -324,6 +339,8 @@ bool CheckRmqrOptions(Options* o) {
     if (!o->rmqr) return true;
     const char* refused = o->micro              ? "--micro"
                           : o->structuredAppend ? "--structured-append"
+                          : o->structured       ? "-S/--structured"
+                          : o->mask >= 0        ? "--mask"
                           : o->tilde            ? "--tilde"
                           : o->fixedVersion     ? "--fixed-version"
                                                 : nullptr;
@@ -362,7 +379,6 @@ bool CheckRmqrOptions(Options* o) {
         o->version = version;  // exactly this size
         o->versionText.clear();
     }
-    if (!o->marginGiven) o->margin = 2 * o->moduleSize;
     return true;
 }
 
@@ -374,6 +390,10 @@ bool CheckCombination(Options* o) {
         const char* refused = nullptr;
         if (o->eci >= 0)
             refused = "--eci";
+        else if (o->structured)
+            refused = "-S/--structured";
+        else if (o->saParity != QRSYM_SA_PARITY_OWN)
+            refused = "--sa-parity";
         else if (o->fnc1 != 0)
             refused = "--fnc1";
         else if (o->appIndicator >= 0)
@@ -391,6 +411,33 @@ bool CheckCombination(Options* o) {
             ReportUsageError(o->modeOption +
                              " cannot be used with --micro: a Micro QR symbol takes its mode from "
                              "the data (only Kanji mode can be asked for)");
+            return false;
+        }
+        if (o->mask > 3) {
+            ReportUsageError("--mask " + std::to_string(o->mask) +
+                             " cannot be used with --micro: Micro QR has masks 0 to 3");
+            return false;
+        }
+    }
+    if (o->quietZone < 0) o->quietZone = o->micro || o->rmqr ? 2 : 4;
+    o->margin = o->quietZone * o->moduleSize;
+    if (o->saParity != QRSYM_SA_PARITY_OWN && !o->structuredAppend) {
+        ReportUsageError("--sa-parity belongs to --structured-append I/T");
+        return false;
+    }
+    if (o->symbols > 0 && !o->structured) {
+        ReportUsageError("--symbols belongs to -S/--structured");
+        return false;
+    }
+    if (o->structured) {
+        if (o->structuredAppend) {
+            ReportUsageError(
+                "-S/--structured makes the whole sequence: leave out "
+                "--structured-append");
+            return false;
+        }
+        if (o->symbols == 0 && o->versionText.empty()) {
+            ReportUsageError("-S/--structured needs -v N (symbols of version N) or --symbols K");
             return false;
         }
     }
@@ -455,6 +502,10 @@ bool CheckCombination(Options* o) {
             "the terminal's colours");
         return false;
     }
+    if (o->structured && !text && WritesToStandardOutput(*o)) {
+        ReportUsageError("-S/--structured writes one file per symbol: give -o NAME.EXT");
+        return false;
+    }
     if (!CheckPrintOptions(*o, text) || !CheckGs1Options(o)) return false;
     if (o->hasOutput && o->output.empty()) {
         ReportUsageError("-o/--output needs a file name, or - for standard output");
@@ -504,11 +555,10 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 break;
             case 'm':
                 if (!ParseNumber(arg, 0, 255, &number)) {
-                    ReportUsageError(BadValue(name, arg, "a margin of 0 to 255 pixels"));
+                    ReportUsageError(BadValue(name, arg, "a quiet zone of 0 to 255 modules"));
                     return false;
                 }
-                o->margin = static_cast<int>(number);
-                o->marginGiven = true;
+                o->quietZone = static_cast<int>(number);
                 break;
             case 'l':
                 if (!ParseLevel(arg, &o->level)) {
@@ -560,11 +610,52 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 o->modeOption = "--mode " + std::string(arg);
                 break;
             case kOptEci:
-                if (!ParseNumber(arg, 0, 999999, &number)) {
-                    ReportUsageError(BadValue(name, arg, "an ECI number 0 to 999999"));
+                if (strcasecmp(arg, "auto") == 0) {
+                    o->eci = QRSYM_ECI_AUTO;
+                } else if (strcasecmp(arg, "none") == 0) {
+                    o->eci = QRSYM_ECI_NONE;
+                } else if (ParseNumber(arg, 0, 999999, &number)) {
+                    o->eci = number;
+                } else {
+                    ReportUsageError(
+                        BadValue(name, arg, "auto, none or an ECI number 0 to 999999"));
                     return false;
                 }
-                o->eci = number;
+                o->eciGiven = true;
+                break;
+            case kOptSegmentation:
+                if (strcasecmp(arg, "optimal") == 0) {
+                    o->segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+                } else if (strcasecmp(arg, "classic") == 0) {
+                    o->segmentation = QRSYM_SEGMENTATION_CLASSIC;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "optimal or classic"));
+                    return false;
+                }
+                break;
+            case kOptMask:
+                if (!ParseNumber(arg, 0, 7, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a mask 0 to 7 (Micro QR 0 to 3)"));
+                    return false;
+                }
+                o->mask = static_cast<int>(number);
+                break;
+            case kOptSaParity:
+                if (!ParseNumber(arg, 0, 255, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a parity 0 to 255"));
+                    return false;
+                }
+                o->saParity = static_cast<int>(number);
+                break;
+            case 'S':
+                o->structured = true;
+                break;
+            case kOptSymbols:
+                if (!ParseNumber(arg, 1, 16, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a number of symbols 1 to 16"));
+                    return false;
+                }
+                o->symbols = static_cast<int>(number);
                 break;
             case kOptFnc1:
                 if (strcasecmp(arg, "first") == 0) {
@@ -704,12 +795,11 @@ void PrintHelp(std::FILE* out) {
         "                          PostScript), utf8 (half-block text), ascii (##\n"
         "                          text) or ansi (black on white in terminal colours)\n"
         "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"
-        "  -m, --margin N          quiet margin in pixels, 0 to 255 (default 10;\n"
-        "                          rMQR: 2 modules); text draws margin/size modules,\n"
-        "                          rounded up\n"
+        "  -m, --margin N          quiet zone in modules, 0 to 255 (default 4 for\n"
+        "                          QR Code, 2 for Micro QR and rMQR), in every form\n"
         "  -d, --dpi N             resolution in dots per inch: written into a PNG;\n"
         "                          gives an SVG or EPS its physical size\n"
-        "      --size-mm MM        the side of the picture, margin included, in\n"
+        "      --size-mm MM        the side of the picture, quiet zone included, in\n"
         "      --size-in IN        millimetres or inches; the module size follows\n"
         "                          from it at -d's resolution (default 72), rounded\n"
         "      --foreground RRGGBB[AA]\n"
@@ -740,8 +830,14 @@ void PrintHelp(std::FILE* out) {
         "                          kanji\n"
         "  -8, --8bit              byte mode (--mode byte)\n"
         "  -k, --kanji             Kanji mode, for Shift JIS data (--mode kanji)\n"
-        "      --eci N             QR Code, rMQR: ECI designator 0 to 999999 in\n"
-        "                          front of the data\n"
+        "      --eci auto|none|N   QR Code, rMQR: auto (default) writes ECI 26 for UTF-8\n"
+        "                          data with a byte above 0x7F; none writes no ECI;\n"
+        "                          N the ECI designator 0 to 999999\n"
+        "      --segmentation optimal|classic\n"
+        "                          optimal (default): the shortest mix of segments;\n"
+        "                          classic: the fixed exports' look-ahead rules\n"
+        "      --mask N            mask 0 to 7 (Micro QR 0 to 3; rMQR has one) instead\n"
+        "                          of the best score\n"
         "      --fnc1 first|second QR Code, rMQR: FNC1 in first position (GS1) or in\n"
         "                          second position\n"
         "      --app-indicator AI  QR Code, rMQR: application indicator of --fnc1 second,\n"
@@ -749,6 +845,13 @@ void PrintHelp(std::FILE* out) {
         "      --structured-append I/T\n"
         "                          QR Code: symbol I of a sequence of T\n"
         "                          (1 <= I <= T <= 16)\n"
+        "      --sa-parity P       with --structured-append: the sequence's parity\n"
+        "                          0 to 255 (XOR of all its data bytes)\n"
+        "  -S, --structured        QR Code: split the data over a sequence of up to\n"
+        "                          16 symbols: with -v N, of version N; with\n"
+        "                          --symbols K, K symbols. Images go to NAME-01.EXT\n"
+        "                          ... from -o NAME.EXT, text one after the other\n"
+        "      --symbols K         with -S: the number of symbols, 1 to 16\n"
         "      --tilde             QR Code: read tilde escapes in the data: ~~ is a\n"
         "                          tilde, ~dNNN the byte of decimal value NNN,\n"
         "                          ~eNNNNNN an ECI designator (six digits)\n"
@@ -779,13 +882,13 @@ void PrintHelp(std::FILE* out) {
         "Data and program:\n"
         "  -r, --read-from FILE    read the data from FILE (- for standard input);\n"
         "                          data is taken byte for byte, zero bytes included\n"
-        "                          (QR Code)\n"
         "      --verbose           print the encoder's diagnostics on standard error\n"
         "  -h, --help              print this help and exit\n"
         "  -V, --version           print the version and exit\n"
         "\n"
-        "Micro QR takes its mode from the data and refuses --eci, --fnc1,\n"
-        "--app-indicator, --structured-append, --tilde and modes other than kanji.\n"
+        "Micro QR takes its modes from the data and refuses --eci N, --fnc1,\n"
+        "--app-indicator, --structured-append, -S, --tilde, masks above 3 and\n"
+        "modes other than kanji.\n"
         "BMP and PNG are not written to a terminal. UTF-8 text on a terminal is\n"
         "drawn black on white with the terminal's colour codes, so that it reads\n"
         "on dark and light themes alike (--invert draws without them).\n"
@@ -803,6 +906,7 @@ void PrintHelp(std::FILE* out) {
         "  qrsym -R -v R13x43 -o strip.png 'LOT 42'\n"
         "                                         an rMQR symbol 13 x 43 modules\n"
         "  qrsym -r data.bin -o data.bmp          a file's bytes as a BMP\n"
+        "  qrsym -S -v 5 -o part.png -r notes.txt a sequence part-01.png ...\n"
         "  qrsym --gs1 -o label.png '[01]09501101020917[17]260508[10]AB-123'\n"
         "                                         GS1 data, checked\n"
         "  qrsym -d 300 --size-mm 20 -o label.png 'Hello'\n"

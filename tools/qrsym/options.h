@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qrsym/workspace.h"
+#include "qrsym/qrsym.h"
 
 namespace qrsym_cli {
 
@@ -18,37 +18,43 @@ constexpr int kExitBadUsage = 2;  // the command line is wrong
 
 enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
 
-// Encoding modes under the WorkSpace numbers (nMode).
-constexpr int kModeAlphanumeric = 0;
-constexpr int kModeByte = 1;
-constexpr int kModeNumeric = 2;
-constexpr int kModeKanji = 3;
-constexpr int kModeAuto = 4;
+// Encoding modes, as the library numbers them.
+constexpr int kModeAuto = QRSYM_MODE_AUTO;
+constexpr int kModeNumeric = QRSYM_MODE_NUMERIC;
+constexpr int kModeAlphanumeric = QRSYM_MODE_ALPHANUMERIC;
+constexpr int kModeByte = QRSYM_MODE_BYTE;
+constexpr int kModeKanji = QRSYM_MODE_KANJI;
 
 struct Options {
     bool micro = false;
     bool rmqr = false;   // -R: an rMQR symbol through the qrsym API
     int rmqrHeight = 0;  // --rmqr-height: 7..17, 0 any
     bool levelGiven = false;
-    bool marginGiven = false;
     int level = 0;            // 0 L, 1 M, 2 Q, 3 H
     std::string versionText;  // -v as given; empty when not given
     int version = -1;         // -v checked: 1..40 (QR Code), 1..4 (Micro QR), 1..32 (rMQR)
     bool fixedVersion = false;
     int mode = kModeAuto;
-    std::string modeOption;  // the option that set the mode, for messages
-    long eci = -1;
+    std::string modeOption;     // the option that set the mode, for messages
+    long eci = QRSYM_ECI_AUTO;  // 0..999999, QRSYM_ECI_NONE or QRSYM_ECI_AUTO
+    bool eciGiven = false;
+    int segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+    int mask = QRSYM_MASK_AUTO;
     int fnc1 = 0;           // 0 none, 1 first position, 2 second position
     int appIndicator = -1;  // -1: not given; else the 8-bit value written
     bool structuredAppend = false;
     int saIndex = 0;
     int saTotal = 0;
+    int saParity = QRSYM_SA_PARITY_OWN;
+    bool structured = false;  // -S: split the data over a sequence
+    int symbols = 0;          // --symbols K; 0: as many as version -v needs
     bool tilde = false;
     int moduleSize = 3;
     bool moduleSizeGiven = false;
-    int margin = 10;
-    COLORREF foreground = RGB(0, 0, 0);
-    COLORREF background = RGB(255, 255, 255);
+    int quietZone = -1;              // -m in modules; -1: 4 for QR Code, 2 for Micro QR, rMQR
+    int margin = 0;                  // the quiet zone in pixels, set once the module size is known
+    uint32_t foreground = 0x000000;  // 0xRRGGBB
+    uint32_t background = 0xFFFFFF;
     uint8_t foregroundAlpha = 255;  // 255 opaque, 0 transparent (RRGGBBAA)
     uint8_t backgroundAlpha = 255;
     bool coloursGiven = false;

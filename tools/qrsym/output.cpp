@@ -101,6 +101,25 @@ void RandomName(char* name) {
 
 }  // namespace
 
+// Opening such a name anew would truncate or replace what the descriptor
+// leads to, so the program writes to the descriptor itself.
+int DescriptorNamed(const std::string& path) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        const size_t n = std::strlen(folder);
+        if (path.compare(0, n, folder) != 0 || path.size() == n || path.size() > n + 9) continue;
+        int fd = 0;
+        for (size_t i = n; i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9') return -1;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
 void CatchEndingSignals(void (*handler)(int)) {
     for (int sig : kCleanupSignals) {
         struct sigaction old;
@@ -115,6 +134,16 @@ void CatchEndingSignals(void (*handler)(int)) {
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error) {
     if (path == "-") {
         target->kind = TargetKind::kStandardOutput;
+        return true;
+    }
+    const int fd = DescriptorNamed(path);
+    if (fd >= 0) {
+        if (fcntl(fd, F_GETFL) == -1) {
+            *error = CannotWrite(path, errno);
+            return false;
+        }
+        target->kind = TargetKind::kDescriptor;
+        target->descriptor = fd;
         return true;
     }
     target->path = path;

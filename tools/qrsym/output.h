@@ -13,11 +13,14 @@ enum class TargetKind {
     kStandardOutput,
     kRegularFile,  // new or existing regular file: temporary file and rename
     kDevice,       // an existing device or pipe: written in place
+    kDescriptor,   // one of the program's own open descriptors, named by
+                   // /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N
 };
 
 struct OutputTarget {
     TargetKind kind = TargetKind::kStandardOutput;
-    std::string path;  // the file finally written (symbolic links followed)
+    std::string path;     // the file finally written (symbolic links followed)
+    int descriptor = -1;  // kDescriptor: the descriptor written to
 };
 
 // Installs handler for the signals that end the program (TERM, INT, HUP),
@@ -26,8 +29,14 @@ struct OutputTarget {
 void CatchEndingSignals(void (*handler)(int));
 
 // Classifies the output path ("-": standard output) and checks that it can
-// be written. False with *error set when it cannot.
+// be written. A name of one of the program's open descriptors means that
+// descriptor, written where it stands. False with *error set when the path
+// cannot be written.
 bool ResolveOutput(const std::string& path, OutputTarget* target, std::string* error);
+
+// The descriptor a path names through the system's descriptor folders
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1.
+int DescriptorNamed(const std::string& path);
 
 // A temporary file in the target's directory, named relative to it with a
 // short name of its own, so that a target name of any length the file system

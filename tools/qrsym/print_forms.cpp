@@ -11,9 +11,9 @@ const char kColourReset[] = "\x1b[0m";
 
 namespace {
 
-void PutRgb(std::FILE* out, COLORREF c) {
-    std::fprintf(out, "%.4g %.4g %.4g setrgbcolor\n", GetRValue(c) / 255.0, GetGValue(c) / 255.0,
-                 GetBValue(c) / 255.0);
+void PutRgb(std::FILE* out, uint32_t c) {
+    std::fprintf(out, "%.4g %.4g %.4g setrgbcolor\n", Red(c) / 255.0, Green(c) / 255.0,
+                 Blue(c) / 255.0);
 }
 
 }  // namespace

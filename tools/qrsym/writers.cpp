@@ -63,11 +63,11 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
     png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2];
-    const COLORREF colours[2] = {map.drawing.background, map.drawing.foreground};
+    const uint32_t colours[2] = {map.drawing.background, map.drawing.foreground};
     for (int i = 0; i < 2; ++i) {
-        palette[i].red = GetRValue(colours[i]);
-        palette[i].green = GetGValue(colours[i]);
-        palette[i].blue = GetBValue(colours[i]);
+        palette[i].red = Red(colours[i]);
+        palette[i].green = Green(colours[i]);
+        palette[i].blue = Blue(colours[i]);
     }
     png_set_PLTE(png, info, palette, 2);
     if (map.drawing.backgroundAlpha != 255 || map.drawing.foregroundAlpha != 255) {
@@ -103,10 +103,9 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
 }
 
 // An SVG fill: colour, and its opacity when not opaque.
-std::string SvgFill(COLORREF c, uint8_t alpha) {
+std::string SvgFill(uint32_t c, uint8_t alpha) {
     char text[48];
-    int n = std::snprintf(text, sizeof text, "fill=\"#%02x%02x%02x\"", GetRValue(c), GetGValue(c),
-                          GetBValue(c));
+    int n = std::snprintf(text, sizeof text, "fill=\"#%02x%02x%02x\"", Red(c), Green(c), Blue(c));
     if (alpha != 255)
         std::snprintf(text + n, sizeof text - n, " fill-opacity=\"%.3g\"", alpha / 255.0);
     return text;
@@ -145,10 +144,8 @@ bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
     PutLe16(header + 28, 24);
     if (std::fwrite(header, sizeof header, 1, out) != 1) return false;
     const uint8_t colours[2][3] = {
-        {GetBValue(drawing.background), GetGValue(drawing.background),
-         GetRValue(drawing.background)},
-        {GetBValue(drawing.foreground), GetGValue(drawing.foreground),
-         GetRValue(drawing.foreground)},
+        {Blue(drawing.background), Green(drawing.background), Red(drawing.background)},
+        {Blue(drawing.foreground), Green(drawing.foreground), Red(drawing.foreground)},
     };
     std::vector<uint8_t> bytes(stride, 0);
     int filledRow = -2;                         // the module row whose pixels bytes holds

@@ -8,18 +8,28 @@
 #include <functional>
 
 #include "options.h"
-#include "qrsym/gdi.h"
 #include "symbol.h"
 
 namespace qrsym_cli {
+
+// The parts of a 0xRRGGBB colour.
+inline uint8_t Red(uint32_t rgb) {
+    return static_cast<uint8_t>(rgb >> 16);
+}
+inline uint8_t Green(uint32_t rgb) {
+    return static_cast<uint8_t>(rgb >> 8);
+}
+inline uint8_t Blue(uint32_t rgb) {
+    return static_cast<uint8_t>(rgb);
+}
 
 // How a grid is drawn into pixels: 2 * margin + moduleSize * modules along
 // each side.
 struct Drawing {
     int moduleSize = 3;
     int margin = 10;
-    COLORREF foreground = RGB(0, 0, 0);
-    COLORREF background = RGB(255, 255, 255);
+    uint32_t foreground = 0x000000;  // 0xRRGGBB
+    uint32_t background = 0xFFFFFF;
     uint8_t foregroundAlpha = 255;  // opacity, 0 transparent
     uint8_t backgroundAlpha = 255;
     int dpi = 0;  // pixels per inch of the print; 0 when not given

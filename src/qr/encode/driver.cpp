@@ -259,29 +259,38 @@ bool FailTooLong(EncodeFailure* f, const QrRequest* request, int version, int64_
 }
 
 // The most of the prepared data, in the mode's unit, whose stream fits the
-// version: the longest prefix that fits (-1 when not even no data fits).
-// Used only to explain a failure.
+// version: the longest prefix that fits (-1 when not even no data fits,
+// kLongestFitNoMemory when a pass ran out of memory). Used only to explain a
+// failure.
+constexpr int64_t kLongestFitNoMemory = -2;
+
 int64_t LongestFit(const QrRequest* request, const PreparedData& d, int version, BitString* bits) {
     const bool kanji = request->nMode == MODE_KANJI;
     const int units = kanji ? d.nLength / 2 : d.nLength;
     const int dataBits = CapacityRow(version, request->nEcLevel)[3];
+    bool noMemory = false;
     auto fits = [&](int n) {
         PreparedData prefix = d;
         prefix.nLength = kanji ? 2 * n : n;
         prefix.nKanjiCount = kanji ? n : d.nKanjiCount;
-        return WriteStream(request, prefix, version, bits) && bits->nLength <= dataBits;
+        // A pass fails on a full buffer (too long) or on memory.
+        if (!WriteStream(request, prefix, version, bits)) {
+            noMemory = noMemory || !bits->bOverflow;
+            return false;
+        }
+        return bits->nLength <= dataBits;
     };
-    if (!fits(0)) return -1;
+    if (!fits(0)) return noMemory ? kLongestFitNoMemory : -1;
     int lo = 0;
     int hi = units + 1;
-    while (hi - lo > 1) {
+    while (hi - lo > 1 && !noMemory) {
         const int mid = lo + (hi - lo) / 2;
         if (fits(mid))
             lo = mid;
         else
             hi = mid;
     }
-    return lo;
+    return noMemory ? kLongestFitNoMemory : lo;
 }
 
 // Builds the stream of one request once its data is prepared; runs the
@@ -291,6 +300,7 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
     const int units = request->nMode == MODE_KANJI ? d.nLength / 2 : d.nLength;
     auto tooLong = [&](int version) {
         const int64_t capacity = settings.wantDetails ? LongestFit(request, d, version, bits) : -1;
+        if (capacity == kLongestFitNoMemory) return Fail(f, QRSYM_ERR_NO_MEMORY);
         return FailTooLong(f, request, version, units, capacity, false);
     };
     // A pass fails on a full buffer (the data is too long) or on memory.

@@ -88,61 +88,80 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
     const bool byte = costs.nCountBits[MODE_BYTE] > 0;
     const bool kanji = costs.bKanji && costs.nCountBits[MODE_KANJI] > 0;
     const bool gs = costs.bFnc1 && costs.bFnc1Gs;
+    // The classes of single bytes come from a table made once per search;
+    // a GS under FNC1 and a Kanji pair depend on the byte after.
+    uint8_t byteClass[256];
+    for (int v = 0; v < 256; ++v)
+        byteClass[v] = static_cast<uint8_t>((numeric && IsNumeric(v) ? kDigit : 0) |
+                                            (alnum && IsAlphanumeric(v) ? kInSet : 0) |
+                                            (alnum && costs.bFnc1 && v == '%' ? kDoubled : 0));
     for (int i = 0; i < count; ++i) {
         const int v = values[i];
-        const int pair = i + 1 < count ? v * 256 + values[i + 1] : 0;
-        classes[i] = static_cast<uint8_t>(
-            (numeric && IsNumeric(v) ? kDigit : 0) |
-            (alnum && (IsAlphanumeric(v) || (gs && v == kGroupSeparator)) ? kInSet : 0) |
-            (alnum && costs.bFnc1 && v == '%' ? kDoubled : 0) |
-            (kanji && IsKanji(pair) ? kPairStart : 0));
+        int c = byteClass[v & 0xFF];
+        if (gs && v == kGroupSeparator && alnum && Fnc1AlphanumericAt(values, i, count))
+            c |= kInSet;
+        if (kanji && v >= 0x81 && i + 1 < count && IsKanji(v * 256 + values[i + 1]))
+            c |= kPairStart;
+        classes[i] = static_cast<uint8_t>(c);
     }
     const Path openNumeric = Bits(HeaderBits(costs, MODE_NUMERIC) + 4);
     const Path openAlnum = Bits(HeaderBits(costs, MODE_ALPHANUMERIC));
     const Path openByte = Bits(HeaderBits(costs, MODE_BYTE) + 8);
     const Path openKanji = Bits(HeaderBits(costs, MODE_KANJI) + 13);
 
+    // The cheapest segment to open at a byte, by the byte's class (Kanji
+    // pairs aside: they end a position later), packed with its state.
+    Path opens[16];
+    for (int c = 0; c < 16; ++c) {
+        Path best = kUnreachable;
+        if ((c & kDigit) != 0) best = Cheaper(best, openNumeric | kNumeric1);
+        if ((c & kInSet) != 0)
+            best = Cheaper(best, (c & kDoubled) != 0 ? (openAlnum + Bits(11)) | kAlnum0
+                                                     : (openAlnum + Bits(6)) | kAlnum1);
+        if (byte) best = Cheaper(best, openByte | kByte);
+        opens[c] = best;
+    }
+
     // The cheapest paths up to the current position ending in each state;
-    // the Kanji state of the next position is known a position ahead.
+    // the Kanji state of the next position is known a position ahead. The
+    // cheapest path up to the next position is the cheaper of the cheapest
+    // continuation and the cheapest opening, so that it waits on the
+    // current one through a single comparison.
     Path n1 = kUnreachable, n2 = kUnreachable, n0 = kUnreachable;
     Path a1 = kUnreachable, a0 = kUnreachable, b = kUnreachable;
     Path k = kUnreachable, kAhead = kUnreachable;
     Path start = 0;  // bits of the cheapest path up to the current position
-    for (int i = 0;; ++i) {
-        if (i > 0) {
-            const Path least =
-                Cheaper(Cheaper(Cheaper(n1, n2), Cheaper(n0, a1)), Cheaper(Cheaper(a0, b), k));
-            ends[i] = static_cast<uint32_t>(least);
-            start = least & ~(kBit - 1);
-            if (start >= kUnreachable) break;
-        }
-        if (i == count) break;
-
+    for (int i = 0; i < count; ++i) {
         // A segment opened here starts at i.
         const Path here = start | (static_cast<Path>(i) << 3);
         const int c = classes[i];
         const bool digit = (c & kDigit) != 0;
-        const Path next1 = Cheaper(Continue(n0, kNumeric1, 4), (here | kNumeric1) + openNumeric);
-        n0 = Reached(digit, Continue(n2, kNumeric0, 3));
-        n2 = Reached(digit, Continue(n1, kNumeric2, 3));
-        n1 = Reached(digit, next1);
-        // An alphanumeric character costs 6 then 5 bits; a doubled '%' is
-        // two characters, 11 bits whatever the parity.
         const bool inSet = (c & kInSet) != 0;
         const bool doubled = (c & kDoubled) != 0;
-        const Path single1 =
-            Cheaper(Continue(a0, kAlnum1, 6), (here | kAlnum1) + openAlnum + Bits(6));
-        const Path single0 = Continue(a1, kAlnum0, 5);
-        const Path double0 = Cheaper(a0 + Bits(11), (here | kAlnum0) + openAlnum + Bits(11));
-        const Path double1 = a1 + Bits(11);
-        a0 = Reached(inSet, doubled ? double0 : single0);
-        a1 = Reached(inSet, doubled ? double1 : single1);
-        b = Reached(byte, Cheaper(b + Bits(8), (here | kByte) + openByte));
+        // Continuations: digits cost 4, 3, 3 bits; alphanumeric characters
+        // 6 then 5, a doubled '%' (two characters) 11 whatever the parity.
+        const Path cn1 = Reached(digit, Continue(n0, kNumeric1, 4));
+        const Path cn2 = Reached(digit, Continue(n1, kNumeric2, 3));
+        const Path cn0 = Reached(digit, Continue(n2, kNumeric0, 3));
+        const Path ca1 = Reached(inSet, doubled ? a1 + Bits(11) : Continue(a0, kAlnum1, 6));
+        const Path ca0 = Reached(inSet, doubled ? a0 + Bits(11) : Continue(a1, kAlnum0, 5));
+        const Path cb = Reached(byte, b + Bits(8));
+        const Path kNext = kAhead;
+        const Path least = Cheaper(Cheaper(Cheaper(Cheaper(cn1, cn2), Cheaper(cn0, ca1)),
+                                           Cheaper(Cheaper(ca0, cb), kNext)),
+                                   here + opens[c]);
+        ends[i + 1] = static_cast<uint32_t>(least);
+
+        n1 = Cheaper(cn1, Reached(digit, (here | kNumeric1) + openNumeric));
+        n2 = cn2;
+        n0 = cn0;
+        a1 = Cheaper(ca1, Reached(inSet && !doubled, (here | kAlnum1) + openAlnum + Bits(6)));
+        a0 = Cheaper(ca0, Reached(inSet && doubled, (here | kAlnum0) + openAlnum + Bits(11)));
+        b = Cheaper(cb, Reached(byte, (here | kByte) + openByte));
         // The pair starting here ends a position ahead.
-        const Path kanjiHere = k;
-        k = kAhead;
-        kAhead = Reached((c & kPairStart) != 0,
-                         Cheaper(kanjiHere + Bits(13), (here | kKanji) + openKanji));
+        kAhead = Reached((c & kPairStart) != 0, Cheaper(k + Bits(13), (here | kKanji) + openKanji));
+        k = kNext;
+        start = least & ~(kBit - 1);
     }
     if (start >= kUnreachable) {
         ReleaseBlock(ends);

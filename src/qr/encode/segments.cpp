@@ -71,8 +71,12 @@ namespace {
 // every '%' goes out twice, and the count says so, and a GS goes out as '%'.
 int EncodeAlphanumeric(const int* values, int start, int count, int version, BitString* bits,
                        bool doublePercent) {
-    const int n = doublePercent ? GatherRun(values, start, count, IsFnc1Alphanumeric)
-                                : GatherRun(values, start, count, IsAlphanumeric);
+    int n = 0;
+    if (doublePercent) {
+        while (n < count && Fnc1AlphanumericAt(values + start, n, count)) ++n;
+    } else {
+        n = GatherRun(values, start, count, IsAlphanumeric);
+    }
     const int* v = values + start;
     AppendHeader(bits, 2, QRCodeAlphanumericChars(values, start, n, doublePercent), version, 2);
     if (!doublePercent) {

@@ -53,18 +53,27 @@ inline bool IsAlphanumeric(int value) {
 
 // Under FNC1 a single '%' in an alphanumeric segment reads as the field
 // separator GS (0x1D), so such a segment carries GS too (written '%') and a
-// '%' of the data is written "%%".
+// '%' of the data is written "%%". A GS right before a '%' or another GS
+// stays out: readers take "%%" as a '%' from the left, so "%%%" (GS, '%')
+// would read back as '%' and GS, and "%%" (GS, GS) as one '%'.
 constexpr int kGroupSeparator = 0x1D;
-inline bool IsFnc1Alphanumeric(int value) {
-    return value == kGroupSeparator || IsAlphanumeric(value);
+template <typename Unit>
+inline bool Fnc1AlphanumericAt(const Unit* values, int i, int count) {
+    if (values[i] != kGroupSeparator) return IsAlphanumeric(values[i]);
+    return i + 1 == count || (values[i + 1] != '%' && values[i + 1] != kGroupSeparator);
 }
 
 // A double-byte value in one of the Kanji ranges 0x8140-0x9FFC and
 // 0xE040-0xEBBF whose second byte is 0x40 or more, i.e. one that Kanji mode
 // can represent (a pair such as 0x8200 would read back as another character).
 inline bool IsKanji(int value) {
-    if ((value & 0xFF) < 0x40) return false;
-    return (value >= 0x8140 && value <= 0x9FFC) || (value >= 0xE040 && value <= 0xEBBF);
+    // Range tests as unsigned differences, joined without branches: the
+    // segmentation asks this of every byte pair of mixed data.
+    const unsigned v = static_cast<unsigned>(value);
+    const bool second = (v & 0xFFu) >= 0x40u;
+    const bool first = v - 0x8140u <= 0x9FFCu - 0x8140u;
+    const bool upper = v - 0xE040u <= 0xEBBFu - 0xE040u;
+    return second & (first | upper);
 }
 
 // Value 0..44 of a character of the alphanumeric set; -1 for any other.

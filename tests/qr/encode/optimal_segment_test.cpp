@@ -76,8 +76,9 @@ struct Exhaustive {
             case MODE_NUMERIC:
                 return IsNumeric(v[i]);
             case MODE_ALPHANUMERIC:
-                return costs.bFnc1 && costs.bFnc1Gs ? IsFnc1Alphanumeric(v[i])
-                                                    : IsAlphanumeric(v[i]);
+                return costs.bFnc1 && costs.bFnc1Gs
+                           ? Fnc1AlphanumericAt(v.data(), i, static_cast<int>(v.size()))
+                           : IsAlphanumeric(v[i]);
             case MODE_BYTE:
                 return true;
             default:
