@@ -206,6 +206,9 @@ TEST(QrsymRmqr, RefusalsAndMessages) {
         {{"-R", "--tilde", "x"},
          2,
          "qrsym: --tilde cannot be used with --rmqr: rMQR symbols do not carry it"},
+        {{"-R", "--mask", "3", "x"},
+         2,
+         "qrsym: --mask cannot be used with --rmqr: rMQR symbols do not carry it"},
         {{"-R", "-v", "R7x43", std::string(13, '1')},
          1,
          "qrsym: data too long for rMQR R7x43 at level M in automatic mode: 13 bytes given, at "
