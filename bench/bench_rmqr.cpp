@@ -7,6 +7,8 @@
 //    matrix (mask selection included; its score lines go to a file).
 //  - "zint_rmqr/<size>": ZBarcode_Clear and ZBarcode_Encode at the same size
 //    and level.
+//  - "api_rmqr/<size>", "api_qr/<version>": qrsym_encode and
+//    qrsym_symbol_free of the same requests through the qrsym API.
 // The counter "per_module" is the time per module of the symbol, so that
 // rows of different sizes compare. The table goes to standard error. Before timing, every rMQR
 // payload is encoded by both rMQR encoders and the sizes must agree.
@@ -22,6 +24,7 @@
 
 #include "api/allocation.h"
 #include "qr/encode/driver.h"
+#include "qrsym/qrsym.h"
 #include "rmqr/rmqr_encode.h"
 
 namespace {
@@ -130,6 +133,38 @@ void BM_Zint(benchmark::State& state, const RmqrRow* row) {
     ZBarcode_Delete(symbol);
 }
 
+// Through the qrsym API: request to symbol record, freed after each call.
+void BM_Api(benchmark::State& state, int kind, int version, int bytes, unsigned seed) {
+    const std::vector<std::string> payloads = Payloads(static_cast<size_t>(bytes), seed);
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.kind = kind;
+    o.level = QRSYM_LEVEL_M;
+    o.version = version;
+    o.fixed_version = 1;
+    size_t k = 0;
+    int modules = 0;
+    for (auto _ : state) {
+        const std::string& p = payloads[k++ % kPayloads];
+        qrsym_symbol* s = nullptr;
+        if (qrsym_encode(&o, p.data(), p.size(), &s) != QRSYM_OK) {
+            state.SkipWithError("qrsym_encode failed");
+            break;
+        }
+        modules = qrsym_symbol_width(s) * qrsym_symbol_height(s);
+        qrsym_symbol_free(s);
+    }
+    SetModules(state, modules);
+}
+
+void BM_ApiRmqr(benchmark::State& state, const RmqrRow* row) {
+    BM_Api(state, QRSYM_KIND_RMQR, row->version, row->bytes, 3);
+}
+
+void BM_ApiQr(benchmark::State& state, const QrRow* row) {
+    BM_Api(state, QRSYM_KIND_QR, row->version, row->bytes, 5);
+}
+
 // Both rMQR encoders take every payload at the row's size.
 bool SameSizes() {
     for (const RmqrRow& row : kRmqrRows) {
@@ -177,6 +212,12 @@ int main(int argc, char** argv) {
     for (const QrRow& row : kQrRows)
         benchmark::RegisterBenchmark(("qr/version_" + std::to_string(row.version)).c_str(), BM_Qr,
                                      &row);
+    for (const RmqrRow& row : kRmqrRows)
+        benchmark::RegisterBenchmark((std::string("api_rmqr/") + row.name).c_str(), BM_ApiRmqr,
+                                     &row);
+    for (const QrRow& row : kQrRows)
+        benchmark::RegisterBenchmark(("api_qr/version_" + std::to_string(row.version)).c_str(),
+                                     BM_ApiQr, &row);
     benchmark::Initialize(&argc, argv);
     benchmark::ConsoleReporter reporter;
     reporter.SetOutputStream(&std::cerr);

@@ -48,8 +48,9 @@ bool IsKanjiPair(const uint8_t* p) {
     return IsKanji(p[0] << 8 | p[1]);
 }
 
-// First byte a fixed mode cannot carry, or -1.
-int FirstUncarried(int mode, const uint8_t* data, int length) {
+// First byte a fixed mode cannot carry, or -1 (under FNC1 alphanumeric mode
+// carries GS as '%').
+int FirstUncarried(int mode, const uint8_t* data, int length, bool fnc1) {
     switch (mode) {
         case RMQR_NUMERIC:
             for (int i = 0; i < length; ++i)
@@ -57,7 +58,8 @@ int FirstUncarried(int mode, const uint8_t* data, int length) {
             return -1;
         case RMQR_ALPHANUMERIC:
             for (int i = 0; i < length; ++i)
-                if (!IsAlphanumeric(data[i])) return i;
+                if (!(fnc1 ? Fnc1AlphanumericAt(data, i, length) : IsAlphanumeric(data[i])))
+                    return i;
             return -1;
         case RMQR_KANJI:
             // The pair that is no Kanji character, or a lone last byte.
@@ -183,6 +185,7 @@ class OptimalSearch {
             widths_[m] = widths[m];
         }
         costs.bFnc1 = r_.nFnc1 != 0;
+        costs.bFnc1Gs = r_.nFnc1 != 0;
         costs.bKanji = kanji_;
         found_ = OptimalSegments(values_, r_.nLength, costs, segments_, &bits_);
         searched_ = found_ >= 0;
@@ -228,9 +231,10 @@ int CheckRequest(const RmqrRequest& r, RmqrFailure* failure) {
 void AddHeaders(const RmqrRequest& r, Plan* plan) {
     plan->count = 0;
     // FNC1 stands first in the stream, before an ECI header.
-    if (r.nFnc1 == 1) plan->segments[plan->count++] = {RMQR_FNC1_FIRST, 0, 0, 0};
-    if (r.nFnc1 == 2) plan->segments[plan->count++] = {RMQR_FNC1_SECOND, r.nAppIndicator, 0, 0};
-    if (r.nEci >= 0) plan->segments[plan->count++] = {RMQR_ECI, r.nEci, 0, 0};
+    if (r.nFnc1 == 1) plan->segments[plan->count++] = {RMQR_FNC1_FIRST, 0, 0, 0, false};
+    if (r.nFnc1 == 2)
+        plan->segments[plan->count++] = {RMQR_FNC1_SECOND, r.nAppIndicator, 0, 0, false};
+    if (r.nEci >= 0) plan->segments[plan->count++] = {RMQR_ECI, r.nEci, 0, 0, false};
     plan->headers = plan->count;
     plan->headerBits = StreamBits(plan->segments, plan->count, 0);
 }
@@ -375,7 +379,7 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
     // Past every capacity: no search.
     if (length > kMostBytes) return TooLong(r, plan, length, failure);
     if (r.nMode != 0) {
-        const int at = FirstUncarried(r.nMode, r.pData, length);
+        const int at = FirstUncarried(r.nMode, r.pData, length, r.nFnc1 != 0);
         if (at >= 0) {
             Fail(failure, RMQR_ERR_MODE_DATA);
             failure->nMode = r.nMode;

@@ -57,7 +57,7 @@ RmqrSegment RmqrDataSegment(int mode, const uint8_t* data, int start, int length
     int count = mode == RMQR_KANJI ? length / 2 : length;
     if (mode == RMQR_ALPHANUMERIC && fnc1)
         for (int i = 0; i < length; ++i) count += data[start + i] == '%' ? 1 : 0;
-    return {mode, start, length, count};
+    return {mode, start, length, count, fnc1};
 }
 
 int RmqrSegmentBits(const RmqrSegment& segment, int index) {
@@ -108,20 +108,10 @@ void RmqrWriteSegment(RmqrStream* stream, const RmqrSegment& segment, const uint
             PackNumeric(v, count, append);
             break;
         case RMQR_ALPHANUMERIC:
-            if (count == segment.nLength) {
+            if (segment.bFnc1)
+                PackAlphanumericFnc1(v, segment.nLength, append);
+            else
                 PackAlphanumeric(v, count, append);
-            } else {
-                // Under FNC1 a '%' of the data is written "%%" (a single one
-                // stands for the field separator). The count fits its field,
-                // so it is below 256.
-                uint8_t doubled[256];
-                int n = 0;
-                for (int i = 0; i < segment.nLength && n < count; ++i) {
-                    doubled[n++] = v[i];
-                    if (v[i] == '%' && n < count) doubled[n++] = '%';
-                }
-                PackAlphanumeric(doubled, n, append);
-            }
             break;
         case RMQR_BYTE:
             for (int i = 0; i < count; ++i) append(v[i], 8);

@@ -24,8 +24,9 @@ void RmqrStreamAppend(RmqrStream* stream, uint32_t value, int n);
 
 // One piece of the stream. Data segments (RMQR_NUMERIC .. RMQR_KANJI) cover
 // nLength bytes of the data from nStart and hold nCount characters: digits,
-// alphanumeric characters (a '%' counts twice under FNC1, where it is
-// written doubled), bytes, or Kanji (two bytes each). RMQR_ECI carries its
+// alphanumeric characters, bytes, or Kanji (two bytes each). Under FNC1
+// (bFnc1) an alphanumeric '%' is written doubled and counts twice, and a GS
+// byte (0x1D) is written as one '%'. RMQR_ECI carries its
 // designator 0..999999 in nStart; RMQR_FNC1_FIRST has no field;
 // RMQR_FNC1_SECOND carries the application indicator 0..255 in nStart.
 struct RmqrSegment {
@@ -33,6 +34,7 @@ struct RmqrSegment {
     int32_t nStart;
     int32_t nLength;
     int32_t nCount;
+    bool bFnc1;
 };
 
 // A data segment of the mode over data[start .. start + length), with its

@@ -690,7 +690,8 @@ inline int RmqrOne(const uint8_t* data, size_t size) {
             const int c = r.pData[s.nStart + i];
             if (s.nMode == RMQR_NUMERIC) Require(IsNumeric(c), "numeric segment holds a non-digit");
             if (s.nMode == RMQR_ALPHANUMERIC)
-                Require(IsAlphanumeric(c), "alphanumeric segment holds another character");
+                Require(IsAlphanumeric(c) || (r.nFnc1 != 0 && c == kGroupSeparator),
+                        "alphanumeric segment holds another character");
             if (s.nMode == RMQR_KANJI && i % 2 == 0)
                 Require(i + 1 < s.nLength && IsKanji(c << 8 | r.pData[s.nStart + i + 1]),
                         "Kanji segment holds another pair");

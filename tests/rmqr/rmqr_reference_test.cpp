@@ -193,11 +193,19 @@ std::vector<Case> BuildCases() {
             cases.push_back(c);
         }
     }
-    // A '%' of GS1 data, written doubled in alphanumeric mode.
+    // A '%' of GS1 data, written doubled in alphanumeric mode, and the
+    // separator after a variable-length element (GS), written '%'.
     for (const auto& [bracketed, element] :
          {std::pair<const char*, const char*>{"[10]AB%12", "10AB%12"},
           {"[10]ABC%%%DEF", "10ABC%%%DEF"},
-          {"[21]A%B%C1234567890", "21A%B%C1234567890"}}) {
+          {"[21]A%B%C1234567890", "21A%B%C1234567890"},
+          {"[10]ABC123[21]XY-9",
+           "10ABC123\x1D"
+           "21XY-9"},
+          {"[21]12345[10]A%B[30]77",
+           "2112345\x1D"
+           "10A%B\x1D"
+           "3077"}}) {
         Case c;
         c.name = std::string("GS1 ") + bracketed;
         c.version = 12;

@@ -119,6 +119,33 @@ TEST(SmallStack, EveryExportRunsOnA64KiBStack) {
              qrsym_symbol_free(s);
              return code == QRSYM_OK;
          }},
+        {"qrsym_encode, rMQR, mixed data at the largest size",
+         [&] {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             o.kind = QRSYM_KIND_RMQR;
+             o.level = QRSYM_LEVEL_M;
+             const std::string mixed = std::string(100, '7') + std::string(60, 'a') + "ABC-123";
+             qrsym_symbol* s = nullptr;
+             const int code = qrsym_encode(&o, mixed.data(), mixed.size(), &s);
+             const bool ok = code == QRSYM_OK && qrsym_symbol_width(s) == 139;
+             qrsym_symbol_free(s);
+             return ok;
+         }},
+        {"qrsym_encode_detailed, rMQR, too long (the longest prefix searched)",
+         [&] {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             o.kind = QRSYM_KIND_RMQR;
+             o.level = QRSYM_LEVEL_H;
+             const std::string tooLong(300, 'x');
+             qrsym_error_details d;
+             d.size = sizeof d;
+             qrsym_symbol* s = nullptr;
+             return qrsym_encode_detailed(&o, tooLong.data(), tooLong.size(), &s, &d) ==
+                        QRSYM_ERR_TOO_LONG &&
+                    d.capacity == 74;
+         }},
     };
     testing::internal::CaptureStdout();
     for (const Case& c : cases) {

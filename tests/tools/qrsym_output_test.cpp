@@ -500,7 +500,8 @@ TEST(QrsymOutput, HelpListsEveryOptionWithAnExample) {
                                "qrsym -l Q",      "-d, --dpi",       "--size-mm",
                                "--size-in",       "--gs1",           "--check=all|none",
                                "qrsym --gs1",     "--batch[=FILE]",  "--batch-format",
-                               "-j, --jobs",      "-q, --quiet",     "qrsym --batch"})
+                               "-j, --jobs",      "-q, --quiet",     "qrsym --batch",
+                               "-R, --rmqr",      "--rmqr-height",   "qrsym -R -v R13x43"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     RunResult v = RunQrsym({"--version"}, dir.path());
     EXPECT_EQ(v.status, 0);

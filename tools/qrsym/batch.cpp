@@ -290,7 +290,7 @@ bool WriteRecordFile(const Options& o, const Record& r, int64_t total, const Mod
     if (o.sideInches > 0) {
         Options sized = o;
         std::string report;
-        return ChooseModuleSize(&sized, grid.side, &report, why) &&
+        return ChooseModuleSize(&sized, std::max(grid.width, grid.height), &report, why) &&
                WriteSymbolFile(sized, grid, path, w, why);
     }
     return WriteSymbolFile(o, grid, path, w, why);

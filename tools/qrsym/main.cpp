@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -118,9 +119,11 @@ int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
     const ModuleGrid& grid = grids.front();
     if (o.format == Format::kBmp) {
         // A BMP file states its size in 32 bits.
-        const long long side = 2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.side;
-        if (54 + (side * 3 + 3) / 4 * 4 * side > 0xFFFFFFFFLL) {
-            ReportError("a BMP of " + std::to_string(side) + " x " + std::to_string(side) +
+        const long long width = 2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.width;
+        const long long height =
+            2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.height;
+        if (54 + (width * 3 + 3) / 4 * 4 * height > 0xFFFFFFFFLL) {
+            ReportError("a BMP of " + std::to_string(width) + " x " + std::to_string(height) +
                         " pixels is larger than a BMP file can hold (4 GiB): lower -s or -m");
             return kExitFailed;
         }
@@ -237,7 +240,7 @@ int Run(int argc, char** argv) {
     }
     if (o.sideInches > 0) {
         std::string report, error;
-        if (!ChooseModuleSize(&o, grids[0].side, &report, &error)) {
+        if (!ChooseModuleSize(&o, std::max(grids[0].width, grids[0].height), &report, &error)) {
             ReportError(error);
             return kExitFailed;
         }

@@ -23,6 +23,10 @@ const char* ModeUnit(int mode) {
 
 // Which symbols were tried: the kind and the version or versions.
 std::string SymbolsTried(const Options& o, const qrsym_error_details& d) {
+    int height = 0;
+    int width = 0;
+    if (o.rmqr && qrsym_rmqr_size(d.version, &height, &width) != 0)
+        return "rMQR R" + std::to_string(height) + "x" + std::to_string(width);
     if (o.micro) return o.version > 0 ? "Micro QR M" + std::to_string(d.version) : "Micro QR";
     if (o.fixedVersion) return "QR Code version " + std::to_string(d.version);
     if (d.first_version > 1)

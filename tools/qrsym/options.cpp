@@ -5,8 +5,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "messages.h"
+#include "qrsym/qrsym.h"
 
 namespace qrsym_cli {
 
@@ -35,6 +39,7 @@ enum LongOnly {
     kOptSizeIn,
     kOptBatch,
     kOptBatchFormat,
+    kOptRmqrHeight,
 };
 
 const option kLongOptions[] = {
@@ -45,6 +50,8 @@ const option kLongOptions[] = {
     {"level", required_argument, nullptr, 'l'},
     {"symversion", required_argument, nullptr, 'v'},
     {"micro", no_argument, nullptr, 'M'},
+    {"rmqr", no_argument, nullptr, 'R'},
+    {"rmqr-height", required_argument, nullptr, kOptRmqrHeight},
     {"8bit", no_argument, nullptr, '8'},
     {"kanji", no_argument, nullptr, 'k'},
     {"read-from", required_argument, nullptr, 'r'},
@@ -78,7 +85,7 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char kShortOptions[] = ":o:t:s:m:l:v:M8kr:hVd:j:qS";
+const char kShortOptions[] = ":o:t:s:m:l:v:MR8kr:hVd:j:qS";
 
 // A decimal number without sign, blanks or other trailing text, in [lo, hi].
 bool ParseNumber(const char* text, long lo, long hi, long* value) {
@@ -322,9 +329,63 @@ bool CheckGs1Options(Options* o) {
     return true;
 }
 
+// rMQR: levels M (the default) and H, a size named by -v or a height; what
+// rMQR cannot carry is refused.
+bool CheckRmqrOptions(Options* o) {
+    if (o->rmqrHeight != 0 && !o->rmqr) {
+        ReportUsageError("--rmqr-height belongs to -R/--rmqr");
+        return false;
+    }
+    if (!o->rmqr) return true;
+    const char* refused = o->micro              ? "--micro"
+                          : o->structuredAppend ? "--structured-append"
+                          : o->structured       ? "-S/--structured"
+                          : o->mask >= 0        ? "--mask"
+                          : o->tilde            ? "--tilde"
+                          : o->fixedVersion     ? "--fixed-version"
+                                                : nullptr;
+    if (refused != nullptr) {
+        ReportUsageError(std::string(refused) +
+                         " cannot be used with --rmqr: rMQR symbols do not carry it" +
+                         (o->fixedVersion && !o->micro ? " (-v names an exact size)" : ""));
+        return false;
+    }
+    if (!o->levelGiven) o->level = 1;
+    if (o->level != 1 && o->level != 3) {
+        ReportUsageError(std::string("rMQR symbols have no error correction level ") +
+                         LevelLetter(o->level) + ": use -l M or H");
+        return false;
+    }
+    if (!o->versionText.empty()) {
+        if (o->rmqrHeight != 0) {
+            ReportUsageError("give either -v (a size) or --rmqr-height, not both");
+            return false;
+        }
+        int height = 0;
+        int width = 0;
+        char x = 0;
+        char rest = 0;
+        const char* text = o->versionText.c_str();
+        if (text[0] == 'R' || text[0] == 'r') ++text;
+        const int version =
+            std::sscanf(text, "%d%c%d%c", &height, &x, &width, &rest) == 3 && (x == 'x' || x == 'X')
+                ? qrsym_rmqr_version(height, width)
+                : 0;
+        if (version == 0) {
+            ReportUsageError(BadValue("-v/--symversion", o->versionText.c_str(),
+                                      "an rMQR size R7x43 to R17x139 (see --help)"));
+            return false;
+        }
+        o->version = version;  // exactly this size
+        o->versionText.clear();
+    }
+    return true;
+}
+
 // The settings that the Micro QR encoder does not read are refused rather than
 // dropped, and the combinations that need each other are checked.
 bool CheckCombination(Options* o) {
+    if (!CheckRmqrOptions(o)) return false;
     if (o->micro) {
         const char* refused = nullptr;
         if (o->eci >= 0)
@@ -358,7 +419,7 @@ bool CheckCombination(Options* o) {
             return false;
         }
     }
-    if (o->quietZone < 0) o->quietZone = o->micro ? 2 : 4;
+    if (o->quietZone < 0) o->quietZone = o->micro || o->rmqr ? 2 : 4;
     o->margin = o->quietZone * o->moduleSize;
     if (o->saParity != QRSYM_SA_PARITY_OWN && !o->structuredAppend) {
         ReportUsageError("--sa-parity belongs to --structured-append I/T");
@@ -504,9 +565,20 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                     ReportUsageError(BadValue(name, arg, "L, M, Q or H"));
                     return false;
                 }
+                o->levelGiven = true;
                 break;
             case 'v':
                 o->versionText = arg;
+                break;
+            case 'R':
+                o->rmqr = true;
+                break;
+            case kOptRmqrHeight:
+                if (!ParseNumber(arg, 7, 17, &number) || number % 2 == 0) {
+                    ReportUsageError(BadValue(name, arg, "an rMQR height 7, 9, 11, 13, 15 or 17"));
+                    return false;
+                }
+                o->rmqrHeight = static_cast<int>(number);
                 break;
             case 'M':
                 o->micro = true;
@@ -710,8 +782,8 @@ void PrintHelp(std::FILE* out) {
     std::fputs(
         "Usage: qrsym [OPTION]... [DATA]\n"
         "       qrsym --batch [OPTION]... -o NAME [FILE]\n"
-        "Encodes DATA (or standard input, or the file given with -r) as a QR Code\n"
-        "or Micro QR symbol. Without -o the symbol is drawn as UTF-8 text on\n"
+        "Encodes DATA (or standard input, or the file given with -r) as a QR Code,\n"
+        "Micro QR or rMQR symbol. Without -o the symbol is drawn as UTF-8 text on\n"
         "standard output. With --batch, each line of FILE (or of standard input)\n"
         "becomes a symbol of its own.\n"
         "\n"
@@ -724,7 +796,7 @@ void PrintHelp(std::FILE* out) {
         "                          text) or ansi (black on white in terminal colours)\n"
         "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"
         "  -m, --margin N          quiet zone in modules, 0 to 255 (default 4 for\n"
-        "                          QR Code, 2 for Micro QR), in every form\n"
+        "                          QR Code, 2 for Micro QR and rMQR), in every form\n"
         "  -d, --dpi N             resolution in dots per inch: written into a PNG;\n"
         "                          gives an SVG or EPS its physical size\n"
         "      --size-mm MM        the side of the picture, quiet zone included, in\n"
@@ -741,27 +813,34 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Symbol:\n"
         "  -M, --micro             make a Micro QR symbol (M1 to M4)\n"
+        "  -R, --rmqr              make an rMQR (rectangular Micro QR) symbol, 7 to\n"
+        "                          17 modules high and 27 to 139 wide: the\n"
+        "                          smallest area that holds the data\n"
+        "      --rmqr-height N     rMQR: only sizes N modules high (7, 9, 11, 13,\n"
+        "                          15 or 17)\n"
         "  -l, --level L           error correction level L, M, Q or H (default L;\n"
-        "                          Micro QR: L, M or Q)\n"
+        "                          Micro QR: L, M or Q; rMQR: M (default) or H)\n"
         "  -v, --symversion N      QR Code: the smallest version to use, 1 to 40\n"
         "                          (default: the smallest that fits); Micro QR: the\n"
-        "                          version, 1 to 4 or M1 to M4\n"
+        "                          version, 1 to 4 or M1 to M4; rMQR: exactly the\n"
+        "                          size RHxW, heights 7, 9, 11, 13, 15, 17 by widths\n"
+        "                          43, 59, 77, 99, 139 (and 27 for heights 11, 13)\n"
         "      --fixed-version     QR Code: use exactly the version given with -v\n"
         "      --mode MODE         auto (default), numeric, alphanumeric, byte or\n"
         "                          kanji\n"
         "  -8, --8bit              byte mode (--mode byte)\n"
         "  -k, --kanji             Kanji mode, for Shift JIS data (--mode kanji)\n"
-        "      --eci auto|none|N   QR Code: auto (default) writes ECI 26 for UTF-8\n"
+        "      --eci auto|none|N   QR Code, rMQR: auto (default) writes ECI 26 for UTF-8\n"
         "                          data with a byte above 0x7F; none writes no ECI;\n"
         "                          N the ECI designator 0 to 999999\n"
         "      --segmentation optimal|classic\n"
         "                          optimal (default): the shortest mix of segments;\n"
         "                          classic: the fixed exports' look-ahead rules\n"
-        "      --mask N            mask 0 to 7 (Micro QR 0 to 3) instead of the best\n"
-        "                          score\n"
-        "      --fnc1 first|second QR Code: FNC1 in first position (GS1) or in\n"
+        "      --mask N            mask 0 to 7 (Micro QR 0 to 3; rMQR has one) instead\n"
+        "                          of the best score\n"
+        "      --fnc1 first|second QR Code, rMQR: FNC1 in first position (GS1) or in\n"
         "                          second position\n"
-        "      --app-indicator AI  QR Code: application indicator of --fnc1 second,\n"
+        "      --app-indicator AI  QR Code, rMQR: application indicator of --fnc1 second,\n"
         "                          two digits or one letter\n"
         "      --structured-append I/T\n"
         "                          QR Code: symbol I of a sequence of T\n"
@@ -824,6 +903,8 @@ void PrintHelp(std::FILE* out) {
         "  qrsym 'Hello, world'                   draw the symbol in the terminal\n"
         "  qrsym -l Q -s 8 -o hello.png 'Hello'   an 8-pixel-module PNG at level Q\n"
         "  qrsym -M -o small.svg 12345            a Micro QR symbol as SVG\n"
+        "  qrsym -R -v R13x43 -o strip.png 'LOT 42'\n"
+        "                                         an rMQR symbol 13 x 43 modules\n"
         "  qrsym -r data.bin -o data.bmp          a file's bytes as a BMP\n"
         "  qrsym -S -v 5 -o part.png -r notes.txt a sequence part-01.png ...\n"
         "  qrsym --gs1 -o label.png '[01]09501101020917[17]260508[10]AB-123'\n"

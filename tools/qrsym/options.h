@@ -27,9 +27,12 @@ constexpr int kModeKanji = QRSYM_MODE_KANJI;
 
 struct Options {
     bool micro = false;
+    bool rmqr = false;   // -R: an rMQR symbol through the qrsym API
+    int rmqrHeight = 0;  // --rmqr-height: 7..17, 0 any
+    bool levelGiven = false;
     int level = 0;            // 0 L, 1 M, 2 Q, 3 H
     std::string versionText;  // -v as given; empty when not given
-    int version = -1;         // -v checked: 1..40 (QR Code), 1..4 (Micro QR)
+    int version = -1;         // -v checked: 1..40 (QR Code), 1..4 (Micro QR), 1..32 (rMQR)
     bool fixedVersion = false;
     int mode = kModeAuto;
     std::string modeOption;     // the option that set the mode, for messages
@@ -48,7 +51,7 @@ struct Options {
     bool tilde = false;
     int moduleSize = 3;
     bool moduleSizeGiven = false;
-    int quietZone = -1;              // -m in modules; -1: 4 for QR Code, 2 for Micro QR
+    int quietZone = -1;              // -m in modules; -1: 4 for QR Code, 2 for Micro QR, rMQR
     int margin = 0;                  // the quiet zone in pixels, set once the module size is known
     uint32_t foreground = 0x000000;  // 0xRRGGBB
     uint32_t background = 0xFFFFFF;

@@ -17,7 +17,7 @@ void PrintDiagnostic(void*, const char* line) {
 qrsym_options MakeOptions(const Options& o) {
     qrsym_options options;
     qrsym_options_init(&options);
-    options.kind = o.micro ? QRSYM_KIND_MICRO : QRSYM_KIND_QR;
+    options.kind = o.micro ? QRSYM_KIND_MICRO : o.rmqr ? QRSYM_KIND_RMQR : QRSYM_KIND_QR;
     options.level = o.level;
     options.mode = o.mode;
     // GS1 data is segmented for the shortest bit stream, which also writes a
@@ -25,10 +25,12 @@ qrsym_options MakeOptions(const Options& o) {
     if (o.gs1) options.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
     if (o.version > 0) {
         options.version = o.version;
-        // A Micro QR version is always exact; a QR Code version is where the
-        // search starts unless --fixed-version says otherwise.
-        options.fixed_version = o.micro || o.fixedVersion ? 1 : 0;
+        // A Micro QR version and an rMQR size are always exact; a QR Code
+        // version is where the search starts unless --fixed-version says
+        // otherwise.
+        options.fixed_version = o.micro || o.rmqr || o.fixedVersion ? 1 : 0;
     }
+    options.rmqr_height = o.rmqrHeight;
     if (!o.micro) {
         options.eci = static_cast<int32_t>(o.eci);
         options.fnc1 = o.fnc1;
@@ -50,10 +52,10 @@ namespace {
 
 // Copies the symbol's modules into the grid and releases the symbol.
 void TakeModules(qrsym_symbol* symbol, ModuleGrid* grid) {
-    const int side = qrsym_symbol_width(symbol);
+    grid->width = qrsym_symbol_width(symbol);
+    grid->height = qrsym_symbol_height(symbol);
     const uint8_t* modules = qrsym_symbol_modules(symbol);
-    grid->side = side;
-    grid->dark.assign(modules, modules + static_cast<size_t>(side) * side);
+    grid->dark.assign(modules, modules + static_cast<size_t>(grid->width) * grid->height);
     qrsym_symbol_free(symbol);
 }
 

@@ -11,11 +11,13 @@
 
 namespace qrsym_cli {
 
-// A finished symbol, one byte per module, row by row; 1 = dark.
+// A finished symbol, one byte per module, row by row; 1 = dark. QR Code and
+// Micro QR symbols are square, rMQR symbols wider than high.
 struct ModuleGrid {
-    int side = 0;
+    int width = 0;
+    int height = 0;
     std::vector<uint8_t> dark;
-    bool Dark(int x, int y) const { return dark[static_cast<size_t>(y) * side + x] != 0; }
+    bool Dark(int x, int y) const { return dark[static_cast<size_t>(y) * width + x] != 0; }
 };
 
 // The library's options for the command line's settings. verbose sends the

@@ -26,16 +26,17 @@ void PutLe32(uint8_t* p, uint32_t v) {
 struct PixelMap {
     const ModuleGrid& grid;
     const Drawing& drawing;
-    int Side() const { return 2 * drawing.margin + drawing.moduleSize * grid.side; }
+    int Width() const { return PictureWidth(grid, drawing); }
+    int Height() const { return PictureHeight(grid, drawing); }
     // The module row of image row py, or -1 inside the margin.
     int ModuleRow(int py) const {
         int inner = py - drawing.margin;
-        if (inner < 0 || inner >= drawing.moduleSize * grid.side) return -1;
+        if (inner < 0 || inner >= drawing.moduleSize * grid.height) return -1;
         return inner / drawing.moduleSize;
     }
     bool Dark(int px, int moduleRow) const {
         int inner = px - drawing.margin;
-        if (moduleRow < 0 || inner < 0 || inner >= drawing.moduleSize * grid.side) return false;
+        if (moduleRow < 0 || inner < 0 || inner >= drawing.moduleSize * grid.width) return false;
         return grid.Dark(inner / drawing.moduleSize, moduleRow);
     }
 };
@@ -50,7 +51,8 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    const png_uint_32 side = static_cast<png_uint_32>(map.Side());
+    const png_uint_32 width = static_cast<png_uint_32>(map.Width());
+    const png_uint_32 height = static_cast<png_uint_32>(map.Height());
     png_init_io(png, out);
     // Deflate level 4: on these two-colour pictures it is about as fast as
     // the fastest levels (deflate is the largest cost of a small symbol's
@@ -58,7 +60,7 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
     // while its files stay within a few per cent of level 6 at every size;
     // levels 1 to 3 make large symbols' files twice as big.
     png_set_compression_level(png, 4);
-    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2];
     const uint32_t colours[2] = {map.drawing.background, map.drawing.foreground};
@@ -77,15 +79,15 @@ bool EncodePng(std::FILE* out, const PixelMap& map, png_byte* row) {
         png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
-    const size_t rowBytes = (side + 7) / 8;
+    const size_t rowBytes = (width + 7) / 8;
     int packedRow = -2;  // the module row whose pixels row holds
-    for (png_uint_32 py = 0; py < side; ++py) {
+    for (png_uint_32 py = 0; py < height; ++py) {
         const int moduleRow = map.ModuleRow(static_cast<int>(py));
         if (moduleRow != packedRow) {  // the rows of one module row are alike
             for (size_t i = 0; i < rowBytes; ++i) row[i] = 0;
             const int s = map.drawing.moduleSize;
             if (moduleRow >= 0)
-                for (int mx = 0; mx < map.grid.side; ++mx) {
+                for (int mx = 0; mx < map.grid.width; ++mx) {
                     if (!map.grid.Dark(mx, moduleRow)) continue;
                     const int from = map.drawing.margin + mx * s;
                     for (int px = from; px < from + s; ++px)
@@ -112,15 +114,15 @@ std::string SvgFill(uint32_t c, uint8_t alpha) {
 }  // namespace
 
 void ForEachDarkRun(const ModuleGrid& grid, const std::function<void(int x, int y, int run)>& f) {
-    for (int y = 0; y < grid.side; ++y) {
+    for (int y = 0; y < grid.height; ++y) {
         int x = 0;
-        while (x < grid.side) {
+        while (x < grid.width) {
             if (!grid.Dark(x, y)) {
                 ++x;
                 continue;
             }
             int run = 1;
-            while (x + run < grid.side && grid.Dark(x + run, y)) ++run;
+            while (x + run < grid.width && grid.Dark(x + run, y)) ++run;
             f(x, y, run);
             x += run;
         }
@@ -129,14 +131,15 @@ void ForEachDarkRun(const ModuleGrid& grid, const std::function<void(int x, int 
 
 bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
     const PixelMap map{grid, drawing};
-    const int side = map.Side();
-    const uint32_t stride = (static_cast<uint32_t>(side) * 3 + 3) & ~3u;
+    const int width = map.Width();
+    const int height = map.Height();
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
     uint8_t header[54] = {'B', 'M'};
-    PutLe32(header + 2, 54 + stride * static_cast<uint32_t>(side));
+    PutLe32(header + 2, 54 + stride * static_cast<uint32_t>(height));
     PutLe32(header + 10, 54);
     PutLe32(header + 14, 40);
-    PutLe32(header + 18, static_cast<uint32_t>(side));
-    PutLe32(header + 22, static_cast<uint32_t>(side));
+    PutLe32(header + 18, static_cast<uint32_t>(width));
+    PutLe32(header + 22, static_cast<uint32_t>(height));
     PutLe16(header + 26, 1);
     PutLe16(header + 28, 24);
     if (std::fwrite(header, sizeof header, 1, out) != 1) return false;
@@ -145,11 +148,11 @@ bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
         {Blue(drawing.foreground), Green(drawing.foreground), Red(drawing.foreground)},
     };
     std::vector<uint8_t> bytes(stride, 0);
-    int filledRow = -2;                       // the module row whose pixels bytes holds
-    for (int py = side - 1; py >= 0; --py) {  // bottom row first
+    int filledRow = -2;                         // the module row whose pixels bytes holds
+    for (int py = height - 1; py >= 0; --py) {  // bottom row first
         const int moduleRow = map.ModuleRow(py);
         if (moduleRow != filledRow) {  // the rows of one module row are alike
-            for (int px = 0; px < side; ++px)
+            for (int px = 0; px < width; ++px)
                 std::memcpy(&bytes[3 * static_cast<size_t>(px)],
                             colours[map.Dark(px, moduleRow) ? 1 : 0], 3);
             filledRow = moduleRow;
@@ -161,26 +164,30 @@ bool WriteBmp(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
 
 bool WritePng(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
     PixelMap map{grid, drawing};
-    std::vector<png_byte> row((static_cast<size_t>(map.Side()) + 7) / 8);
+    std::vector<png_byte> row((static_cast<size_t>(map.Width()) + 7) / 8);
     return EncodePng(out, map, row.data()) && std::fflush(out) == 0;
 }
 
 bool WriteSvg(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
-    const int side = 2 * drawing.margin + drawing.moduleSize * grid.side;
+    const int width = PictureWidth(grid, drawing);
+    const int height = PictureHeight(grid, drawing);
     const int s = drawing.moduleSize;
-    char extent[32];
+    char extentX[32];
+    char extentY[32];
     if (drawing.dpi > 0) {
-        std::snprintf(extent, sizeof extent, "%.6gin", static_cast<double>(side) / drawing.dpi);
+        std::snprintf(extentX, sizeof extentX, "%.6gin", static_cast<double>(width) / drawing.dpi);
+        std::snprintf(extentY, sizeof extentY, "%.6gin", static_cast<double>(height) / drawing.dpi);
     } else {
-        std::snprintf(extent, sizeof extent, "%d", side);
+        std::snprintf(extentX, sizeof extentX, "%d", width);
+        std::snprintf(extentY, sizeof extentY, "%d", height);
     }
     std::fprintf(out,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%s\" "
                  "height=\"%s\" viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n",
-                 extent, extent, side, side);
+                 extentX, extentY, width, height);
     if (drawing.backgroundAlpha != 0)
-        std::fprintf(out, "<rect width=\"%d\" height=\"%d\" %s/>\n", side, side,
+        std::fprintf(out, "<rect width=\"%d\" height=\"%d\" %s/>\n", width, height,
                      SvgFill(drawing.background, drawing.backgroundAlpha).c_str());
     std::fprintf(out, "<path %s d=\"",
                  SvgFill(drawing.foreground, drawing.foregroundAlpha).c_str());
@@ -195,23 +202,24 @@ bool WriteSvg(std::FILE* out, const ModuleGrid& grid, const Drawing& drawing) {
 
 bool WriteText(std::FILE* out, const ModuleGrid& grid, int quiet, bool utf8, bool invert,
                const char* lineStart, const char* lineEnd) {
-    const int span = grid.side + 2 * quiet;
+    const int spanX = grid.width + 2 * quiet;
+    const int spanY = grid.height + 2 * quiet;
     auto ink = [&](int x, int y) {
         x -= quiet;
         y -= quiet;
-        bool dark = x >= 0 && y >= 0 && x < grid.side && y < grid.side && grid.Dark(x, y);
+        bool dark = x >= 0 && y >= 0 && x < grid.width && y < grid.height && grid.Dark(x, y);
         return dark != invert;
     };
     std::string line;
-    for (int y = 0; y < span; y += utf8 ? 2 : 1) {
+    for (int y = 0; y < spanY; y += utf8 ? 2 : 1) {
         line = lineStart;
-        for (int x = 0; x < span; ++x) {
+        for (int x = 0; x < spanX; ++x) {
             if (!utf8) {
                 line += ink(x, y) ? "##" : "  ";
                 continue;
             }
             bool top = ink(x, y);
-            bool bottom = y + 1 < span ? ink(x, y + 1) : invert;
+            bool bottom = y + 1 < spanY ? ink(x, y + 1) : invert;
             if (top && bottom) {
                 line += "\xE2\x96\x88";  // U+2588 full block
             } else if (top) {

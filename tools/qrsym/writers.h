@@ -23,7 +23,8 @@ inline uint8_t Blue(uint32_t rgb) {
     return static_cast<uint8_t>(rgb);
 }
 
-// How a grid is drawn into pixels: 2 * margin + moduleSize * side a side.
+// How a grid is drawn into pixels: 2 * margin + moduleSize * modules along
+// each side.
 struct Drawing {
     int moduleSize = 3;
     int margin = 10;
@@ -33,6 +34,14 @@ struct Drawing {
     uint8_t backgroundAlpha = 255;
     int dpi = 0;  // pixels per inch of the print; 0 when not given
 };
+
+// The picture's width and height in pixels.
+inline int PictureWidth(const ModuleGrid& grid, const Drawing& drawing) {
+    return 2 * drawing.margin + drawing.moduleSize * grid.width;
+}
+inline int PictureHeight(const ModuleGrid& grid, const Drawing& drawing) {
+    return 2 * drawing.margin + drawing.moduleSize * grid.height;
+}
 
 // Calls f for each horizontal run of dark modules, row by row from the top:
 // run modules from (x, y) to the right.

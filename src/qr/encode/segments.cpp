@@ -84,27 +84,8 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
                          [bits](int value, int width) { BitStringAppend(bits, value, width); });
         return start + n;
     }
-    // Characters are paired as written, so a doubled '%' may straddle pairs.
-    int pending = -1;
-    auto put = [&](int value) {
-        if (pending < 0) {
-            pending = value;
-        } else {
-            BitStringAppend(bits, 45 * pending + value, 11);
-            pending = -1;
-        }
-    };
-    const int percent = QRCodeAlnumValue('%');
-    for (int i = 0; i < n; ++i) {
-        if (v[i] == kGroupSeparator) {
-            put(percent);
-            continue;
-        }
-        const int value = alnumValueTable.value[v[i]];
-        put(value);
-        if (v[i] == '%') put(value);
-    }
-    if (pending >= 0) BitStringAppend(bits, pending, 6);
+    PackAlphanumericFnc1(v, n,
+                         [bits](int value, int width) { BitStringAppend(bits, value, width); });
     return start + n;
 }
 

@@ -57,7 +57,8 @@ inline bool IsAlphanumeric(int value) {
 // stays out: readers take "%%" as a '%' from the left, so "%%%" (GS, '%')
 // would read back as '%' and GS, and "%%" (GS, GS) as one '%'.
 constexpr int kGroupSeparator = 0x1D;
-inline bool Fnc1AlphanumericAt(const int* values, int i, int count) {
+template <typename Unit>
+inline bool Fnc1AlphanumericAt(const Unit* values, int i, int count) {
     if (values[i] != kGroupSeparator) return IsAlphanumeric(values[i]);
     return i + 1 == count || (values[i + 1] != '%' && values[i + 1] != kGroupSeparator);
 }
@@ -116,6 +117,32 @@ void PackAlphanumeric(const Unit* v, int n, Append&& append) {
     int i = 0;
     for (; i + 2 <= n; i += 2) append(45 * value[v[i]] + value[v[i + 1]], 11);
     if (i < n) append(value[v[i]], 6);
+}
+
+// The same under FNC1: every '%' is written "%%" and a GS byte (0x1D) as one
+// '%'. Characters are paired as written, so a doubled '%' may straddle pairs.
+template <typename Unit, typename Append>
+void PackAlphanumericFnc1(const Unit* v, int n, Append&& append) {
+    const signed char* value = alnumValueTable.value;
+    const int percent = value[static_cast<unsigned char>('%')];
+    int pending = -1;
+    auto put = [&](int character) {
+        if (pending < 0) {
+            pending = character;
+        } else {
+            append(45 * pending + character, 11);
+            pending = -1;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        if (v[i] == kGroupSeparator) {
+            put(percent);
+            continue;
+        }
+        put(value[v[i]]);
+        if (v[i] == '%') put(value[v[i]]);
+    }
+    if (pending >= 0) append(pending, 6);
 }
 
 // Decimal number spelt by n (1..3) digit characters; 0 for any other n.
