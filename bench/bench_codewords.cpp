@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/reed_solomon.h"
 #include "qr/ecc/version_tables.h"

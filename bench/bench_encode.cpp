@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
-#include "qr/encode/driver.h"
+#include "qr/encode/bit_stream.h"
 #include "qr/matrix/masking.h"
 #include "qr/matrix/placement.h"
 #include "qrsym/workspace.h"

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qr/ecc/codewords.h"
 #include "qr/matrix/masking.h"
 #include "qr/matrix/module_matrix.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
-#include "qr/encode/driver.h"
+#include "base/allocation.h"
+#include "qr/driver.h"
 #include "qrsym/qrsym.h"
 #include "rmqr/rmqr_encode.h"
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "qr/encode/driver.h"
+#include "qr/encode/bit_stream.h"
 #include "qr/encode/segments.h"
 
 namespace {

@@ -4,13 +4,13 @@
 // own and reports through the caller's callback only, so calls may overlap.
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/symbol.h"
 #include "base/utf8.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
-#include "qr/encode/driver.h"
+#include "qr/driver.h"
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "microqr/micro_qr.h"
 #include "render/render.h"

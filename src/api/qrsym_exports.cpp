@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/symbol.h"
 #include "rmqr/rmqr_versions.h"
 #include "qrsym/qrsym.h"

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "microqr/micro_codewords.h"
 #include "microqr/micro_matrix.h"
 #include "microqr/micro_qr.h"

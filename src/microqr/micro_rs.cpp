@@ -1,6 +1,6 @@
 #include "microqr/micro_rs.h"
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 
 namespace qrsym {
 

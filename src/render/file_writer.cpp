@@ -34,7 +34,7 @@
 #endif
 #endif
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 
 namespace qrsym {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "base/processor_features.h"
 #include "qrsym/gdi.h"
 #include "render/gdi_fill.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "render/gdi_fill.h"
 #include "render/render.h"

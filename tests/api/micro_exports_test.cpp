@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "qrsym/workspace.h"
 #include "support/symbol_images.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_rs.h"
 #include "microqr/micro_versions.h"

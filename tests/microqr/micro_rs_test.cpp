@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 
 namespace qrsym {
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "render/render.h"
 #include "support/symbol_images.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 
 namespace {
 

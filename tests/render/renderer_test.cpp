@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "render/render.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qrsym/qrsym.h"
 #include "rmqr/rmqr_encode.h"
 

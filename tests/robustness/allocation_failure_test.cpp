@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "microqr/micro_qr.h"
 #include "qrsym/qrsym.h"

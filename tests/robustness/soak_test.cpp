@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "api/library_state.h"
 #include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"

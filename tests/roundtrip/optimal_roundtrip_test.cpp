@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "microqr/micro_qr.h"
-#include "qr/encode/driver.h"
+#include "qr/driver.h"
 #include "qr/encode/segments.h"
 #include "support/symbol_images.h"
 

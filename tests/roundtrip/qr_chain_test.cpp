@@ -14,10 +14,10 @@
 
 #include <ZXing/ReadBarcode.h>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 #include "qr/encode/segments.h"
 #include "qr/matrix/masking.h"
 #include "qr/matrix/module_matrix.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qr/ecc/reed_solomon.h"
 #include "qr/ecc/version_tables.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/diagnostics.h"
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 
 namespace qrsym {
 

@@ -1,6 +1,6 @@
 #include "qr/encode/auto_segment.h"
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qr/encode/segments.h"
 
 namespace qrsym {

@@ -3,7 +3,7 @@
 #ifndef QRSYM_QR_ENCODE_AUTO_SEGMENT_H
 #define QRSYM_QR_ENCODE_AUTO_SEGMENT_H
 
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 
 namespace qrsym {
 

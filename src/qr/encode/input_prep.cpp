@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 
 namespace qrsym {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 
 namespace qrsym {
 

@@ -8,7 +8,7 @@
 #include "base/diagnostics.h"
 #include "base/encode_failure.h"
 #include "qr/ecc/codewords.h"
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 #include "qr/encode/request.h"
 
 namespace qrsym {

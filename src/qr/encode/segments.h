@@ -3,7 +3,7 @@
 #ifndef QRSYM_QR_ENCODE_SEGMENTS_H
 #define QRSYM_QR_ENCODE_SEGMENTS_H
 
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 #include "qr/encode/request.h"
 
 namespace qrsym {

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "base/utf8.h"
 #include "qr/ecc/version_tables.h"
-#include "qr/encode/driver.h"
+#include "qr/encode/bit_stream.h"
 #include "qr/encode/input_prep.h"
 #include "qr/encode/segments.h"
 

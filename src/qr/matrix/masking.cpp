@@ -1,6 +1,6 @@
 #include "qr/matrix/masking.h"
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "base/processor_features.h"
 #include "qr/matrix/format_info.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qr/ecc/reed_solomon.h"
 #include "qr/ecc/version_tables.h"
 

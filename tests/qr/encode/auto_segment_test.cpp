@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "segment_reader.h"
 
 namespace {

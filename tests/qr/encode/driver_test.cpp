@@ -1,4 +1,5 @@
-#include "qr/encode/driver.h"
+#include "qr/driver.h"
+#include "qr/encode/bit_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "qr/ecc/version_tables.h"
 #include "segment_reader.h"
 #include "support/symbol_images.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qr/encode/auto_segment.h"
-#include "qr/encode/driver.h"
+#include "qr/encode/bit_stream.h"
 #include "qr/encode/segments.h"
 
 using namespace qrsym;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 
 namespace qrsym_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "matrix_test_util.h"
 #include "qr/ecc/codewords.h"
 #include "qr/matrix/format_info.h"

@@ -1,6 +1,6 @@
 // BitString: the QR Code bit stream, one character '0' or '1' per bit.
-#ifndef QRSYM_QR_ENCODE_BIT_STRING_H
-#define QRSYM_QR_ENCODE_BIT_STRING_H
+#ifndef QRSYM_BASE_BIT_STRING_H
+#define QRSYM_BASE_BIT_STRING_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "qr/encode/driver.h"
+#include "qr/encode/bit_stream.h"
 
 #include <cstring>
 
-#include "api/allocation.h"
+#include "base/allocation.h"
 #include "base/utf8.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
@@ -10,8 +10,6 @@
 #include "qr/encode/input_prep.h"
 #include "qr/encode/optimal_segment.h"
 #include "qr/encode/segments.h"
-#include "qr/matrix/masking.h"
-#include "qr/matrix/placement.h"
 
 namespace qrsym {
 
@@ -419,52 +417,8 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings&
     return ok;
 }
 
-ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request) {
-    QrWork* work = NewQrWork(FixedQrSettings());
-    if (work == nullptr) return nullptr;
-    std::memcpy(&work->request, request, sizeof(QrRequest));
-    ModuleMatrix* matrix = QRCodeEncodeSymbol(work);
-    if (matrix != nullptr) g_nCodewordCount = work->codewordCount;
-    request->nVersion = work->request.nVersion;
-    request->pEciMarks = nullptr;
-    ReleaseBlock(work);
-    return matrix;
-}
-
-ModuleMatrix* QRCodeEncodeSymbol(QrWork* work) {
-    QrRequest* request = &work->request;
-    EncodeFailure* f = &work->failure;
-    if (!QRCodeBuildBitStream(request, &work->bits, work->settings, f)) return nullptr;
-    work->streamLength = work->bits.nLength;
-    int* codewords =
-        QRCodeCreateCodewords(&work->bits, request->nVersion, request->nEcLevel, &work->codewords,
-                              work->settings.sink, &work->codewordCount);
-    if (codewords == nullptr) {
-        // The stream is left as it was: too long for the version, or no memory.
-        const bool tooLong =
-            work->bits.bOverflow ||
-            work->bits.nLength > CapacityRow(request->nVersion, request->nEcLevel)[3];
-        if (tooLong) FailTooLong(f, request, request->nVersion, -1, -1, false);
-        Fail(f, QRSYM_ERR_NO_MEMORY);
-        return nullptr;
-    }
-    ModuleMatrix* matrix = static_cast<ModuleMatrix*>(AllocateBlock(sizeof(ModuleMatrix)));
-    if (matrix == nullptr) {
-        ReleaseBlock(codewords);
-        Fail(f, QRSYM_ERR_NO_MEMORY);
-        return nullptr;
-    }
-    const int size = versionTable[request->nVersion - 1][1];
-    QRCodeInitMatrix(matrix, size, size, request->nVersion);
-    QRCodePlaceCodewords(matrix, codewords, work->codewordCount);
-    ReleaseBlock(codewords);
-    if (!QRCodeMaskSymbol(matrix, request->nEcLevel, work->settings.forcedMask, work->settings.sink,
-                          &work->maskUsed)) {
-        ReleaseBlock(matrix);
-        Fail(f, QRSYM_ERR_NO_MEMORY);
-        return nullptr;
-    }
-    return matrix;
+void QRCodeFailStreamTooLong(EncodeFailure* f, const QrRequest* request) {
+    FailTooLong(f, request, request->nVersion, -1, -1, false);
 }
 
 }  // namespace qrsym

@@ -1,26 +1,15 @@
-// The QR Code encoding driver.
-#ifndef QRSYM_QR_ENCODE_DRIVER_H
-#define QRSYM_QR_ENCODE_DRIVER_H
+// The QR Code bit stream of a request: checks, data preparation, segments
+// and the version search.
+#ifndef QRSYM_QR_ENCODE_BIT_STREAM_H
+#define QRSYM_QR_ENCODE_BIT_STREAM_H
 
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 #include "qr/encode/qr_work.h"
 #include "qr/encode/request.h"
-#include "qr/matrix/module_matrix.h"
 
 namespace qrsym {
 
-// Turns a request into a finished symbol (heap ModuleMatrix owned by the
-// caller), or nullptr on failure. Writes the version used into
-// request->nVersion; request->pEciMarks is null on return.
-ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request);
-
-// The encoder core that every interface runs: encodes work->request with
-// work->settings in the work record's own storage. On success returns the
-// symbol and sets work->request.nVersion, codewordCount and maskUsed; on
-// failure returns nullptr with work->failure saying why.
-ModuleMatrix* QRCodeEncodeSymbol(QrWork* work);
-
-// The first half of QRCodeEncodeSymbol: checks the request, prepares the
+// The first half of QRCodeEncodeSymbol (qr/driver.h): checks the request, prepares the
 // data and writes the bit stream (Structured Append, ECI, FNC1, then the
 // data segments, with an ECI header wherever an ECI escape stood), choosing
 // the version when bAutoVersion is set. On success bits holds the stream
@@ -37,6 +26,10 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits);
 // The same with explicit settings; on failure *f says why (f not null).
 bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings& settings,
                           EncodeFailure* f);
+
+// Records in *f (when it holds no failure yet) that the stream built for
+// request->nVersion does not fit that version's data codewords.
+void QRCodeFailStreamTooLong(EncodeFailure* f, const QrRequest* request);
 
 }  // namespace qrsym
 

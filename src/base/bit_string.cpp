@@ -1,4 +1,4 @@
-#include "qr/encode/bit_string.h"
+#include "base/bit_string.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Heap blocks of the library. Every allocation the encoders and renderers
 // make goes through here, so that a failure is a result (nullptr) and never an
 // exception, and so that tests can make the n-th allocation fail.
-#ifndef QRSYM_API_ALLOCATION_H
-#define QRSYM_API_ALLOCATION_H
+#ifndef QRSYM_BASE_ALLOCATION_H
+#define QRSYM_BASE_ALLOCATION_H
 
 #include <cstddef>
 
