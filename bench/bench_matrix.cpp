@@ -23,6 +23,7 @@
 #include "base/allocation.h"
 #include "qr/ecc/codewords.h"
 #include "qr/matrix/masking.h"
+#include "qr/matrix/masking_reference.h"
 #include "qr/matrix/module_matrix.h"
 #include "qr/matrix/placement.h"
 

@@ -9,6 +9,7 @@
 #include "base/allocation.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_rs.h"
+#include "microqr/micro_rs_reference.h"
 #include "microqr/micro_versions.h"
 
 namespace qrsym {

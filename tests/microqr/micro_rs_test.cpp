@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/allocation.h"
+#include "microqr/micro_rs_reference.h"
 
 namespace qrsym {
 namespace {

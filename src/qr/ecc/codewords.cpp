@@ -14,11 +14,8 @@ namespace {
 
 constexpr int kMaxBlockLength = 255;  // longest Reed-Solomon block over GF(256)
 
-// Printed when the block lists are full: "QRCodeCreateCodewords 中 bDNum[1000]
-// 变量空间不足!" (the bDNum[1000] variable has run out of room), the Chinese
-// words as GBK (code page 936) bytes.
-constexpr char kBlockListFull[] =
-    "QRCodeCreateCodewords \xD6\xD0 bDNum[1000] \xB1\xE4\xC1\xBF\xBF\xD5\xBC\xE4\xB2\xBB\xD7\xE3!";
+// Every block of the tables has room in the block lists.
+static_assert(kMostEcBlocks <= kMaxBlocks, "the block lists cannot hold every block");
 
 constexpr int kPadCodewords[2] = {236, 17};
 
@@ -112,16 +109,6 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
         const int k = rows[r][6];
         const int m = rows[r][5] - k;
         for (int b = 0; b < blockCount; ++b) {
-            bool full = false;
-            if (blocks.count >= kMaxBlocks) {
-                Report(sink, DiagnosticKind::kFailure, kBlockListFull);
-                full = true;
-            }
-            if (blocks.count >= kMaxBlocks) {
-                Report(sink, DiagnosticKind::kFailure, kBlockListFull);
-                full = true;
-            }
-            if (full) return nullptr;
             if (k < 0 || m < 0 || k + m > kMaxBlockLength || dataAt + k > dataCodewords ||
                 ecAt + m > kMaxCodewords)
                 return nullptr;

@@ -137,6 +137,10 @@ constexpr int Min(int a, int b) {
     return a < b ? a : b;
 }
 
+constexpr int Max(int a, int b) {
+    return a > b ? a : b;
+}
+
 constexpr int SegmentCapacity(int v, int level, int mode) {
     int bits = 8 * DataCodewords(v, level) - 4 - CountWidth(v, mode);
     int n = 0;
@@ -238,6 +242,16 @@ constexpr bool EveryGroupFitsItsVersion() {
 }
 static_assert(EveryGroupFitsItsVersion(), "block structure disagrees with the symbol geometry");
 
+constexpr int MostBlocks() {
+    int most = 0;
+    for (int v = 1; v <= kVersions; ++v)
+        for (int level = 0; level < kLevels; ++level)
+            most = Max(most, kEcSpec[v - 1][level].blocks1 + kEcSpec[v - 1][level].blocks2);
+    return most;
+}
+static_assert(MostBlocks() == kMostEcBlocks,
+              "kMostEcBlocks is not the table's largest block count");
+
 }  // namespace
 
 // The exported tables keep plain array types; these macros spell out the rows
@@ -285,8 +299,9 @@ constexpr int32_t ecBlockTable[320][8] = {
 
 int EcBlockRowCount(int version) {
     if (version < 1 || version > kVersions) return 0;
-    // Filled rows, except version 11: its zero eighth slot is scanned too and
-    // adds no blocks (it reads as level L with b = 0).
+    // Filled rows, except version 11, which keeps answering 8 as it always has
+    // (a caller may rely on the figure): its zero eighth slot reads as level L
+    // with b = 0, so scanning it adds no blocks.
     if (version == 11) return 8;
     int count = 0;
     const int32_t(*slots)[8] = ecBlockTable + (version - 1) * kSlotsPerVersion;

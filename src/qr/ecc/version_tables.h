@@ -35,6 +35,10 @@ extern const int32_t capacityTable[160][8];
 // capacity r. Unused slots are zero.
 extern const int32_t ecBlockTable[320][8];
 
+// Most error correction blocks of any version and level (version 40-H:
+// 20 + 61).
+constexpr int kMostEcBlocks = 81;
+
 // Number of slots of a version to scan (0 outside 1..40).
 int EcBlockRowCount(int version);
 

@@ -58,25 +58,13 @@ int* QRCodeApplyMask(const ModuleMatrix* m, int mask);
 
 // Prints "N1 N2 N3 N4\t\n" for masks 0..7 and returns the mask with the lowest
 // total (ties to the lower mask), or -1 (nothing printed) when no memory.
-// The scores are those of the cell tests below, counted on packed rows.
+// The scores are those of the cell tests of the rules, counted on packed rows.
 int QRCodeSelectMask(const ModuleMatrix* m);
 // The same, the lines sent to sink (one text for the eight).
 int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink);
 
 // Writes the grid back into the cells and releases it (nullptr is ignored).
 void CopyMaskedGrid(ModuleMatrix* m, int* grid);
-
-// Cell tests on a masked grid; colours by IsDarkModule.
-// Length of the run of one colour starting at (x, y), or 0 when (x, y) is not
-// the run's first cell.
-int RunLengthAlongX(int x, int y, const ModuleMatrix* m, const int* grid);
-int RunLengthAlongY(int x, int y, const ModuleMatrix* m, const int* grid);
-// Dark, light, dark, dark, dark, light, dark from (x, y), with a light module
-// or the symbol edge on both sides.
-bool FinderLikeAlongX(int x, int y, const ModuleMatrix* m, const int* grid);
-bool FinderLikeAlongY(int x, int y, const ModuleMatrix* m, const int* grid);
-// The 2 x 2 square with top-left (x, y) lies inside and has one colour.
-bool IsUniformBlock(int x, int y, const ModuleMatrix* m, const int* grid);
 
 // Test hook: true makes mask scoring count bits in software even where the
 // processor has a count instruction, so that both ways can be checked.

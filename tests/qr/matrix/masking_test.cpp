@@ -13,6 +13,7 @@
 #include "matrix_test_util.h"
 #include "qr/ecc/codewords.h"
 #include "qr/matrix/format_info.h"
+#include "qr/matrix/masking_reference.h"
 #include "qr/matrix/placement.h"
 
 using namespace qrsym;

@@ -9,6 +9,7 @@
 
 #include "matrix_test_util.h"
 #include "qr/ecc/codewords.h"
+#include "qr/matrix/placement_reference.h"
 
 using namespace qrsym;
 using matrix_test::InitSymbol;
