@@ -35,7 +35,8 @@ ModuleMatrix* QRCodeEncodeSymbol(QrWork* work) {
         // The stream is left as it was: too long for the version, or no memory.
         const bool tooLong =
             work->bits.bOverflow ||
-            work->bits.nLength > capacityTable[(request->nVersion - 1) * 4 + request->nEcLevel][3];
+            work->bits.nLength >
+                CapacityRow(request->nVersion, request->nEcLevel)[CAPACITY_DATA_BITS];
         if (tooLong) QRCodeFailStreamTooLong(f, request);
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
@@ -46,7 +47,7 @@ ModuleMatrix* QRCodeEncodeSymbol(QrWork* work) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
     }
-    const int size = versionTable[request->nVersion - 1][1];
+    const int size = versionTable[request->nVersion - 1][VERSION_ROW_SIZE];
     QRCodeInitMatrix(matrix, size, size, request->nVersion);
     QRCodePlaceCodewords(matrix, codewords, work->codewordCount);
     ReleaseBlock(codewords);

@@ -62,9 +62,9 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
                            const DiagnosticSink& sink, int32_t* count) {
     if (bits == nullptr || version < 1 || version > 40 || ecLevel < LEVEL_L || ecLevel > LEVEL_H)
         return nullptr;
-    const int32_t* capacity = capacityTable[(version - 1) * 4 + ecLevel];
-    const int dataCodewords = capacity[2];
-    const int dataBits = capacity[3];
+    const int32_t* capacity = CapacityRow(version, ecLevel);
+    const int dataCodewords = capacity[CAPACITY_DATA_CODEWORDS];
+    const int dataBits = capacity[CAPACITY_DATA_BITS];
     const int length = bits->nLength;
 
     // A stream longer than the data bits cannot be encoded, even by a few
@@ -104,10 +104,10 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
     const int32_t(*rows)[8] = ecBlockTable + (version - 1) * 8;
     const int rowCount = EcBlockRowCount(version);
     for (int r = 0; r < rowCount; ++r) {
-        if (rows[r][2] != ecLevel) continue;
-        const int blockCount = rows[r][4];
-        const int k = rows[r][6];
-        const int m = rows[r][5] - k;
+        if (rows[r][EC_BLOCK_LEVEL] != ecLevel) continue;
+        const int blockCount = rows[r][EC_BLOCK_COUNT];
+        const int k = rows[r][EC_BLOCK_DATA_CODEWORDS];
+        const int m = rows[r][EC_BLOCK_CODEWORDS] - k;
         for (int b = 0; b < blockCount; ++b) {
             if (k < 0 || m < 0 || k + m > kMaxBlockLength || dataAt + k > dataCodewords ||
                 ecAt + m > kMaxCodewords)

@@ -169,13 +169,13 @@ constexpr VersionRows BuildVersionRows() {
     VersionRows t{};
     for (int v = 1; v <= kVersions; ++v) {
         int32_t* r = t.cell[v - 1];
-        r[0] = v;
-        r[1] = SymbolSize(v);
-        r[2] = FunctionModules(v);
-        r[3] = FormatVersionModules(v);
-        r[4] = DataModules(v);
-        r[5] = DataModules(v) / 8;
-        r[6] = DataModules(v) % 8;
+        r[VERSION_ROW_NUMBER] = v;
+        r[VERSION_ROW_SIZE] = SymbolSize(v);
+        r[VERSION_ROW_FUNCTION_MODULES] = FunctionModules(v);
+        r[VERSION_ROW_FORMAT_MODULES] = FormatVersionModules(v);
+        r[VERSION_ROW_DATA_MODULES] = DataModules(v);
+        r[VERSION_ROW_TOTAL_CODEWORDS] = DataModules(v) / 8;
+        r[VERSION_ROW_REMAINDER_BITS] = DataModules(v) % 8;
     }
     return t;
 }
@@ -189,14 +189,14 @@ constexpr CapacityRows BuildCapacityRows() {
     for (int v = 1; v <= kVersions; ++v) {
         for (int level = 0; level < kLevels; ++level) {
             int32_t* r = t.cell[(v - 1) * kLevels + level];
-            r[0] = v;
-            r[1] = level;
-            r[2] = DataCodewords(v, level);
-            r[3] = 8 * DataCodewords(v, level);
-            r[4] = SegmentCapacity(v, level, kNumeric);
-            r[5] = SegmentCapacity(v, level, kAlnum);
-            r[6] = SegmentCapacity(v, level, kByte);
-            r[7] = SegmentCapacity(v, level, kKanji);
+            r[CAPACITY_VERSION] = v;
+            r[CAPACITY_LEVEL] = level;
+            r[CAPACITY_DATA_CODEWORDS] = DataCodewords(v, level);
+            r[CAPACITY_DATA_BITS] = 8 * DataCodewords(v, level);
+            r[CAPACITY_NUMERIC] = SegmentCapacity(v, level, kNumeric);
+            r[CAPACITY_ALPHANUMERIC] = SegmentCapacity(v, level, kAlnum);
+            r[CAPACITY_BYTE] = SegmentCapacity(v, level, kByte);
+            r[CAPACITY_KANJI] = SegmentCapacity(v, level, kKanji);
         }
     }
     return t;
@@ -216,14 +216,14 @@ constexpr EcBlockRows BuildEcBlockRows() {
             for (const auto& g : groups) {
                 if (g[0] == 0) continue;
                 int32_t* r = t.cell[slot++];
-                r[0] = v;
-                r[1] = TotalCodewords(v);
-                r[2] = level;
-                r[3] = EcCodewords(v, level);
-                r[4] = g[0];
-                r[5] = g[1] + s.ecPerBlock;
-                r[6] = g[1];
-                r[7] = EcCapacity(v, level, s.ecPerBlock);
+                r[EC_BLOCK_VERSION] = v;
+                r[EC_BLOCK_TOTAL_CODEWORDS] = TotalCodewords(v);
+                r[EC_BLOCK_LEVEL] = level;
+                r[EC_BLOCK_LEVEL_EC_CODEWORDS] = EcCodewords(v, level);
+                r[EC_BLOCK_COUNT] = g[0];
+                r[EC_BLOCK_CODEWORDS] = g[1] + s.ecPerBlock;
+                r[EC_BLOCK_DATA_CODEWORDS] = g[1];
+                r[EC_BLOCK_EC_CAPACITY] = EcCapacity(v, level, s.ecPerBlock);
             }
         }
     }
@@ -305,7 +305,7 @@ int EcBlockRowCount(int version) {
     if (version == 11) return 8;
     int count = 0;
     const int32_t(*slots)[8] = ecBlockTable + (version - 1) * kSlotsPerVersion;
-    while (count < kSlotsPerVersion && slots[count][0] != 0) ++count;
+    while (count < kSlotsPerVersion && slots[count][EC_BLOCK_VERSION] != 0) ++count;
     return count;
 }
 

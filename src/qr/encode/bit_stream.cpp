@@ -18,23 +18,18 @@ namespace {
 constexpr int kMaxDataLength = 7100;
 constexpr int kMaxEci = 999999;
 
-// capacityTable columns.
-constexpr int kDataCodewordsColumn = 2;
+// The capacityTable column of a mode's character capacity.
 int CapacityColumn(int mode) {
     switch (mode) {
         case MODE_ALPHANUMERIC:
-            return 5;
+            return CAPACITY_ALPHANUMERIC;
         case MODE_BYTE:
-            return 6;
+            return CAPACITY_BYTE;
         case MODE_NUMERIC:
-            return 4;
+            return CAPACITY_NUMERIC;
         default:
-            return 7;  // Kanji
+            return CAPACITY_KANJI;
     }
-}
-
-const int32_t* CapacityRow(int version, int level) {
-    return capacityTable[(version - 1) * 4 + level];
 }
 
 // The prepared data of one request: the value array over the (expanded)
@@ -265,7 +260,7 @@ constexpr int64_t kLongestFitNoMemory = -2;
 int64_t LongestFit(const QrRequest* request, const PreparedData& d, int version, BitString* bits) {
     const bool kanji = request->nMode == MODE_KANJI;
     const int units = kanji ? d.nLength / 2 : d.nLength;
-    const int dataBits = CapacityRow(version, request->nEcLevel)[3];
+    const int dataBits = CapacityRow(version, request->nEcLevel)[CAPACITY_DATA_BITS];
     bool noMemory = false;
     auto fits = [&](int n) {
         PreparedData prefix = d;
@@ -310,7 +305,7 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
         // The fixed exports find an overlong stream when the codewords are
         // made; a caller that wants details learns it here, with what fits.
         if (settings.wantDetails &&
-            bits->nLength > CapacityRow(request->nVersion, request->nEcLevel)[3])
+            bits->nLength > CapacityRow(request->nVersion, request->nEcLevel)[CAPACITY_DATA_BITS])
             return tooLong(request->nVersion);
         return true;
     }
@@ -321,14 +316,14 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
     const int least = LeastCodewords(d.nLength);
     for (;;) {
         const int last = request->nVersion <= 9 ? 9 : request->nVersion <= 26 ? 26 : 40;
-        if (last < 40 && CapacityRow(last, request->nEcLevel)[kDataCodewordsColumn] < least) {
+        if (last < 40 && CapacityRow(last, request->nEcLevel)[CAPACITY_DATA_CODEWORDS] < least) {
             request->nVersion = last + 1;
             continue;
         }
         if (!WriteStream(request, d, request->nVersion, bits)) return passFailed(40);
         const int need = (bits->nLength + 7) / 8;
         for (int v = request->nVersion; v <= 40; ++v) {
-            if (CapacityRow(v, request->nEcLevel)[kDataCodewordsColumn] >= need) {
+            if (CapacityRow(v, request->nEcLevel)[CAPACITY_DATA_CODEWORDS] >= need) {
                 request->nVersion = v;
                 return true;
             }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kEciUtf8 = 26;
 constexpr int kEciShiftJis = 20;
-constexpr int kDataCodewordsColumn = 2;
 
 int DataLength(const QrRequest* request) {
     if (request->nDataLength != 0) return request->nDataLength;
@@ -101,8 +100,7 @@ struct Planner {
 
     bool Fits(int from, int to, int version) {
         if (!Build(from, to, version)) return false;
-        const int capacity =
-            capacityTable[(version - 1) * 4 + request->nEcLevel][kDataCodewordsColumn];
+        const int capacity = CapacityRow(version, request->nEcLevel)[CAPACITY_DATA_CODEWORDS];
         return (bits->nLength + 7) / 8 <= capacity;
     }
 
