@@ -569,17 +569,27 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
 
     const int kind = qrsym_symbol_kind(symbol);
     const int version = qrsym_symbol_version(symbol);
-    const int side = qrsym_symbol_width(symbol);
-    Require(side == qrsym_symbol_height(symbol), "a symbol that is not square");
+    const int side = qrsym_symbol_width(symbol);  // rMQR: the width
+    const int height = qrsym_symbol_height(symbol);
+    int rmqrHeight = 0;
+    int rmqrWidth = 0;
+    if (kind == QRSYM_KIND_RMQR)
+        Require(qrsym_rmqr_size(version, &rmqrHeight, &rmqrWidth) == 1 && rmqrHeight == height &&
+                    rmqrWidth == side,
+                "an rMQR size");
+    else
+        Require(side == height, "a symbol that is not square");
     if (kind == QRSYM_KIND_QR)
         Require(version >= 1 && version <= 40 && side == 17 + 4 * version, "a QR Code size");
-    else
+    else if (kind != QRSYM_KIND_RMQR)
         Require(kind == QRSYM_KIND_MICRO && version >= 1 && version <= 4 && side == 9 + 2 * version,
                 "a Micro QR size");
     const int mask = qrsym_symbol_mask(symbol);
-    Require(mask >= 0 && mask < (kind == QRSYM_KIND_QR ? 8 : 4), "a mask");
+    Require(
+        kind == QRSYM_KIND_RMQR ? mask == 0 : mask >= 0 && mask < (kind == QRSYM_KIND_QR ? 8 : 4),
+        "a mask");
     const uint8_t* modules = qrsym_symbol_modules(symbol);
-    for (int i = 0; i < side * side; ++i) Require(modules[i] <= 1, "a module neither 0 nor 1");
+    for (int i = 0; i < side * height; ++i) Require(modules[i] <= 1, "a module neither 0 nor 1");
     for (int i = 0; i < 7; ++i)
         Require(modules[i] == 1 && modules[size_t(i) * side] == 1, "the finder's top and left");
     for (int i = 0; i < qrsym_symbol_segment_count(symbol); ++i) {
@@ -607,7 +617,9 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
     bmp.background = style[3] * 0x010101u;
     const int64_t pixels =
         2 * int64_t(bmp.quiet_zone) * bmp.module_size + int64_t(bmp.module_size) * side;
-    const size_t fileBytes = 54 + size_t((pixels * 3 + 3) / 4 * 4 * pixels);
+    const int64_t rows =
+        2 * int64_t(bmp.quiet_zone) * bmp.module_size + int64_t(bmp.module_size) * height;
+    const size_t fileBytes = 54 + size_t((pixels * 3 + 3) / 4 * 4 * rows);
     if ((selector & 2) != 0) {
         size_t need = 0;
         Require(

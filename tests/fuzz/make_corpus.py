@@ -176,10 +176,10 @@ RMQR = {
 
 def api(data=b"", select=0, kind=0, level=0, version=0, fixed=0, mode=0, segmentation=0,
         eci=-1, fnc1=0, app=0, sa_index=0, sa_total=0, parity=-1, tilde=0, mask=-1,
-        size=None, style=b"\x02\x04\x00\xff"):
+        rmqr_height=0, rmqr_width=0, size=None, style=b"\x02\x04\x00\xff"):
     """Selector, the qrsym_options fields up to the callbacks, style, data."""
     fields = struct.pack("<I16i", 0, kind, level, version, fixed, mode, segmentation, eci, fnc1,
-                         app, sa_index, sa_total, parity, tilde, mask, 0, 0)
+                         app, sa_index, sa_total, parity, tilde, mask, rmqr_height, rmqr_width)
     record = struct.pack("<I", 88 if size is None else size) + fields[4:]
     assert len(record) == 68
     return bytes([select]) + record + style + data
@@ -206,6 +206,11 @@ API_ENCODE = {
     "micro_level_h": api(b"1", select=1, kind=1, level=3),
     "micro_too_long": api(b"1" * 36, select=1, kind=1),
     "rmqr": api(b"RMQR", select=1, kind=2),
+    "rmqr_m": api(b"RMQR 1234", select=15, kind=2, level=1),
+    "rmqr_h_fixed": api(b"12345", select=7, kind=2, level=3, version=1, fixed=1),
+    "rmqr_height_9_too_long": api(b"x" * 100, select=1, kind=2, level=1, rmqr_height=9),
+    "rmqr_mixed_eci_narrow": api(b"Mix 0123456789 END", select=3, kind=2, level=1, eci=26,
+                                 rmqr_width=59),
     "short_record": api(b"short", select=1, size=12, level=2),
     "tiny_record": api(b"x", select=1, size=4),
 }

@@ -112,6 +112,17 @@ std::vector<Request> ApiRequests() {
              qrsym_symbol_free(s);
              return ok;
          }},
+        {"qrsym_encode, rMQR", false,
+         [](const std::string&) {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             o.kind = QRSYM_KIND_RMQR;
+             o.level = QRSYM_LEVEL_M;
+             qrsym_symbol* s;
+             const bool ok = ApiEncode(o, "Mix 0123456789 END", &s);
+             qrsym_symbol_free(s);
+             return ok;
+         }},
         {"qrsym_encode_detailed, too long with tilde escapes", false,
          [](const std::string&) {
              qrsym_options o;

@@ -72,7 +72,15 @@ std::vector<ApiRequest> MixedApiRequests() {
     add(Options(micro, 0, 0, 0, QRSYM_MODE_AUTO), std::string(36, '1'));
     add(Options(micro, 3, 0, 0, QRSYM_MODE_AUTO), "1");
     add(Options(micro, 0, 2, 1, QRSYM_MODE_AUTO), "abc");
-    add(Options(QRSYM_KIND_RMQR, 0, 0, 0, QRSYM_MODE_AUTO), "not yet");
+    const int rmqr = QRSYM_KIND_RMQR;
+    add(Options(rmqr, 1, 0, 0, QRSYM_MODE_AUTO), "Mix 0123456789 END", true);
+    add(Options(rmqr, 3, 20, 1, QRSYM_MODE_BYTE), "rMQR R13x77");
+    qrsym_options low = Options(rmqr, 1, 0, 0, QRSYM_MODE_AUTO);
+    low.rmqr_height = 7;
+    low.fnc1 = QRSYM_FNC1_FIRST;
+    add(low, "0109501101530003");
+    add(Options(rmqr, 0, 0, 0, QRSYM_MODE_AUTO), "level L");
+    add(Options(rmqr, 3, 0, 0, QRSYM_MODE_AUTO), std::string(200, 'z'));
     return table;
 }
 
