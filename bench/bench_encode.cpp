@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
+#include "base/allocation.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/bit_stream.h"

@@ -4,8 +4,8 @@
 // own and reports through the caller's callback only, so calls may overlap.
 #include <cstring>
 
-#include "base/allocation.h"
 #include "api/symbol.h"
+#include "base/allocation.h"
 #include "base/utf8.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"

@@ -1,10 +1,10 @@
 // The QR Code exports: QRCodeEncode2Bitmap, QRCodeEncode2File, Encode2File.
 #include <cstring>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
-#include "qr/ecc/codewords.h"
+#include "base/allocation.h"
 #include "qr/driver.h"
+#include "qr/ecc/codewords.h"
 #include "qr/encode/request.h"
 #include "qrsym/workspace.h"
 #include "render/render.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
+#include "base/allocation.h"
 #include "render/gdi_fill.h"
 #include "render/render.h"
 

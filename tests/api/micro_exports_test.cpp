@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
+#include "base/allocation.h"
 #include "qrsym/workspace.h"
 #include "support/symbol_images.h"
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
-#include "qr/encode/auto_segment.h"
+#include "base/allocation.h"
 #include "base/bit_string.h"
+#include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"
 #include "qr/encode/optimal_segment.h"
 #include "qr/encode/request.h"

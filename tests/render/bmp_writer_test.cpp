@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
+#include "base/allocation.h"
 #include "render/render.h"
 #include "support/symbol_images.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
+#include "base/allocation.h"
 #include "render/render.h"
 
 namespace {

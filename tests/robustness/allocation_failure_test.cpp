@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
+#include "base/allocation.h"
 #include "microqr/micro_qr.h"
 #include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"

@@ -1,17 +1,17 @@
 // A host that writes one file after another: the file exports keep no
 // bitmap, so the GDI object count stays where it was however many files are
 // written (70,000 here, more than the 65,535 handles of the GDI layer).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "api/library_state.h"
 #include "qrsym/workspace.h"
 #include "render/gdi_fill.h"
+#include "robustness/quiet_stdout.h"
 #include "robustness/scratch_dir.h"
 #include "support/symbol_images.h"
 
@@ -34,13 +34,8 @@ TEST(FileExportLoop, SeventyThousandFilesKeepTheGdiObjectCountFlat) {
     // The QR Code exports print their mask scores: 35,000 lines go to
     // /dev/null, and the first fault found is reported once they are done.
     std::string fault;
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    ASSERT_GE(saved, 0);
-    ASSERT_GE(null, 0);
-    dup2(null, STDOUT_FILENO);
-    close(null);
+    auto quiet = std::make_unique<qrsym_test::QuietStdout>();
+    ASSERT_TRUE(quiet->Ok());
 
     // Most files go to /dev/null, which costs no disk work; one in 1000 (and
     // the last) replaces a file in the scratch folder.
@@ -58,9 +53,7 @@ TEST(FileExportLoop, SeventyThousandFilesKeepTheGdiObjectCountFlat) {
             fault =
                 std::to_string(qrsym::GdiLiveObjectCount() - objects) + " GDI objects more" + at;
     }
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    quiet.reset();
     ASSERT_EQ(fault, "");
     qrsym_test::Decoded d = qrsym_test::DecodeZxing(qrsym_test::ReadBmpFile(path), true);
     EXPECT_EQ(d.bytes, "12345") << "the last file is the last symbol";

@@ -22,12 +22,9 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"qr_export", qrsym_fuzz::QrExportOne},
-    {"micro_export", qrsym_fuzz::MicroExportOne},
-    {"tilde", qrsym_fuzz::TildeOne},
-    {"auto_segment", qrsym_fuzz::AutoSegmentOne},
-    {"api_encode", qrsym_fuzz::ApiEncodeOne},
-    {"rmqr", qrsym_fuzz::RmqrOne},
+    {"qr_export", qrsym_fuzz::QrExportOne},   {"micro_export", qrsym_fuzz::MicroExportOne},
+    {"tilde", qrsym_fuzz::TildeOne},          {"auto_segment", qrsym_fuzz::AutoSegmentOne},
+    {"api_encode", qrsym_fuzz::ApiEncodeOne}, {"rmqr", qrsym_fuzz::RmqrOne},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& file) {

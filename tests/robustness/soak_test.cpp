@@ -9,7 +9,6 @@
 // makes the resident size meaningless, so the bound is not checked there;
 // LeakSanitizer and the live block count watch leaks instead).
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
+#include "base/allocation.h"
 #include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
+#include "robustness/quiet_stdout.h"
 #include "robustness/scratch_dir.h"
 #include "support/api_symbols.h"
 #include "support/symbol_images.h"
@@ -120,27 +120,6 @@ GrayImage Readable(const GrayImage& in, int moduleSize) {
             out.pixels[size_t(y + pad) * out.width + x + pad] = in.at(x / scale, y / scale);
     return out;
 }
-
-// Redirects standard output to /dev/null for the soak's lifetime: the mask
-// scores of a hundred thousand QR Code symbols would fill the test log.
-class QuietStdout {
-   public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-   private:
-    int saved_;
-};
 
 enum class Kind {
     kQrBitmap,
@@ -421,7 +400,7 @@ TEST(Soak, MixedRequestsKeepMemoryFlatAndSymbolsReadable) {
     long decoded = 0, failures = 0, injected = 0;
     const auto start = std::chrono::steady_clock::now();
     {
-        QuietStdout quiet;
+        qrsym_test::QuietStdout quiet;
         for (long i = 0; i < requests; ++i) {
             const Kind kind = soak.PickKind();
             const bool inject = soak.random.Below(50) == 0;

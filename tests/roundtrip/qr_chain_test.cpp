@@ -15,9 +15,9 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "base/allocation.h"
+#include "base/bit_string.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
-#include "base/bit_string.h"
 #include "qr/encode/segments.h"
 #include "qr/matrix/masking.h"
 #include "qr/matrix/module_matrix.h"

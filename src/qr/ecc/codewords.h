@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "base/diagnostics.h"
 #include "base/bit_string.h"
+#include "base/diagnostics.h"
 
 namespace qrsym {
 

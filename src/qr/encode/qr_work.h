@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "base/bit_string.h"
 #include "base/diagnostics.h"
 #include "base/encode_failure.h"
 #include "qr/ecc/codewords.h"
-#include "base/bit_string.h"
 #include "qr/encode/request.h"
 
 namespace qrsym {
