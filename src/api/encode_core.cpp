@@ -115,21 +115,6 @@ int RequestMode(int mode) {
     }
 }
 
-int ApiSegmentMode(int mode) {
-    switch (mode) {
-        case MODE_NUMERIC:
-            return QRSYM_MODE_NUMERIC;
-        case MODE_ALPHANUMERIC:
-            return QRSYM_MODE_ALPHANUMERIC;
-        case MODE_BYTE:
-            return QRSYM_MODE_BYTE;
-        case MODE_KANJI:
-            return QRSYM_MODE_KANJI;
-        default:
-            return QRSYM_MODE_ECI;
-    }
-}
-
 // The symbol of a finished QR Code encode: modules from the matrix (dark as
 // the renderers read it), segments from the stream left in the work record.
 qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure* f) {
@@ -148,7 +133,7 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     MatrixToModuleRows(m, s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
-        s->segments[k++] = qrsym_segment{ApiSegmentMode(e.mode), e.count};
+        s->segments[k++] = qrsym_segment{ApiModeOf(e.mode, QRSYM_MODE_ECI), e.count};
     });
     return s;
 }
@@ -300,11 +285,9 @@ qrsym_symbol* MicroSymbol(const MicroQrRequest& r, const DataSegment* segments, 
     for (int y = 0; y < r.nRows; ++y)
         for (int x = 0; x < r.nCols; ++x)
             s->modules[static_cast<size_t>(y) * r.nCols + x] = r.szRows[y][x] == '1';
-    static constexpr int kApiMode[4] = {QRSYM_MODE_ALPHANUMERIC, QRSYM_MODE_BYTE,
-                                        QRSYM_MODE_NUMERIC, QRSYM_MODE_KANJI};
     for (int k = 0; k < count; ++k) {
         const DataSegment& g = segments[k];
-        s->segments[k] = qrsym_segment{kApiMode[g.nMode],
+        s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE),
                                        g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength};
     }
     return s;

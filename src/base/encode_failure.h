@@ -32,6 +32,24 @@ inline void ClearFailure(EncodeFailure* f) {
         QRSYM_OK, QRSYM_FIELD_NONE, QRSYM_REASON_NONE, 0, 0, 0, 0, 0, 0, false, -1, -1, -1, -1, 0};
 }
 
+// The qrsym API's mode (QRSYM_MODE_*) of a segment mode id as both encoders
+// number their segments (0 alphanumeric, 1 byte, 2 numeric, 3 Kanji); `other`
+// for any other id.
+inline int ApiModeOf(int mode, int other) {
+    switch (mode) {
+        case 0:
+            return QRSYM_MODE_ALPHANUMERIC;
+        case 1:
+            return QRSYM_MODE_BYTE;
+        case 2:
+            return QRSYM_MODE_NUMERIC;
+        case 3:
+            return QRSYM_MODE_KANJI;
+        default:
+            return other;
+    }
+}
+
 // Records a failure that carries nothing but a code and the option at fault.
 inline bool Fail(EncodeFailure* f, int code, int field = QRSYM_FIELD_NONE) {
     if (f != nullptr && f->code == QRSYM_OK) {

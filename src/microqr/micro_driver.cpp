@@ -83,20 +83,6 @@ int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
 
 namespace {
 
-// The qrsym API's mode number of a Micro QR mode id.
-int ApiMode(int mode) {
-    switch (mode) {
-        case MICRO_MODE_NUMERIC:
-            return QRSYM_MODE_NUMERIC;
-        case MICRO_MODE_ALPHANUMERIC:
-            return QRSYM_MODE_ALPHANUMERIC;
-        case MICRO_MODE_BYTE:
-            return QRSYM_MODE_BYTE;
-        default:
-            return QRSYM_MODE_KANJI;
-    }
-}
-
 // Notes the symbol tried (and, for data too long, the data's size and what
 // fits, in characters: a Kanji character is two bytes).
 void Explain(EncodeFailure* f, int code, int field, int version, int level, int mode, int length) {
@@ -106,7 +92,7 @@ void Explain(EncodeFailure* f, int code, int field, int version, int level, int 
     f->kind = QRSYM_KIND_MICRO;
     f->level = level - 1;
     f->version = version;
-    f->mode = ApiMode(mode);
+    f->mode = ApiModeOf(mode, QRSYM_MODE_AUTO);
     const int unit = mode == MICRO_MODE_KANJI ? 2 : 1;
     f->given = length / unit;
     const int capacity = MicroCapacity(version, level, mode);

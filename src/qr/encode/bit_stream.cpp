@@ -41,22 +41,6 @@ struct PreparedData {
     const int32_t* pMarks;  // entries 0 .. nLength, or null
 };
 
-// The qrsym API's mode number of a request mode.
-int ApiMode(int mode) {
-    switch (mode) {
-        case MODE_NUMERIC:
-            return QRSYM_MODE_NUMERIC;
-        case MODE_ALPHANUMERIC:
-            return QRSYM_MODE_ALPHANUMERIC;
-        case MODE_BYTE:
-            return QRSYM_MODE_BYTE;
-        case MODE_KANJI:
-            return QRSYM_MODE_KANJI;
-        default:
-            return QRSYM_MODE_AUTO;
-    }
-}
-
 // The data as the host gave it, for pointing at a byte in failure details.
 struct GivenData {
     const unsigned char* bytes;
@@ -74,7 +58,7 @@ bool FailModeData(EncodeFailure* f, const GivenData& given, int mode, int reason
     f->code = QRSYM_ERR_MODE_DATA;
     f->field = QRSYM_FIELD_DATA;
     f->kind = QRSYM_KIND_QR;
-    f->mode = ApiMode(mode);
+    f->mode = ApiModeOf(mode, QRSYM_MODE_AUTO);
     f->reason = reason;
     f->offset = offset;
     f->inputOffset = inputOffset >= 0 ? inputOffset : given.Source(offset, false);
@@ -244,7 +228,7 @@ bool FailTooLong(EncodeFailure* f, const QrRequest* request, int version, int64_
     f->kind = QRSYM_KIND_QR;
     f->level = request->nEcLevel;
     f->version = version;
-    f->mode = ApiMode(request->nMode);
+    f->mode = ApiModeOf(request->nMode, QRSYM_MODE_AUTO);
     f->given = given;
     f->capacity = capacity;
     f->beforeEscapes = beforeEscapes;
