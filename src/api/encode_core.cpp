@@ -19,6 +19,13 @@
 
 namespace qrsym {
 
+// ApiModeOf and SegmentModeOf read both encoders' segment mode ids by number.
+static_assert(MODE_ALPHANUMERIC == 0 && MODE_BYTE == 1 && MODE_NUMERIC == 2 && MODE_KANJI == 3,
+              "QR Code segment mode ids");
+static_assert(MICRO_MODE_ALPHANUMERIC == 0 && MICRO_MODE_BYTE == 1 && MICRO_MODE_NUMERIC == 2 &&
+                  MICRO_MODE_KANJI == 3,
+              "Micro QR segment mode ids");
+
 namespace {
 
 constexpr int kMaxDataLength = 7100;
@@ -100,21 +107,6 @@ bool CommonOptionsValid(const qrsym_options& o, int maxVersion, int maxMask, Enc
 
 // ---- QR Code -------------------------------------------------------------
 
-int RequestMode(int mode) {
-    switch (mode) {
-        case QRSYM_MODE_NUMERIC:
-            return MODE_NUMERIC;
-        case QRSYM_MODE_ALPHANUMERIC:
-            return MODE_ALPHANUMERIC;
-        case QRSYM_MODE_BYTE:
-            return MODE_BYTE;
-        case QRSYM_MODE_KANJI:
-            return MODE_KANJI;
-        default:
-            return MODE_AUTOMATIC;
-    }
-}
-
 // The symbol of a finished QR Code encode: modules from the matrix (dark as
 // the renderers read it), segments from the stream left in the work record.
 qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure* f) {
@@ -145,7 +137,7 @@ void FillQrRequest(const qrsym_options& o, const unsigned char* data, size_t len
     r.nVersion = o.version == 0 ? 1 : o.version;
     r.pEciMarks = nullptr;
     r.nEcLevel = o.level;
-    r.nMode = RequestMode(o.mode);
+    r.nMode = SegmentModeOf(o.mode, MODE_AUTOMATIC);
     r.nEci = o.eci >= 0 ? o.eci : -1;
     r.nFnc1 = o.fnc1;
     r.nSaIndex = o.sa_index;
@@ -227,19 +219,6 @@ qrsym_symbol* EncodeQrBeyondLimit(const qrsym_options& o, const unsigned char* d
 
 // ---- Micro QR ------------------------------------------------------------
 
-int MicroMode(int mode) {
-    switch (mode) {
-        case QRSYM_MODE_NUMERIC:
-            return MICRO_MODE_NUMERIC;
-        case QRSYM_MODE_ALPHANUMERIC:
-            return MICRO_MODE_ALPHANUMERIC;
-        case QRSYM_MODE_BYTE:
-            return MICRO_MODE_BYTE;
-        default:
-            return MICRO_MODE_KANJI;
-    }
-}
-
 // The first byte (or pair) a fixed Micro QR mode cannot carry: its offset, or
 // -1 when it carries them all.
 int MicroModeFault(const unsigned char* data, int length, int mode, EncodeFailure* f) {
@@ -312,7 +291,7 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
             f->mode = o.mode;
             return nullptr;
         }
-        mode = MicroMode(o.mode);
+        mode = SegmentModeOf(o.mode, MICRO_MODE_KANJI);
     }
     MicroQrRequest* r = NewMicroRequest();
     if (r == nullptr) {

@@ -50,6 +50,23 @@ inline int ApiModeOf(int mode, int other) {
     }
 }
 
+// The other way: the segment mode id of a qrsym API mode; `other` for
+// automatic mode or any other value.
+inline int SegmentModeOf(int apiMode, int other) {
+    switch (apiMode) {
+        case QRSYM_MODE_ALPHANUMERIC:
+            return 0;
+        case QRSYM_MODE_BYTE:
+            return 1;
+        case QRSYM_MODE_NUMERIC:
+            return 2;
+        case QRSYM_MODE_KANJI:
+            return 3;
+        default:
+            return other;
+    }
+}
+
 // Records a failure that carries nothing but a code and the option at fault.
 inline bool Fail(EncodeFailure* f, int code, int field = QRSYM_FIELD_NONE) {
     if (f != nullptr && f->code == QRSYM_OK) {
