@@ -15,7 +15,8 @@
  *
  * Records that carry a leading `size` field grow at their end in later
  * versions: set `size` with the init function (or to sizeof the record the
- * host was compiled with); the library reads only the fields that fit.
+ * host was compiled with); the library reads only the fields that fit whole
+ * (qrsym_options' diagnostic callback only together with its context).
  *
  * Compiles as C99 and as C++.
  */

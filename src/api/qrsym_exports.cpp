@@ -14,7 +14,9 @@ namespace {
 
 // Field ends of qrsym_options in declaration order: a record of an older
 // (shorter) layout supplies the fields that fit whole, the rest keep their
-// defaults.
+// defaults. The callback and its context came together and count as one: a
+// record that holds the callback but not its context takes neither, so the
+// callback is never called with a context the host did not give.
 constexpr size_t kOptionEnds[] = {
     offsetof(qrsym_options, kind) + sizeof(int32_t),
     offsetof(qrsym_options, level) + sizeof(int32_t),
@@ -32,7 +34,6 @@ constexpr size_t kOptionEnds[] = {
     offsetof(qrsym_options, mask) + sizeof(int32_t),
     offsetof(qrsym_options, rmqr_height) + sizeof(int32_t),
     offsetof(qrsym_options, rmqr_max_width) + sizeof(int32_t),
-    offsetof(qrsym_options, diagnostic) + sizeof(qrsym_diagnostic_fn),
     offsetof(qrsym_options, diagnostic_context) + sizeof(void*),
 };
 

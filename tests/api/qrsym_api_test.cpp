@@ -460,6 +460,18 @@ TEST(QrsymApi, ArgumentsAndRecordSizes) {
     // A field only partly inside the size is not read either.
     o.size = offsetof(qrsym_options, mask) + 2;
     EXPECT_NE(Encode(o, "ABC"), nullptr);
+    // A record that ends between the callback and its context takes neither:
+    // the callback is never called with a context the host did not give.
+    o = Defaults();
+    int lines = 0;
+    o.diagnostic = [](void* context, const char*) { ++*static_cast<int*>(context); };
+    o.diagnostic_context = &lines;
+    o.size = offsetof(qrsym_options, diagnostic_context);
+    EXPECT_NE(Encode(o, "ABC"), nullptr);
+    EXPECT_EQ(lines, 0);
+    o.size = sizeof o;
+    EXPECT_NE(Encode(o, "ABC"), nullptr);
+    EXPECT_EQ(lines, 8) << "the whole record: one line per mask";
     // A newer, longer record: the known fields are read.
     struct Longer {
         qrsym_options o;
