@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rmqr/rmqr_encode.h"
+#include "rmqr/rmqr_rows.h"
 #include "support/rmqr_reader.h"
 #include "support/symbol_images.h"
 
@@ -24,6 +25,7 @@ namespace {
 using namespace qrsym;
 using qrsym_test::RmqrInput;
 using qrsym_test::RmqrRead;
+using qrsym_test::Rows;
 
 struct Case {
     std::string name;
@@ -293,17 +295,6 @@ RmqrRequest RequestOf(const Case& c) {
     r.nFnc1 = c.fnc1;
     r.nHeight = c.height;
     return r;
-}
-
-std::vector<std::string> Rows(const RmqrMatrix& m) {
-    std::vector<std::string> rows;
-    for (int r = 0; r < m.nHeight; ++r) {
-        std::string row;
-        for (int c = 0; c < m.nWidth; ++c)
-            row += (m.cell[r * m.nWidth + c] & RMQR_DARK) ? '1' : '0';
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 // The rows zint's --dump prints for a batch: hex digits, most significant

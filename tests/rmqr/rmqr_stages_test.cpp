@@ -12,21 +12,12 @@
 #include "rmqr/rmqr_encode.h"
 #include "rmqr/rmqr_matrix.h"
 #include "rmqr/rmqr_stream.h"
+#include "rmqr/rmqr_rows.h"
 
 namespace {
 
 using namespace qrsym;
-
-std::vector<std::string> Rows(const RmqrMatrix& m) {
-    std::vector<std::string> rows;
-    for (int r = 0; r < m.nHeight; ++r) {
-        std::string row;
-        for (int c = 0; c < m.nWidth; ++c)
-            row += (m.cell[r * m.nWidth + c] & RMQR_DARK) ? '1' : '0';
-        rows.push_back(row);
-    }
-    return rows;
-}
+using qrsym_test::Rows;
 
 struct Example {
     const char* name;
