@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "api/library_state.h"
+#include "api/workspace_style.h"
 #include "base/allocation.h"
 #include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
@@ -139,8 +139,7 @@ bool Prepare(const Workload& w, Prepared* p) {
     auto* forBitmap = static_cast<ModuleMatrix*>(AllocateBlock(sizeof(ModuleMatrix)));
     if (forBitmap == nullptr) return false;
     std::memcpy(forBitmap, p->finished.get(), sizeof(ModuleMatrix));
-    p->bitmap = RenderQRCodeBitmap(&p->ws, forBitmap);
-    g_hBitmap = nullptr;  // kept by the benchmark, not by the library
+    p->bitmap = RenderQRCodeBitmap(WorkSpaceStyle(p->ws), forBitmap);
     return p->bitmap != nullptr;
 }
 
@@ -194,10 +193,9 @@ void BM_Render(benchmark::State& state, const Prepared* p) {
         auto* m = static_cast<ModuleMatrix*>(AllocateBlock(sizeof(ModuleMatrix)));
         std::memcpy(m, p->finished.get(), sizeof(ModuleMatrix));
         state.ResumeTiming();
-        HBITMAP b = RenderQRCodeBitmap(&p->ws, m);
+        HBITMAP b = RenderQRCodeBitmap(WorkSpaceStyle(p->ws), m);
         state.PauseTiming();
         DeleteObject(b);
-        g_hBitmap = nullptr;
         state.ResumeTiming();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "base/allocation.h"
 #include "api/library_state.h"
+#include "api/workspace_style.h"
 #include "microqr/micro_qr.h"
 #include "render/render.h"
 #include "qrsym/workspace.h"
@@ -33,19 +34,16 @@ QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
         return nullptr;
     }
     request->nLevel = OneBased(ws->nEcLevel);
-    request->nMargin = ws->nMargin;
-    request->crForeground = ws->crForeground;
-    request->crBackground = ws->crBackground;
     request->nModeReq = OneBased(ws->nMode);
     request->nVersion = ws->nVersion;
     const int code = qrsym::MicroQREncodeSymbol(request, ws->szData);
     // Every Micro QR encode ends the life of the bitmap held before, whatever
     // its outcome.
     qrsym::ReleaseLibraryHandles();
-    HBITMAP bitmap =
-        code == qrsym::MICRO_OK ? qrsym::RenderMicroQRBitmap(request, ws->nModuleSize) : nullptr;
+    if (code == qrsym::MICRO_OK)
+        qrsym::g_hBitmap = qrsym::RenderMicroQRBitmap(qrsym::WorkSpaceStyle(*ws), request);
     qrsym::ReleaseBlock(request);
-    return bitmap;
+    return qrsym::g_hBitmap;
 }
 
 QRSYM_API int QRSYM_CALL MicroQREncode2File(const WorkSpace* ws, const char* path) {

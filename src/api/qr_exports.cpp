@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "api/library_state.h"
+#include "api/workspace_style.h"
 #include "base/allocation.h"
 #include "qr/driver.h"
 #include "qr/ecc/codewords.h"
@@ -63,9 +64,8 @@ QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws) {
     // bitmap held before belongs to the host, also when the drawing fails:
     // the export then returns null and holds nothing.
     if (matrix == nullptr) return nullptr;
-    HBITMAP bitmap = qrsym::RenderQRCodeBitmap(ws, matrix);
-    if (bitmap == nullptr) qrsym::g_hBitmap = nullptr;
-    return bitmap;
+    qrsym::g_hBitmap = qrsym::RenderQRCodeBitmap(qrsym::WorkSpaceStyle(*ws), matrix);
+    return qrsym::g_hBitmap;
 }
 
 QRSYM_API int QRSYM_CALL QRCodeEncode2File(const WorkSpace* ws, const char* path) {

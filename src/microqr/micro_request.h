@@ -12,9 +12,6 @@ struct MicroQrRequest {
     int32_t nRows;  // symbol rows written, 11..17; 0 on failure
     int32_t nCols;  // equal to nRows
     int32_t nLevel;  // one-based: 1 L, 2 M, 3 Q, 4 H
-    int32_t nMargin;
-    COLORREF crForeground;
-    COLORREF crBackground;
     char szRows[90][1000];  // '1' dark, '0' light
     char szError[104];
     int32_t nModeReq;  // one-based: 1 alnum, 2 byte, 3 numeric, 4 Kanji, 5 auto

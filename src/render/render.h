@@ -6,24 +6,32 @@
 
 #include "microqr/micro_request.h"
 #include "qr/matrix/module_matrix.h"
-#include "qrsym/workspace.h"
+#include "qrsym/gdi.h"
 
 namespace qrsym {
 
-// Draws the matrix (2 * margin + moduleSize * nWidth pixels square) in the
-// WorkSpace's margin, module size and colours, stores the bitmap in g_hBitmap
-// and returns it; the bitmap held before is not deleted. Null (g_hBitmap
-// null) when it cannot be made or would show no symbol: a module size or
-// matrix width of 0, a matrix width outside 0..kMatrixStride, a bitmap over
-// the GDI limit, no memory. Releases the
-// matrix (ReleaseBlock) in every case; g_hMemDC is null again on return.
-HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix);
+// How a symbol is drawn: a light margin of `margin` pixels around squares of
+// moduleSize x moduleSize pixels, light modules and margin in background,
+// dark modules in foreground.
+struct DrawStyle {
+    int margin;
+    int moduleSize;
+    COLORREF background;
+    COLORREF foreground;
+};
 
-// The same for the rows of a Micro QR request ('1' dark), drawn with the
-// request's margin and colours and moduleSize pixels per module; the request
-// stays the caller's. Rows or columns beyond the record, or a module size or
-// width of 0, give null.
-HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize);
+// Draws the matrix (2 * margin + moduleSize * nWidth pixels square) into a
+// new bitmap in the display's pixel format and returns it; it is the
+// caller's, selected into no context. Null when it cannot be made or would
+// show no symbol: a module size or matrix width of 0, a matrix width outside
+// 0..kMatrixStride, a bitmap over the GDI limit, no memory. Releases the
+// matrix (ReleaseBlock) in every case.
+HBITMAP RenderQRCodeBitmap(const DrawStyle& style, ModuleMatrix* matrix);
+
+// The same for the rows of a Micro QR request ('1' dark); the request stays
+// the caller's. Rows or columns beyond the record, or a module size or width
+// of 0, give null.
+HBITMAP RenderMicroQRBitmap(const DrawStyle& style, const MicroQrRequest* request);
 
 // The matrix's modules row by row (nWidth bytes per row, top row first), 1
 // where a cell is dark as the bitmaps draw it: the same packing the renderer

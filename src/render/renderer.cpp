@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/library_state.h"
 #include "base/allocation.h"
 #include "render/gdi_fill.h"
 #include "render/render.h"
@@ -193,30 +192,30 @@ int BitmapSide(int64_t m, int64_t s, int64_t n) {
     return size > 0 && size <= INT32_MAX ? int(size) : 0;
 }
 
-// Makes the bitmap, paints it through paint(dc) and releases the contexts.
-// Leaves g_hBitmap holding the bitmap, or null on failure.
+// Makes the bitmap, paints it through paint(dc) and releases the contexts;
+// the bitmap, or null on failure.
 template <typename Paint>
 HBITMAP DrawBitmap(int size, Paint paint) {
-    g_hBitmap = nullptr;
     if (size <= 0) return nullptr;
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) return nullptr;
-    g_hMemDC = CreateCompatibleDC(screen);
-    if (g_hMemDC != nullptr) {
+    HBITMAP result = nullptr;
+    HDC dc = CreateCompatibleDC(screen);
+    if (dc != nullptr) {
         // Compatible with the screen, not with the memory context, so that the
         // bitmap has the display's pixel format.
         HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
-        if (bitmap != nullptr && SelectObject(g_hMemDC, bitmap) != nullptr) {
-            g_hBitmap = bitmap;
-            paint(g_hMemDC);
+        if (bitmap != nullptr && SelectObject(dc, bitmap) != nullptr) {
+            result = bitmap;
+            paint(dc);
         } else if (bitmap != nullptr) {
             DeleteObject(bitmap);
         }
-        DeleteDC(g_hMemDC);
-        g_hMemDC = nullptr;
+        // Deleting the context leaves the bitmap selected nowhere.
+        DeleteDC(dc);
     }
     ReleaseDC(nullptr, screen);
-    return g_hBitmap;
+    return result;
 }
 
 }  // namespace
@@ -228,47 +227,39 @@ void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows) {
     for (int y = 0; y < matrix.nHeight; ++y) std::memcpy(rows + size_t(y) * w, packed.Row(y), w);
 }
 
-HBITMAP RenderQRCodeBitmap(const WorkSpace* ws, ModuleMatrix* matrix) {
-    HBITMAP result = nullptr;
-    if (ws != nullptr && matrix != nullptr && matrix->nWidth >= 0 &&
-        matrix->nWidth <= kMatrixStride && matrix->nHeight >= 0 &&
-        matrix->nHeight <= kMatrixStride) {
-        int m = ws->nMargin;
-        int s = ws->nModuleSize;
-        COLORREF background = ws->crBackground;
-        COLORREF foreground = ws->crForeground;
-        const int cols = matrix->nWidth;
-        const int rows = matrix->nHeight;
-        MatrixRows rowSource;
-        rowSource.Pack(*matrix);
+HBITMAP RenderQRCodeBitmap(const DrawStyle& style, ModuleMatrix* matrix) {
+    if (matrix == nullptr || matrix->nWidth < 0 || matrix->nWidth > kMatrixStride ||
+        matrix->nHeight < 0 || matrix->nHeight > kMatrixStride) {
         ReleaseBlock(matrix);
-        int size = BitmapSide(m, s, cols);
-        result = DrawBitmap(size, [&](HDC dc) {
-            DrawSymbol(
-                dc, size, m, s, background, foreground, cols, rows,
-                [&](int x, int y) { return rowSource.IsDark(x, y); }, rowSource);
-        });
-        return result;
+        return nullptr;
     }
-    g_hBitmap = nullptr;
+    const int cols = matrix->nWidth;
+    const int rows = matrix->nHeight;
+    MatrixRows rowSource;
+    rowSource.Pack(*matrix);
     ReleaseBlock(matrix);
-    return result;
+    const DrawStyle st = style;
+    const int size = BitmapSide(st.margin, st.moduleSize, cols);
+    return DrawBitmap(size, [&](HDC dc) {
+        DrawSymbol(
+            dc, size, st.margin, st.moduleSize, st.background, st.foreground, cols, rows,
+            [&](int x, int y) { return rowSource.IsDark(x, y); }, rowSource);
+    });
 }
 
-HBITMAP RenderMicroQRBitmap(const MicroQrRequest* request, int moduleSize) {
+HBITMAP RenderMicroQRBitmap(const DrawStyle& style, const MicroQrRequest* request) {
     constexpr int kMaxRows = int(sizeof(request->szRows) / sizeof(request->szRows[0]));
     constexpr int kMaxCols = int(sizeof(request->szRows[0]));
-    g_hBitmap = nullptr;
     if (request == nullptr || request->nRows < 0 || request->nRows > kMaxRows ||
         request->nCols < 0 || request->nCols > kMaxCols)
         return nullptr;
     const MicroQrRequest& r = *request;
     MicroRows rowSource{r};
-    int m = r.nMargin;
-    int size = BitmapSide(m, moduleSize, r.nCols);
+    const DrawStyle st = style;
+    const int size = BitmapSide(st.margin, st.moduleSize, r.nCols);
     return DrawBitmap(size, [&](HDC dc) {
         DrawSymbol(
-            dc, size, m, moduleSize, r.crBackground, r.crForeground, r.nCols, r.nRows,
+            dc, size, st.margin, st.moduleSize, st.background, st.foreground, r.nCols, r.nRows,
             [&](int c, int row) { return r.szRows[row][c] == '1'; }, rowSource);
     });
 }

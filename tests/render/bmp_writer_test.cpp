@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "api/library_state.h"
 #include "base/allocation.h"
 #include "render/render.h"
 #include "support/symbol_images.h"
@@ -140,9 +139,7 @@ TEST_F(BmpWriterTest, ADefaultSymbolGivesTheExpectedFile) {
     for (int x = 0; x < 21; ++x)
         for (int y = 0; y < 21; ++y)
             matrix->cells[x][y] = (x + 2 * y) % 3 == 0 ? qrsym::DATA_DARK : qrsym::DATA_LIGHT;
-    WorkSpace ws;
-    InitWorkSpace(&ws);
-    HBITMAP bitmap = qrsym::RenderQRCodeBitmap(&ws, matrix);
+    HBITMAP bitmap = qrsym::RenderQRCodeBitmap({10, 3, 0xFFFFFF, 0}, matrix);
     ASSERT_NE(bitmap, nullptr);
     std::string path = Path("symbol.bmp");
     ASSERT_EQ(WriteBitmapFile(bitmap, path.c_str()), 1);
@@ -160,8 +157,7 @@ TEST_F(BmpWriterTest, ADefaultSymbolGivesTheExpectedFile) {
     EXPECT_EQ(viaFile.width, 83);
     EXPECT_EQ(viaFile.height, 83);
     EXPECT_EQ(viaGetPixel.pixels, viaFile.pixels);
-    EXPECT_EQ(qrsym::g_hBitmap, bitmap) << "the bitmap stays held";
-    FreeWorkSpace();
+    EXPECT_TRUE(DeleteObject(bitmap)) << "the bitmap stays the caller's";
 }
 
 TEST_F(BmpWriterTest, WritingAgainReplacesTheImageAndTheBitmapStaysUsable) {

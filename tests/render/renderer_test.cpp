@@ -1,5 +1,5 @@
-// The bitmap renderers: geometry, colours, the held handles and the release
-// of the matrix.
+// The bitmap renderers: geometry, colours, the bitmaps handed over and the
+// release of the matrix.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "api/library_state.h"
 #include "base/allocation.h"
+#include "qrsym/workspace.h"
 #include "render/render.h"
 
 namespace {
@@ -48,14 +49,8 @@ struct Settings {
     COLORREF foreground;
 };
 
-WorkSpace MakeWorkSpace(const Settings& s) {
-    WorkSpace ws;
-    InitWorkSpace(&ws);
-    ws.nMargin = uint8_t(s.margin);
-    ws.nModuleSize = uint8_t(s.moduleSize);
-    ws.crBackground = s.background;
-    ws.crForeground = s.foreground;
-    return ws;
+qrsym::DrawStyle MakeStyle(const Settings& s) {
+    return qrsym::DrawStyle{s.margin, s.moduleSize, s.background, s.foreground};
 }
 
 struct Image {
@@ -141,13 +136,13 @@ class RendererTest : public testing::Test {
 
 TEST_F(RendererTest, QrCodeMatchesThePixelByPixelDrawing) {
     for (Settings s : kSettings) {
-        WorkSpace ws = MakeWorkSpace(s);
+        const qrsym::DrawStyle style = MakeStyle(s);
         ModuleMatrix* matrix = MakeMatrix();
         Image want = PixelByPixel(s.margin, s.moduleSize, 21, 21, s.background, s.foreground,
                                   [&](int x, int y) { return (matrix->cells[x][y] & 0xF0) != 0; });
-        HBITMAP bitmap = qrsym::RenderQRCodeBitmap(&ws, matrix);
+        HBITMAP bitmap = qrsym::RenderQRCodeBitmap(style, matrix);
         ASSERT_NE(bitmap, nullptr) << s.name;
-        EXPECT_EQ(g_hBitmap, bitmap) << s.name;
+        EXPECT_EQ(g_hBitmap, nullptr) << s.name << ": the renderer holds nothing";
         EXPECT_EQ(g_hMemDC, nullptr) << s.name;
         Image got = Read(bitmap);
         EXPECT_EQ(got.width, 2 * s.margin + 21 * s.moduleSize) << s.name;
@@ -166,7 +161,7 @@ TEST_F(RendererTest, QrCodeMatchesThePixelByPixelDrawing) {
             }
         EXPECT_EQ(got.at(s.margin, s.margin), s.foreground)
             << s.name << ": the corner module is dark";
-        FreeWorkSpace();
+        EXPECT_TRUE(DeleteObject(bitmap)) << s.name;
     }
 }
 
@@ -181,24 +176,26 @@ TEST_F(RendererTest, MatricesWithOtherHeightsMatchThePixelByPixelDrawing) {
     for (const auto& shape : kShapes)
         for (const Settings& s : {kSettings[0], kSettings[1], kSettings[5]}) {
             std::string name = std::string(shape.name) + ", " + s.name;
-            WorkSpace ws = MakeWorkSpace(s);
+            const qrsym::DrawStyle style = MakeStyle(s);
             ModuleMatrix* matrix = MakeMatrix(shape.width, shape.height);
             Image want = PixelByPixel(
                 s.margin, s.moduleSize, shape.width, shape.height, s.background, s.foreground,
                 [&](int x, int y) { return (matrix->cells[x][y] & 0xF0) != 0; });
-            HBITMAP bitmap = qrsym::RenderQRCodeBitmap(&ws, matrix);
+            HBITMAP bitmap = qrsym::RenderQRCodeBitmap(style, matrix);
             ASSERT_NE(bitmap, nullptr) << name;
             ExpectSameImage(Read(bitmap), want, name.c_str());
-            FreeWorkSpace();
+            EXPECT_TRUE(DeleteObject(bitmap)) << name;
         }
 }
 
 TEST_F(RendererTest, DefaultGeometryOfAVersion1Symbol) {
-    WorkSpace ws = MakeWorkSpace(kSettings[0]);
+    const qrsym::DrawStyle style = MakeStyle(kSettings[0]);
     ModuleMatrix* matrix = MakeMatrix();
     ModuleMatrix copy;
     std::memcpy(&copy, matrix, sizeof(copy));
-    Image got = Read(qrsym::RenderQRCodeBitmap(&ws, matrix));
+    HBITMAP bitmap = qrsym::RenderQRCodeBitmap(style, matrix);
+    Image got = Read(bitmap);
+    DeleteObject(bitmap);
     ASSERT_EQ(got.width, 83);
     ASSERT_EQ(got.height, 83);
     const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
@@ -234,14 +231,11 @@ TEST_F(RendererTest, MicroQrMatchesThePixelByPixelDrawing) {
     request.szRows[9][9] = 'x';  // anything but '1' is light
     request.szRows[10][10] = '\0';
     for (const Settings& s : kSettings) {
-        request.nMargin = s.margin;
-        request.crBackground = s.background;
-        request.crForeground = s.foreground;
         Image want = PixelByPixel(s.margin, s.moduleSize, 11, 11, s.background, s.foreground,
                                   [&](int c, int r) { return request.szRows[r][c] == '1'; });
-        HBITMAP bitmap = qrsym::RenderMicroQRBitmap(&request, s.moduleSize);
+        HBITMAP bitmap = qrsym::RenderMicroQRBitmap(MakeStyle(s), &request);
         ASSERT_NE(bitmap, nullptr) << s.name;
-        EXPECT_EQ(g_hBitmap, bitmap) << s.name;
+        EXPECT_EQ(g_hBitmap, nullptr) << s.name << ": the renderer holds nothing";
         Image got = Read(bitmap);
         ExpectSameImage(got, want, s.name);
         if (s.margin == 10 && s.moduleSize == 3) {
@@ -249,22 +243,21 @@ TEST_F(RendererTest, MicroQrMatchesThePixelByPixelDrawing) {
             EXPECT_EQ(got.at(10 + 3 * 8, 10 + 3 * 1), s.foreground) << "rows are bitmap rows";
             EXPECT_EQ(got.at(10 + 3 * 1, 10 + 3 * 8), s.background);
         }
-        FreeWorkSpace();
+        EXPECT_TRUE(DeleteObject(bitmap)) << s.name;
     }
 }
 
-TEST_F(RendererTest, TheBitmapIsHeldAndSelectedNowhere) {
-    WorkSpace ws = MakeWorkSpace(kSettings[0]);
-    HBITMAP first = qrsym::RenderQRCodeBitmap(&ws, MakeMatrix());
-    HBITMAP second = qrsym::RenderQRCodeBitmap(&ws, MakeMatrix());
+TEST_F(RendererTest, EachBitmapIsTheCallersAndSelectedNowhere) {
+    const qrsym::DrawStyle style = MakeStyle(kSettings[0]);
+    HBITMAP first = qrsym::RenderQRCodeBitmap(style, MakeMatrix());
+    HBITMAP second = qrsym::RenderQRCodeBitmap(style, MakeMatrix());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_EQ(g_hBitmap, second);
+    EXPECT_EQ(g_hBitmap, nullptr) << "only the exports hold a bitmap";
     EXPECT_EQ(Read(first).width, 83) << "the earlier bitmap stays valid";
-    EXPECT_TRUE(DeleteObject(first)) << "and is the host's to delete";
-    FreeWorkSpace();
-    EXPECT_FALSE(DeleteObject(second)) << "FreeWorkSpace deleted the held bitmap";
+    EXPECT_TRUE(DeleteObject(first));
+    EXPECT_TRUE(DeleteObject(second));
 }
 
 TEST_F(RendererTest, SymbolsThatCannotBeDrawnGiveNull) {
@@ -281,48 +274,50 @@ TEST_F(RendererTest, SymbolsThatCannotBeDrawnGiveNull) {
         {"negative width", 10, 3, -1},
     };
     for (const Case& c : cases) {
-        WorkSpace ws = MakeWorkSpace({c.name, c.margin, c.moduleSize, 0xFFFFFF, 0});
+        const qrsym::DrawStyle style = MakeStyle({c.name, c.margin, c.moduleSize, 0xFFFFFF, 0});
         HDC screen = GetDC(nullptr);
         g_hBitmap = CreateCompatibleBitmap(screen, 2, 2);  // a bitmap held before
         ReleaseDC(nullptr, screen);
         HBITMAP before = g_hBitmap;
         ModuleMatrix* matrix = MakeMatrix();
         matrix->nWidth = matrix->nHeight = c.width;
-        EXPECT_EQ(qrsym::RenderQRCodeBitmap(&ws, matrix), nullptr) << c.name;
-        EXPECT_EQ(g_hBitmap, nullptr) << c.name;
+        EXPECT_EQ(qrsym::RenderQRCodeBitmap(style, matrix), nullptr) << c.name;
+        EXPECT_EQ(g_hBitmap, before) << c.name << ": the held bitmap is not the renderer's";
         EXPECT_EQ(g_hMemDC, nullptr) << c.name;
         EXPECT_TRUE(DeleteObject(before)) << c.name << ": not deleted by the renderer";
+        g_hBitmap = nullptr;
     }
-    WorkSpace ws = MakeWorkSpace(kSettings[0]);
-    EXPECT_EQ(qrsym::RenderQRCodeBitmap(&ws, nullptr), nullptr);
-    EXPECT_EQ(qrsym::RenderQRCodeBitmap(nullptr, MakeMatrix()), nullptr);
+    const qrsym::DrawStyle style = MakeStyle(kSettings[0]);
+    EXPECT_EQ(qrsym::RenderQRCodeBitmap(style, nullptr), nullptr);
 
     static MicroQrRequest request;
     std::memset(&request, 0, sizeof(request));
     request.nRows = request.nCols = 11;
-    EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 0), nullptr) << "side 0";
-    request.nMargin = 10;
-    EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 0), nullptr) << "module size 0: margin only";
+    const auto micro = [&](int margin, int moduleSize, const MicroQrRequest* r) {
+        return qrsym::RenderMicroQRBitmap({margin, moduleSize, 0xFFFFFF, 0}, r);
+    };
+    EXPECT_EQ(micro(0, 0, &request), nullptr) << "side 0";
+    EXPECT_EQ(micro(10, 0, &request), nullptr) << "module size 0: margin only";
     request.nRows = request.nCols = 0;
-    EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 3), nullptr) << "no rows: margin only";
+    EXPECT_EQ(micro(10, 3, &request), nullptr) << "no rows: margin only";
     request.nRows = request.nCols = 11;
     request.nRows = 91;
-    EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, 3), nullptr) << "more rows than the record";
+    EXPECT_EQ(micro(10, 3, &request), nullptr) << "more rows than the record";
     request.nRows = 11;
-    EXPECT_EQ(qrsym::RenderMicroQRBitmap(&request, -2), nullptr) << "negative module size";
-    EXPECT_EQ(qrsym::RenderMicroQRBitmap(nullptr, 3), nullptr);
+    EXPECT_EQ(micro(10, -2, &request), nullptr) << "negative module size";
+    EXPECT_EQ(micro(10, 3, nullptr), nullptr);
     EXPECT_EQ(g_hBitmap, nullptr);
 }
 
 TEST_F(RendererTest, AFailedBitmapAllocationGivesNull) {
-    WorkSpace ws = MakeWorkSpace(kSettings[0]);
+    const qrsym::DrawStyle style = MakeStyle(kSettings[0]);
     ModuleMatrix* matrix = MakeMatrix();
     qrsym::SetAllocationFailureCountdown(1);
-    EXPECT_EQ(qrsym::RenderQRCodeBitmap(&ws, matrix), nullptr);
-    EXPECT_EQ(g_hBitmap, nullptr);
+    EXPECT_EQ(qrsym::RenderQRCodeBitmap(style, matrix), nullptr);
     qrsym::SetAllocationFailureCountdown(0);
-    HBITMAP later = qrsym::RenderQRCodeBitmap(&ws, MakeMatrix());
+    HBITMAP later = qrsym::RenderQRCodeBitmap(style, MakeMatrix());
     EXPECT_NE(later, nullptr) << "the failure left nothing behind that blocks the next drawing";
+    DeleteObject(later);
 }
 
 }  // namespace
