@@ -25,9 +25,9 @@ inline constexpr int32_t Bch18Word(int data) {
 }
 
 // Index (level bits << 3) | mask; level bits L = 1, M = 0, Q = 3, H = 2.
-extern const char formatInfoStrings[32][16];
+extern const char (&formatInfoStrings)[32][16];
 // Entry v - 7 for versions 7..40.
-extern const int32_t versionInfoWords[34];
+extern const int32_t (&versionInfoWords)[34];
 
 // index 0..31 writes that word, -1 the all-light reserving word; both copies
 // (FORMAT_DARK / FORMAT_LIGHT) and the dark module at (8, nHeight - 8) are
