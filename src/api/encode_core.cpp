@@ -14,7 +14,7 @@
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
-#include "render/render.h"
+#include "qr/matrix/matrix_drawing.h"
 #include "rmqr/rmqr_encode.h"
 
 namespace qrsym {

@@ -8,7 +8,7 @@
 #include "qr/ecc/codewords.h"
 #include "qr/encode/request.h"
 #include "qrsym/workspace.h"
-#include "render/render.h"
+#include "qr/matrix/matrix_drawing.h"
 
 namespace {
 
