@@ -36,18 +36,7 @@ int QRCodeCountBits(int version, int column) {
 }
 
 int QRCodeSegmentDataBits(int mode, int count) {
-    switch (mode) {
-        case MODE_NUMERIC:
-            return 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
-        case MODE_ALPHANUMERIC:
-            return 11 * (count / 2) + 6 * (count % 2);
-        case MODE_BYTE:
-            return 8 * count;
-        case MODE_KANJI:
-            return 13 * count;
-        default:
-            return 0;
-    }
+    return SegmentDataBits(mode, count);
 }
 
 int DigitsToNumber(const char* digits, int n) {
@@ -111,14 +100,14 @@ int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int ve
 int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits) {
     const int n = count > 0 ? count : 0;
     AppendHeader(bits, 4, n, version, 3);
-    for (int i = 0; i < n; ++i) BitStringAppend(bits, values[start + i] & 0xFF, 8);
+    PackBytes(values + start, n, [bits](int value, int width) { BitStringAppend(bits, value, width); });
     return start + n;
 }
 
 int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitString* bits) {
     const int n = GatherRun(values, start, count, IsKanji);
     AppendHeader(bits, 8, n, version, 4);
-    for (int i = 0; i < n; ++i) BitStringAppend(bits, KanjiValue(values[start + i]), 13);
+    PackKanji(values + start, n, [bits](int value, int width) { BitStringAppend(bits, value, width); });
     return start + n;
 }
 
