@@ -19,13 +19,6 @@ static_assert(kMostEcBlocks <= kMaxBlocks, "the block lists cannot hold every bl
 
 constexpr int kPadCodewords[2] = {236, 17};
 
-// Eight '0'/'1' characters as one codeword, first character most significant.
-inline uint8_t PackCodeword(const char* p) {
-    unsigned v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 1) | (p[i] == '1' ? 1u : 0u);
-    return static_cast<uint8_t>(v);
-}
-
 // Appends codeword p of every block whose part is longer than p, for
 // p = 0, 1, ... until a pass appends nothing; returns the new write position.
 int Interleave(int* out, int w, const uint8_t* store, const int32_t* start, const int32_t* length,
@@ -79,14 +72,8 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
     // fewer when the capacity is nearer) and zero fill to a codeword boundary,
     // then the pad codewords 236, 17, 236, ...
     uint8_t* data = scratch->data;
-    const char* in = bits->szBits + bits->nFront;
-    int n = 0;
-    for (; n < length / 8; ++n) data[n] = PackCodeword(in + 8 * n);
-    if (int rest = length % 8) {
-        unsigned v = 0;
-        for (int i = 0; i < rest; ++i) v = (v << 1) | (in[8 * n + i] == '1' ? 1u : 0u);
-        data[n++] = static_cast<uint8_t>(v << (8 - rest));
-    }
+    BitStringCopyBytes(bits, data);
+    int n = (length + 7) / 8;
     int room = dataBits - length;
     int terminated = (length + (room < 4 ? room : 4) + 7) / 8;
     while (n < terminated) data[n++] = 0;
