@@ -458,14 +458,27 @@ QRSYM_TARGET_AVX2 inline V LowBitsV(int n) {
 QRSYM_TARGET_AVX2 MaskScore ScoreMask(const ScoreInput& in, V* rows, V* vsame, int mask) {
     const int w = in.w;
     const int h = in.h;
+    // The condition's words of each row class, the fourth lane repeating
+    // the first (256 mod 12 is 4, as 64 is).
     const uint64_t(*pattern)[3] = kMaskTables.row[mask];
+    V conditions[kMaskPeriod];
+    for (int ym = 0; ym < kMaskPeriod; ++ym) {
+        const uint64_t* p = pattern[ym];
+        conditions[ym] =
+            _mm256_setr_epi64x(static_cast<long long>(p[0]), static_cast<long long>(p[1]),
+                               static_cast<long long>(p[2]), static_cast<long long>(p[0]));
+    }
+    // The input rows are read through a lane mask, so that a row of fewer
+    // than four words is not read past its end.
+    const V lanes =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(in.stride), _mm256_setr_epi64x(0, 1, 2, 3));
     for (int y = 0, ym = 0; y < h; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
-        const uint64_t* dark = in.dark + static_cast<long>(y) * in.stride;
-        const uint64_t* data = in.data + static_cast<long>(y) * in.stride;
-        alignas(32) uint64_t row[4] = {0, 0, 0, 0};
-        for (int k = 0; k < in.stride && k < 4; ++k)
-            row[k] = dark[k] ^ (data[k] & pattern[ym][k % 3]);
-        rows[y] = _mm256_load_si256(reinterpret_cast<const V*>(row));
+        const auto* dark =
+            reinterpret_cast<const long long*>(in.dark + static_cast<long>(y) * in.stride);
+        const auto* data =
+            reinterpret_cast<const long long*>(in.data + static_cast<long>(y) * in.stride);
+        rows[y] = _mm256_xor_si256(_mm256_maskload_epi64(dark, lanes),
+                                   And(_mm256_maskload_epi64(data, lanes), conditions[ym]));
     }
     const V inRow = LowBitsV(w);
     const V pairInRow = LowBitsV(w - 1);
@@ -543,7 +556,9 @@ bool ScoreMasksInSoftware(const ScoreInput& in, MaskScore scores[8]) {
 bool ScoreMasks(const ScoreInput& in, MaskScore scores[8]) {
 #if QRSYM_VECTOR_SCORING
     static const bool hasVectors = ProcessorHasAvx2();
-    if (g_vectorScoring && !g_softwareBitCount && hasVectors && in.w <= 256)
+    // Rows of one word are scored faster on words: a vector would be three
+    // quarters empty.
+    if (g_vectorScoring && !g_softwareBitCount && hasVectors && in.w > 64 && in.w <= 256)
         return vector_scoring::ScoreAllMasks(in, scores);
 #endif
     if (!g_softwareBitCount) {
