@@ -32,7 +32,7 @@
 #include "qr/matrix/masking.h"
 #include "qr/matrix/placement.h"
 #include "qrsym/workspace.h"
-#include "render/render.h"
+#include "qr/matrix/matrix_drawing.h"
 
 namespace {
 

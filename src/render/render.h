@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "microqr/micro_request.h"
-#include "qr/matrix/module_matrix.h"
+#include "base/module_rows.h"
 #include "qrsym/gdi.h"
 
 namespace qrsym {
@@ -20,23 +19,14 @@ struct DrawStyle {
     COLORREF foreground;
 };
 
-// Draws the matrix (2 * margin + moduleSize * nWidth pixels square) into a
-// new bitmap in the display's pixel format and returns it; it is the
-// caller's, selected into no context. Null when it cannot be made or would
-// show no symbol: a module size or matrix width of 0, a matrix width outside
-// 0..kMatrixStride, a bitmap over the GDI limit, no memory. Releases the
-// matrix (ReleaseBlock) in every case.
-HBITMAP RenderQRCodeBitmap(const DrawStyle& style, ModuleMatrix* matrix);
-
-// The same for the rows of a Micro QR request ('1' dark); the request stays
-// the caller's. Rows or columns beyond the record, or a module size or width
-// of 0, give null.
-HBITMAP RenderMicroQRBitmap(const DrawStyle& style, const MicroQrRequest* request);
-
-// The matrix's modules row by row (nWidth bytes per row, top row first), 1
-// where a cell is dark as the bitmaps draw it: the same packing the renderer
-// uses, without a bitmap. The matrix width must be 0..kMatrixStride.
-void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows);
+// Draws the rows (2 * margin + moduleSize * width pixels square) into a new
+// bitmap in the display's pixel format and returns it; it is the caller's,
+// selected into no context. Null when it cannot be made or would show no
+// symbol: a module size or width of 0, a width above kModuleRowsMaxWidth, a
+// bitmap over the GDI limit, no memory. Rows beyond the side are clipped;
+// with fewer rows than columns the pixels between the side bands below the
+// last row stay black.
+HBITMAP DrawModuleRows(const DrawStyle& style, const ModuleRows& rows);
 
 // Writes the bitmap as a 24-bit bottom-up BMP file at path; 1 on success, 0
 // on any failure: a bitmap that cannot be read or copied (no file is touched

@@ -1,10 +1,9 @@
-// Drawing a finished QR Code matrix or Micro QR rows into a new bitmap in the
-// display's pixel format: a light margin around squares of s x s pixels.
+// Drawing a finished symbol's module rows into a new bitmap in the display's
+// pixel format: a light margin around squares of s x s pixels.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "base/allocation.h"
 #include "render/gdi_fill.h"
 #include "render/render.h"
 
@@ -52,9 +51,6 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
     }
 }
 
-// Module rows for the row-wise drawing below: Row (y) gives the cells of row
-// y in column order and Dark (cell) their colour, 1 dark or 0 light.
-
 // Byte i of entry v is bit i of v.
 struct BitBytes {
     uint8_t bytes[256][8];
@@ -69,32 +65,16 @@ constexpr BitBytes MakeBitBytes() {
 
 constexpr BitBytes kBitBytes = MakeBitBytes();
 
-// The colours of a QR Code matrix, one bit per module, row by row, taken in
-// the matrix's own column order eight columns at a time. Holding them lets
-// the renderer release the matrix before it makes the bitmap, so the two
-// large blocks are never alive together.
-class MatrixRows {
+// The rows for the row-wise drawing below: Row (y) gives the modules of row y
+// in column order as bytes, 1 dark, eight modules per copy from the table of
+// bit patterns; Dark (cell) gives a module's colour.
+class RowBytes {
    public:
-    bool IsDark(int x, int y) const { return (bits_[y][x >> 6] >> (x & 63)) & 1; }
-    void Pack(const ModuleMatrix& m) {
-        width_ = m.nWidth;
-        std::memset(bits_, 0, sizeof(bits_[0]) * size_t(m.nHeight));
-        int x = 0;
-        for (; x + 8 <= m.nWidth; x += 8)
-            for (int y = 0; y < m.nHeight; ++y) {
-                uint64_t byte = 0;
-                for (int i = 0; i < 8; ++i) byte |= uint64_t((m.cells[x + i][y] & 0xF0) != 0) << i;
-                bits_[y][x >> 6] |= byte << (x & 63);
-            }
-        for (; x < m.nWidth; ++x)
-            for (int y = 0; y < m.nHeight; ++y)
-                bits_[y][x >> 6] |= uint64_t((m.cells[x][y] & 0xF0) != 0) << (x & 63);
-    }
+    explicit RowBytes(const ModuleRows& rows) : rows_(rows) {}
     const uint8_t* Row(int y) {
-        // Eight modules per copy: the bytes of each bit pattern come from a
-        // table. The row buffer has room for the last, partly used, eight.
-        for (int x = 0; x < width_; x += 8) {
-            const unsigned byte = unsigned(bits_[y][x >> 6] >> (x & 63)) & 0xFF;
+        const uint64_t* words = rows_.words + size_t(y) * size_t(rows_.stride);
+        for (int x = 0; x < rows_.width; x += 8) {
+            const unsigned byte = unsigned(words[x >> 6] >> (x & 63)) & 0xFF;
             std::memcpy(row_ + x, kBitBytes.bytes[byte], 8);
         }
         return row_;
@@ -102,17 +82,9 @@ class MatrixRows {
     static uint32_t Dark(uint8_t cell) { return cell; }
 
    private:
-    static constexpr int kWords = (kMatrixStride + 63) / 64;
-    int width_ = 0;
-    uint64_t bits_[kMatrixStride][kWords];
-    uint8_t row_[kWords * 64];
-};
-
-// Micro QR rows are text rows already: '1' is dark.
-struct MicroRows {
-    const MicroQrRequest& r;
-    const char* Row(int y) const { return r.szRows[y]; }
-    static uint32_t Dark(char cell) { return cell == '1' ? 1 : 0; }
+    const ModuleRows& rows_;
+    // Room for the last, partly used, eight.
+    uint8_t row_[kModuleRowsMaxWidth + 8];
 };
 
 #ifndef _WIN32
@@ -220,47 +192,17 @@ HBITMAP DrawBitmap(int size, Paint paint) {
 
 }  // namespace
 
-void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows) {
-    MatrixRows packed;
-    packed.Pack(matrix);
-    const size_t w = size_t(matrix.nWidth);
-    for (int y = 0; y < matrix.nHeight; ++y) std::memcpy(rows + size_t(y) * w, packed.Row(y), w);
-}
-
-HBITMAP RenderQRCodeBitmap(const DrawStyle& style, ModuleMatrix* matrix) {
-    if (matrix == nullptr || matrix->nWidth < 0 || matrix->nWidth > kMatrixStride ||
-        matrix->nHeight < 0 || matrix->nHeight > kMatrixStride) {
-        ReleaseBlock(matrix);
+HBITMAP DrawModuleRows(const DrawStyle& style, const ModuleRows& rows) {
+    if (rows.width < 0 || rows.width > kModuleRowsMaxWidth || rows.height < 0 ||
+        (rows.height > 0 && (rows.words == nullptr || rows.stride < (rows.width + 63) / 64)))
         return nullptr;
-    }
-    const int cols = matrix->nWidth;
-    const int rows = matrix->nHeight;
-    MatrixRows rowSource;
-    rowSource.Pack(*matrix);
-    ReleaseBlock(matrix);
     const DrawStyle st = style;
-    const int size = BitmapSide(st.margin, st.moduleSize, cols);
+    const int size = BitmapSide(st.margin, st.moduleSize, rows.width);
+    RowBytes rowSource(rows);
     return DrawBitmap(size, [&](HDC dc) {
         DrawSymbol(
-            dc, size, st.margin, st.moduleSize, st.background, st.foreground, cols, rows,
-            [&](int x, int y) { return rowSource.IsDark(x, y); }, rowSource);
-    });
-}
-
-HBITMAP RenderMicroQRBitmap(const DrawStyle& style, const MicroQrRequest* request) {
-    constexpr int kMaxRows = int(sizeof(request->szRows) / sizeof(request->szRows[0]));
-    constexpr int kMaxCols = int(sizeof(request->szRows[0]));
-    if (request == nullptr || request->nRows < 0 || request->nRows > kMaxRows ||
-        request->nCols < 0 || request->nCols > kMaxCols)
-        return nullptr;
-    const MicroQrRequest& r = *request;
-    MicroRows rowSource{r};
-    const DrawStyle st = style;
-    const int size = BitmapSide(st.margin, st.moduleSize, r.nCols);
-    return DrawBitmap(size, [&](HDC dc) {
-        DrawSymbol(
-            dc, size, st.margin, st.moduleSize, st.background, st.foreground, r.nCols, r.nRows,
-            [&](int c, int row) { return r.szRows[row][c] == '1'; }, rowSource);
+            dc, size, st.margin, st.moduleSize, st.background, st.foreground, rows.width,
+            rows.height, [&](int x, int y) { return rows.Dark(x, y); }, rowSource);
     });
 }
 

@@ -37,7 +37,8 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
     if (f == nullptr) return bytes;
     unsigned char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return bytes;
 }
@@ -56,36 +57,60 @@ class Requests {
         static const char* kText = "abcdefghijklmnopqrstuvwxyz ABC0123456789.,-/:";
         int length;
         switch (Below(6)) {
-            case 0: length = Below(4); break;
-            case 1: case 2: length = Below(40); break;
-            case 3: length = Below(300); break;
-            case 4: length = Below(1500); break;
-            default: length = Below(most + 1); break;
+            case 0:
+                length = Below(4);
+                break;
+            case 1:
+            case 2:
+                length = Below(40);
+                break;
+            case 3:
+                length = Below(300);
+                break;
+            case 4:
+                length = Below(1500);
+                break;
+            default:
+                length = Below(most + 1);
+                break;
         }
         if (length > most) length = most;
         std::string s;
         const int kind = Below(8);
         for (int i = 0; i < length; ++i) {
             switch (kind) {
-                case 0: s += char('0' + Below(10)); break;
-                case 1: s += kAlnum[Below(45)]; break;
-                case 2: s += char(1 + Below(255)); break;  // any byte but zero
-                case 3: {                                  // Shift JIS Kanji pairs
+                case 0:
+                    s += char('0' + Below(10));
+                    break;
+                case 1:
+                    s += kAlnum[Below(45)];
+                    break;
+                case 2:
+                    s += char(1 + Below(255));
+                    break;  // any byte but zero
+                case 3: {   // Shift JIS Kanji pairs
                     const int high = OneIn(2) ? 0x81 + Below(0x1F) : 0xE0 + Below(0x0B);
                     s += char(high);
                     s += char(0x40 + Below(0xBD));
                     ++i;
                     break;
                 }
-                case 4: s += OneIn(3) ? kAlnum[Below(45)] : char('0' + Below(10)); break;
-                case 5: s += kText[Below(46)]; break;
-                case 6: s += OneIn(20) ? "~d065" : std::string(1, kText[Below(46)]); break;
+                case 4:
+                    s += OneIn(3) ? kAlnum[Below(45)] : char('0' + Below(10));
+                    break;
+                case 5:
+                    s += kText[Below(46)];
+                    break;
+                case 6:
+                    s += OneIn(20) ? "~d065" : std::string(1, kText[Below(46)]);
+                    break;
                 default: {  // runs of digits, letters and bytes mixed
                     const int run = 1 + Below(12);
                     const int what = Below(3);
                     for (int k = 0; k < run && i < length; ++k, ++i)
-                        s += what == 0 ? char('0' + Below(10))
-                                       : what == 1 ? kAlnum[10 + Below(26)] : char(0x80 + Below(128));
+                        s += what == 0   ? char('0' + Below(10))
+                             : what == 1 ? kAlnum[10 + Below(26)]
+                                         : char(0x80 + Below(128));
                     --i;
                 }
             }
@@ -96,9 +121,12 @@ class Requests {
 
     COLORREF Colour() {
         switch (Below(4)) {
-            case 0: return 0x00FFFFFF;
-            case 1: return 0;
-            default: return COLORREF(rng_() & 0x00FFFFFF);
+            case 0:
+                return 0x00FFFFFF;
+            case 1:
+                return 0;
+            default:
+                return COLORREF(rng_() & 0x00FFFFFF);
         }
     }
 
@@ -131,8 +159,12 @@ class Requests {
         qrsym_options_init(o);
         o->kind = Below(5) < 3 ? QRSYM_KIND_QR : Below(2) ? QRSYM_KIND_MICRO : QRSYM_KIND_RMQR;
         o->level = o->kind == QRSYM_KIND_QR || OneIn(5) ? Below(4)
-                   : o->kind == QRSYM_KIND_MICRO ? Below(3) : 1 + 2 * Below(2);
-        o->version = OneIn(3) ? Below(o->kind == QRSYM_KIND_QR ? 41 : o->kind == QRSYM_KIND_MICRO ? 5 : 33) : 0;
+                   : o->kind == QRSYM_KIND_MICRO        ? Below(3)
+                                                        : 1 + 2 * Below(2);
+        o->version = OneIn(3) ? Below(o->kind == QRSYM_KIND_QR      ? 41
+                                      : o->kind == QRSYM_KIND_MICRO ? 5
+                                                                    : 33)
+                              : 0;
         o->fixed_version = OneIn(3);
         o->mode = OneIn(2) ? QRSYM_MODE_AUTO : Below(5);
         o->segmentation = Below(2);
@@ -215,7 +247,8 @@ int main(int argc, char** argv) {
             requests.FillWorkSpace(&ws, micro);
             std::remove(path.c_str());
             if (call == 4) {
-                result = Encode2File(ws.szData, ws.nEcLevel, ws.nMargin, ws.nModuleSize, path.c_str());
+                result =
+                    Encode2File(ws.szData, ws.nEcLevel, ws.nMargin, ws.nModuleSize, path.c_str());
             } else if (micro) {
                 result = MicroQREncode2File(&ws, path.c_str());
             } else {
@@ -236,8 +269,9 @@ int main(int argc, char** argv) {
             Digest lines;
             options.diagnostic = AddDiagnostic;
             options.diagnostic_context = &lines;
-            const int most = options.kind == QRSYM_KIND_QR ? QRSYM_MAX_DATA
-                             : options.kind == QRSYM_KIND_MICRO ? (requests.OneIn(2) ? 12 : 40) : 300;
+            const int most = options.kind == QRSYM_KIND_QR      ? QRSYM_MAX_DATA
+                             : options.kind == QRSYM_KIND_MICRO ? (requests.OneIn(2) ? 12 : 40)
+                                                                : 300;
             const std::string data = requests.Data(most);
             qrsym_symbol* symbol = nullptr;
             qrsym_error_details details{};
@@ -262,14 +296,15 @@ int main(int argc, char** argv) {
             const std::string data = requests.Data(QRSYM_MAX_DATA);
             qrsym_symbol* symbols[16] = {};
             int n = 0;
-            result = qrsym_encode_sequence(&options, data.data(), data.size(), requests.Below(17), symbols,
-                                           &n, nullptr);
+            result = qrsym_encode_sequence(&options, data.data(), data.size(), requests.Below(17),
+                                           symbols, &n, nullptr);
             for (int k = 0; k < n; ++k) {
                 AddSymbol(&d, symbols[k], &requests);
                 qrsym_symbol_free(symbols[k]);
             }
         }
-        std::fprintf(out, "%ld %d %d %016llx\n", i, call, result, static_cast<unsigned long long>(d.h));
+        std::fprintf(out, "%ld %d %d %016llx\n", i, call, result,
+                     static_cast<unsigned long long>(d.h));
     }
     std::remove(path.c_str());
     std::fflush(stdout);

@@ -9,7 +9,8 @@
 #include "api/library_state.h"
 #include "base/allocation.h"
 #include "qrsym/workspace.h"
-#include "render/render.h"
+#include "microqr/micro_drawing.h"
+#include "qr/matrix/matrix_drawing.h"
 
 namespace {
 
@@ -307,6 +308,18 @@ TEST_F(RendererTest, SymbolsThatCannotBeDrawnGiveNull) {
     EXPECT_EQ(micro(10, -2, &request), nullptr) << "negative module size";
     EXPECT_EQ(micro(10, 3, nullptr), nullptr);
     EXPECT_EQ(g_hBitmap, nullptr);
+
+    // Rows drawing cannot read: wider than it takes, or fewer words per row
+    // than the width needs.
+    static uint64_t words[4][17] = {};
+    const qrsym::DrawStyle plain{1, 1, 0xFFFFFF, 0};
+    EXPECT_EQ(qrsym::DrawModuleRows(plain, {words[0], 17, qrsym::kModuleRowsMaxWidth + 1, 4}),
+              nullptr);
+    EXPECT_EQ(qrsym::DrawModuleRows(plain, {words[0], 1, 65, 4}), nullptr);
+    EXPECT_EQ(qrsym::DrawModuleRows(plain, {nullptr, 1, 21, 4}), nullptr);
+    HBITMAP widest = qrsym::DrawModuleRows(plain, {words[0], 16, qrsym::kModuleRowsMaxWidth, 4});
+    EXPECT_NE(widest, nullptr);
+    DeleteObject(widest);
 }
 
 TEST_F(RendererTest, AFailedBitmapAllocationGivesNull) {

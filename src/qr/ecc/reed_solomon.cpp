@@ -236,22 +236,9 @@ void DivideLog(const uint8_t* glog, const Unit* data, int k, int n, uint8_t* out
 
 }  // namespace
 
-#define QRSYM_CELLS16(t, i)                                                               \
-    t[i], t[i + 1], t[i + 2], t[i + 3], t[i + 4], t[i + 5], t[i + 6], t[i + 7], t[i + 8], \
-        t[i + 9], t[i + 10], t[i + 11], t[i + 12], t[i + 13], t[i + 14], t[i + 15]
-#define QRSYM_CELLS256(t)                                                                        \
-    QRSYM_CELLS16(t, 0), QRSYM_CELLS16(t, 16), QRSYM_CELLS16(t, 32), QRSYM_CELLS16(t, 48),       \
-        QRSYM_CELLS16(t, 64), QRSYM_CELLS16(t, 80), QRSYM_CELLS16(t, 96), QRSYM_CELLS16(t, 112), \
-        QRSYM_CELLS16(t, 128), QRSYM_CELLS16(t, 144), QRSYM_CELLS16(t, 160),                     \
-        QRSYM_CELLS16(t, 176), QRSYM_CELLS16(t, 192), QRSYM_CELLS16(t, 208),                     \
-        QRSYM_CELLS16(t, 224), QRSYM_CELLS16(t, 240)
-
 // Powers and logarithms of a = 2 in GF(256) reduced by 0x11D.
-constexpr int32_t gfExp[256] = {QRSYM_CELLS256(kField.exp)};
-constexpr int32_t gfLog[256] = {QRSYM_CELLS256(kField.log)};
-
-#undef QRSYM_CELLS256
-#undef QRSYM_CELLS16
+constexpr const int32_t (&gfExp)[256] = kField.exp;
+constexpr const int32_t (&gfLog)[256] = kField.log;
 
 const int32_t* GeneratorTable(int n) {
     int i = OnlyRmqrCount(n) ? -1 : GeneratorIndex(n);

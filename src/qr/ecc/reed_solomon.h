@@ -8,8 +8,8 @@ namespace qrsym {
 
 // gfExp[i] = a^i in GF(256) reduced by x^8 + x^4 + x^3 + x^2 + 1, a = 2
 // (gfExp[255] = 1); gfLog[v] = i with a^i = v for v = 1..255 (gfLog[0] = 0).
-extern const int32_t gfExp[256];
-extern const int32_t gfLog[256];
+extern const int32_t (&gfExp)[256];
+extern const int32_t (&gfLog)[256];
 
 // Generator polynomial coefficients (field elements, highest degree first,
 // leading 1 left out) for n error correction codewords; nullptr for a count

@@ -254,48 +254,19 @@ static_assert(MostBlocks() == kMostEcBlocks,
 
 }  // namespace
 
-// The exported tables keep plain array types; these macros spell out the rows
-// of the compile-time tables above as their initialisers.
-#define QRSYM_ROW7(t, r) \
-    { t[r][0], t[r][1], t[r][2], t[r][3], t[r][4], t[r][5], t[r][6] }
-#define QRSYM_ROW8(t, r) \
-    { t[r][0], t[r][1], t[r][2], t[r][3], t[r][4], t[r][5], t[r][6], t[r][7] }
-#define QRSYM_ROWS8(M, t, r)                                                               \
-    M(t, r), M(t, r + 1), M(t, r + 2), M(t, r + 3), M(t, r + 4), M(t, r + 5), M(t, r + 6), \
-        M(t, r + 7)
-#define QRSYM_ROWS40(M, t, r)                                                  \
-    QRSYM_ROWS8(M, t, r), QRSYM_ROWS8(M, t, r + 8), QRSYM_ROWS8(M, t, r + 16), \
-        QRSYM_ROWS8(M, t, r + 24), QRSYM_ROWS8(M, t, r + 32)
+// The exported tables are the compile-time records above, under their
+// table names.
 
 // ISO/IEC 18004 Table 1: codeword capacity of every version.
-constexpr int32_t versionTable[40][7] = {QRSYM_ROWS40(QRSYM_ROW7, kVersionRows.cell, 0)};
+constexpr const int32_t (&versionTable)[40][7] = kVersionRows.cell;
 
 // ISO/IEC 18004 Table 7: data codewords, data bits and the character
 // capacities of one segment for every version and level.
-constexpr int32_t capacityTable[160][8] = {
-    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 0),
-    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 40),
-    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 80),
-    QRSYM_ROWS40(QRSYM_ROW8, kCapacityRows.cell, 120),
-};
+constexpr const int32_t (&capacityTable)[160][8] = kCapacityRows.cell;
 
 // ISO/IEC 18004 Table 9: error correction characteristics, 8 slots per
 // version, levels L, M, Q, H in order, smaller blocks first, unused slots 0.
-constexpr int32_t ecBlockTable[320][8] = {
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 0),
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 40),
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 80),
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 120),
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 160),
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 200),
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 240),
-    QRSYM_ROWS40(QRSYM_ROW8, kEcBlockRows.cell, 280),
-};
-
-#undef QRSYM_ROWS40
-#undef QRSYM_ROWS8
-#undef QRSYM_ROW8
-#undef QRSYM_ROW7
+constexpr const int32_t (&ecBlockTable)[320][8] = kEcBlockRows.cell;
 
 int EcBlockRowCount(int version) {
     if (version < 1 || version > kVersions) return 0;

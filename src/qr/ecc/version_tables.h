@@ -24,7 +24,7 @@ enum : int { LEVEL_L = 0, LEVEL_M = 1, LEVEL_Q = 2, LEVEL_H = 3 };
 
 // Row v - 1: version, size, function modules, format/version modules, data
 // modules, total codewords, remainder bits.
-extern const int32_t versionTable[40][7];
+extern const int32_t (&versionTable)[40][7];
 
 // Columns of a versionTable row.
 enum VersionTableColumn : int {
@@ -39,7 +39,7 @@ enum VersionTableColumn : int {
 
 // Row (v - 1) * 4 + level: version, level, data codewords, data bits, numeric,
 // alphanumeric, byte and Kanji capacities.
-extern const int32_t capacityTable[160][8];
+extern const int32_t (&capacityTable)[160][8];
 
 // Columns of a capacityTable row.
 enum CapacityTableColumn : int {
@@ -61,7 +61,7 @@ inline const int32_t* CapacityRow(int version, int level) {
 // Slot (v - 1) * 8 + i: version, total codewords, level, EC codewords of the
 // level, blocks b, codewords per block c, data codewords per block k, EC
 // capacity r. Unused slots are zero.
-extern const int32_t ecBlockTable[320][8];
+extern const int32_t (&ecBlockTable)[320][8];
 
 // Columns of an ecBlockTable slot.
 enum EcBlockTableColumn : int {

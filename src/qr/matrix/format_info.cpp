@@ -12,101 +12,68 @@ constexpr int32_t FormatWord(int index) {
     return (data | Gf2Remainder(data, 0x537, 10)) ^ 0x5412;
 }
 
-// Character pos (0 = bit 14) of the format word's string.
-constexpr char FormatChar(int index, int pos) {
-    return ((FormatWord(index) >> (14 - pos)) & 1) ? '1' : '0';
-}
-
 // 18-bit version word: the version number and its (18,6) BCH bits.
 constexpr int32_t VersionWord(int version) {
     return Bch18Word(version);
 }
 
+// The format words as '0'/'1' strings, bit 14 first.
+struct FormatStrings {
+    char text[32][16];
+};
+
+constexpr FormatStrings BuildFormatStrings() {
+    FormatStrings t{};
+    for (int i = 0; i < 32; ++i)
+        for (int pos = 0; pos < 15; ++pos)
+            t.text[i][pos] = ((FormatWord(i) >> (14 - pos)) & 1) ? '1' : '0';
+    return t;
+}
+
+struct VersionWords {
+    int32_t word[34];
+};
+
+constexpr VersionWords BuildVersionWords() {
+    VersionWords t{};
+    for (int v = 7; v <= 40; ++v) t.word[v - 7] = VersionWord(v);
+    return t;
+}
+
+constexpr FormatStrings kFormatStrings = BuildFormatStrings();
+constexpr VersionWords kVersionWords = BuildVersionWords();
+
 }  // namespace
 
 // ISO/IEC 18004 Annex C, Table C.1, computed from the BCH code.
-#define QRSYM_FORMAT_ROW(i)                                                                       \
-    {                                                                                             \
-        FormatChar(i, 0), FormatChar(i, 1), FormatChar(i, 2), FormatChar(i, 3), FormatChar(i, 4), \
-            FormatChar(i, 5), FormatChar(i, 6), FormatChar(i, 7), FormatChar(i, 8),               \
-            FormatChar(i, 9), FormatChar(i, 10), FormatChar(i, 11), FormatChar(i, 12),            \
-            FormatChar(i, 13), FormatChar(i, 14), '\0'                                            \
-    }
-#define QRSYM_FORMAT_ROWS4(i) \
-    QRSYM_FORMAT_ROW(i), QRSYM_FORMAT_ROW(i + 1), QRSYM_FORMAT_ROW(i + 2), QRSYM_FORMAT_ROW(i + 3)
-
-constexpr char formatInfoStrings[32][16] = {
-    QRSYM_FORMAT_ROWS4(0),  QRSYM_FORMAT_ROWS4(4),  QRSYM_FORMAT_ROWS4(8),  QRSYM_FORMAT_ROWS4(12),
-    QRSYM_FORMAT_ROWS4(16), QRSYM_FORMAT_ROWS4(20), QRSYM_FORMAT_ROWS4(24), QRSYM_FORMAT_ROWS4(28),
-};
-
-#undef QRSYM_FORMAT_ROWS4
-#undef QRSYM_FORMAT_ROW
+constexpr const char (&formatInfoStrings)[32][16] = kFormatStrings.text;
 
 // ISO/IEC 18004 Annex D, Table D.1, computed from the BCH code.
-#define QRSYM_VERSION_WORDS2(v) VersionWord(v), VersionWord(v + 1)
-
-constexpr int32_t versionInfoWords[34] = {
-    QRSYM_VERSION_WORDS2(7),  QRSYM_VERSION_WORDS2(9),  QRSYM_VERSION_WORDS2(11),
-    QRSYM_VERSION_WORDS2(13), QRSYM_VERSION_WORDS2(15), QRSYM_VERSION_WORDS2(17),
-    QRSYM_VERSION_WORDS2(19), QRSYM_VERSION_WORDS2(21), QRSYM_VERSION_WORDS2(23),
-    QRSYM_VERSION_WORDS2(25), QRSYM_VERSION_WORDS2(27), QRSYM_VERSION_WORDS2(29),
-    QRSYM_VERSION_WORDS2(31), QRSYM_VERSION_WORDS2(33), QRSYM_VERSION_WORDS2(35),
-    QRSYM_VERSION_WORDS2(37), QRSYM_VERSION_WORDS2(39),
-};
-
-#undef QRSYM_VERSION_WORDS2
+constexpr const int32_t (&versionInfoWords)[34] = kVersionWords.word;
 
 static_assert(formatInfoStrings[0][0] == '1' && formatInfoStrings[0][14] == '0',
               "format words are written most significant bit first");
 static_assert(versionInfoWords[0] == 0x07C94, "version 7 word");
 
-namespace {
-
 // Format word bits 0..14 are written least significant first; the word is
 // read from the table string so that the cells always show the table's text.
-int32_t FormatWordOf(int index) {
+int32_t FormatInfoWord(int index) {
     if (index < 0) return 0;
     int32_t word = 0;
     for (int i = 0; i < 15; ++i) word = (word << 1) | (formatInfoStrings[index][i] == '1');
     return word;
 }
 
-}  // namespace
-
 void QRCodeWriteFormatInfo(ModuleMatrix* m, int index) {
-    const int32_t word = FormatWordOf(index);
-    const int sx = m->nWidth;
-    const int sy = m->nHeight;
-    for (int k = 0; k < 15; ++k) {
-        const int32_t value = ((word >> k) & 1) ? FORMAT_DARK : FORMAT_LIGHT;
-        if (k < 8) {
-            // Copy 1 down column 8 from the top (skipping the timing row 6),
-            // copy 2 along row 8 leftwards from the right edge.
-            const int y = k <= 5 ? k : k + 1;
-            m->cells[8][y] = value;
-            m->cells[sx - 1 - k][8] = value;
-        } else {
-            // Copy 2 down column 8 to the bottom edge, copy 1 along row 8
-            // leftwards to the left edge (skipping the timing column 6).
-            m->cells[8][sy - 15 + k] = value;
-            const int x = k == 8 ? 7 : 14 - k;
-            m->cells[x][8] = value;
-        }
-    }
-    m->cells[8][sy - 8] = FORMAT_DARK;
+    PutFormatInfo(index, m->nWidth, m->nHeight, [m](int x, int y, bool dark) {
+        m->cells[x][y] = dark ? FORMAT_DARK : FORMAT_LIGHT;
+    });
 }
 
 void QRCodeWriteVersionInfo(ModuleMatrix* m, int version, int reserve) {
-    if (version < 7) return;
-    const int32_t word = reserve != 0 ? 0 : versionInfoWords[version - 7];
-    const int sx = m->nWidth;
-    const int sy = m->nHeight;
-    for (int k = 0; k < 18; ++k) {
-        const int32_t value = ((word >> k) & 1) ? VERSION_DARK : VERSION_LIGHT;
-        m->cells[k / 3][sy - 11 + k % 3] = value;
-        m->cells[sx - 11 + k % 3][k / 3] = value;
-    }
+    PutVersionInfo(version, reserve, m->nWidth, m->nHeight, [m](int x, int y, bool dark) {
+        m->cells[x][y] = dark ? VERSION_DARK : VERSION_LIGHT;
+    });
 }
 
 }  // namespace qrsym

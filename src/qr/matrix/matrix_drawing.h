@@ -1,0 +1,28 @@
+// Handing a finished QR Code matrix to drawing and to module arrays.
+#ifndef QRSYM_QR_MATRIX_MATRIX_DRAWING_H
+#define QRSYM_QR_MATRIX_MATRIX_DRAWING_H
+
+#include <cstdint>
+
+#include "qr/matrix/module_matrix.h"
+#include "render/render.h"
+
+namespace qrsym {
+
+// Draws the matrix (2 * margin + moduleSize * nWidth pixels square) into a
+// new bitmap and returns it, the caller's, selected into no context. Null
+// when it cannot be made or would show no symbol: a module size or matrix
+// width of 0, a matrix width or height outside 0..kMatrixStride, a bitmap
+// over the GDI limit, no memory. Releases the matrix (ReleaseBlock) in every
+// case, before the bitmap is made, so that the two large blocks are never
+// alive together.
+HBITMAP RenderQRCodeBitmap(const DrawStyle& style, ModuleMatrix* matrix);
+
+// The matrix's modules row by row (nWidth bytes per row, top row first), 1
+// where a cell is dark as the bitmaps draw it. The matrix width and height
+// must be 0..kMatrixStride.
+void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows);
+
+}  // namespace qrsym
+
+#endif
