@@ -27,6 +27,21 @@ struct SymbolRows {
     ModuleRows View() const { return ModuleRows{dark[0], kSymbolRowWords, side, side}; }
 };
 
+// Consecutive data modules in placement order that lie in one column, or
+// in two neighbouring columns taken in turn (the right one first), row
+// after row: codeword bits go into them as one sequence.
+struct PlacementRun {
+    uint8_t column;  // the right column of a pair, or the single column
+    uint8_t first;   // the row of the first module
+    uint8_t rows;    // 1 .. kQrMaxSide
+    uint8_t kind;    // kRunPair / kRunSingle, plus kRunDownward
+};
+
+enum : uint8_t { kRunSingle = 0, kRunPair = 1, kRunDownward = 2 };
+
+// More than the runs of any version (version 40 has the most, 331).
+constexpr int kMaxPlacementRuns = 512;
+
 // What every symbol of one version shares, worked out once from the cell
 // matrix's function patterns (QRCodeInitMatrix) and placement walk
 // (ForEachFreeCell).
@@ -42,6 +57,10 @@ struct SymbolLayout {
     // The data modules in placement order, as bit indexes y * 64 *
     // kSymbolRowWords + x into the rows.
     uint16_t order[kQrMaxDataModules];
+    // The same order cut into runs, so that placement handles up to 32 rows
+    // of a column in one step.
+    int32_t runCount;
+    PlacementRun runs[kMaxPlacementRuns];
 };
 
 // The layout of version 1..40, made on first use and kept for the process

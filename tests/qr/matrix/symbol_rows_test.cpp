@@ -59,6 +59,12 @@ TEST(SymbolLayout, MatchesTheCellMatrixOfEveryVersion) {
             return true;
         });
         EXPECT_TRUE(inOrder) << version;
+        // The runs cover the order exactly.
+        int covered = 0;
+        for (int r = 0; r < layout->runCount; ++r)
+            covered += layout->runs[r].rows * ((layout->runs[r].kind & kRunPair) ? 2 : 1);
+        EXPECT_EQ(covered, layout->dataModules) << version;
+        EXPECT_LT(layout->runCount, kMaxPlacementRuns) << version;
         for (int y = 0; y < layout->side; ++y)
             for (int x = 0; x < layout->side; ++x) {
                 const int32_t cell = m->cells[x][y];
