@@ -3,6 +3,11 @@
 #define QRSYM_BASE_BIT_STRING_H
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(_MSC_VER)
+#include <stdlib.h>
+#endif
 
 namespace qrsym {
 
@@ -115,11 +120,13 @@ class BitStringWriter {
    private:
     // Stores the high 32 bits of the register, most significant byte first.
     void Store32() {
-        const uint32_t high = static_cast<uint32_t>(pending_ >> 32);
-        out_[0] = static_cast<uint8_t>(high >> 24);
-        out_[1] = static_cast<uint8_t>(high >> 16);
-        out_[2] = static_cast<uint8_t>(high >> 8);
-        out_[3] = static_cast<uint8_t>(high);
+        uint32_t high = static_cast<uint32_t>(pending_ >> 32);
+#if defined(_MSC_VER)
+        high = _byteswap_ulong(high);
+#elif !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        high = __builtin_bswap32(high);
+#endif
+        std::memcpy(out_, &high, 4);
         out_ += 4;
         pending_ <<= 32;
         written_ += 32;

@@ -183,7 +183,7 @@ TEST(RsEncodeBlocks, EachBlockOfARunGetsItsOwnRemainder) {
     }
     uint8_t data[4] = {1, 2, 3, 4};
     uint8_t ec[8] = {};
-    EXPECT_FALSE(qrsym::RsEncodeBlocks(data, 4, 1, 11, ec));
+    EXPECT_FALSE(qrsym::RsEncodeBlocks(data, 4, 1, 38, ec));
     for (uint8_t v : ec) EXPECT_EQ(v, 0);
 }
 
