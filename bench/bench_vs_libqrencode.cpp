@@ -24,9 +24,9 @@
 // Before timing, both symbols of every payload, and both files of the first
 // payload of every file row, are decoded with zxing-cpp and must give back the
 // payload; the versions are printed. The closing table marks each median
-// ratio against its target: 0.5 for QR Code bitmaps, 0.67 for Micro QR bitmaps
-// and for files of version 7 and above; smaller files, where the file system
-// dominates, have none.
+// ratio against its target: 0.5 for QR Code bitmaps, 0.25 for Micro QR
+// bitmaps, 0.67 for files of version 7 and above; smaller files, where the
+// file system dominates, have none.
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
 
@@ -507,7 +507,7 @@ double Median(std::vector<double> v) {
 
 // The ratio a row must stay within, or 0 when it has none.
 double Target(const Workload& w, const std::string& kind) {
-    if (kind == "bitmap") return w.micro ? 0.67 : 0.5;
+    if (kind == "bitmap") return w.micro ? 0.25 : 0.5;
     if (kind == "api") return 0;  // measured against the bitmap export below
     return w.ourVersion >= 7 ? 0.67 : 0;
 }
