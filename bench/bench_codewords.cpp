@@ -24,7 +24,7 @@ void BM_CreateCodewords(benchmark::State& state) {
         qrsym::BitStringAppend(bits.get(), static_cast<int>(rng() & 0xFF), 8);
 
     for (auto _ : state) {
-        // The assembly reads the characters in place and only resets the
+        // The assembly reads the bytes in place and only resets the
         // counters, so restoring them re-arms the same stream.
         bits->nFront = 0;
         bits->nLength = dataBits;

@@ -155,10 +155,7 @@ void BM_Codewords(benchmark::State& state, const Prepared* p) {
     auto bits = std::make_unique<BitString>();
     for (auto _ : state) {
         state.PauseTiming();
-        BitStringClear(bits.get());
-        std::memcpy(bits->szBits, p->stream->szBits + p->stream->nFront,
-                    static_cast<size_t>(p->stream->nLength));
-        bits->nLength = p->stream->nLength;
+        std::memcpy(bits.get(), p->stream.get(), sizeof(BitString));
         state.ResumeTiming();
         int* cw = QRCodeCreateCodewords(bits.get(), p->version, p->request.nEcLevel);
         ReleaseBlock(cw);

@@ -16,6 +16,10 @@
 //  - "threads" rows: sixteen threads encoding the workload's payloads at
 //    once, qrsym through qrsym_encode and libqrencode through its encode
 //    call, in symbols per second.
+//  - "floor" rows (QR Code workloads): four passes of memset and memcpy over
+//    the 32-bit pixel array of the workload's symbol at module size 1, the
+//    least any encoder that draws such a symbol must spend; qrsym_encode is
+//    reported as a multiple of it.
 //  - "file" rows (QR Code workloads): both to a 24-bit BMP file at module size
 //    3 and margin 10, qrsym through QRCodeEncode2File, libqrencode through a
 //    row-wise BMP writer of its matrix whose files are byte for byte qrsym's
@@ -24,9 +28,10 @@
 // Before timing, both symbols of every payload, and both files of the first
 // payload of every file row, are decoded with zxing-cpp and must give back the
 // payload; the versions are printed. The closing table marks each median
-// ratio against its target: 0.5 for QR Code bitmaps, 0.25 for Micro QR
-// bitmaps, 0.67 for files of version 7 and above; smaller files, where the
-// file system dominates, have none.
+// ratio against its target: for QR Code bitmaps 0.07 up to version 3, 0.03
+// at version 40 and 0.05 between; 0.25 for Micro QR bitmaps; 0.67 for files
+// of version 7 and above (smaller files, where the file system dominates,
+// have none); qrsym_encode within 8 times the floor at version 40.
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
 
@@ -456,6 +461,25 @@ void BM_TheirsFile(benchmark::State& state, const Workload* w) {
     }
 }
 
+// The floor of a workload: side x side 32-bit pixels (the symbol at module
+// size 1) set and copied four times, the fill value taking the next payload's
+// place so that the passes cannot be merged across iterations.
+void BM_Floor(benchmark::State& state, const Workload* w) {
+    const size_t side = 17 + 4 * static_cast<size_t>(w->ourVersion);
+    std::vector<uint32_t> pixels(side * side), copy(side * side);
+    const size_t bytes = pixels.size() * sizeof(uint32_t);
+    size_t i = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 4; ++pass) {
+            std::memset(pixels.data(), static_cast<int>(i + pass), bytes);
+            std::memcpy(copy.data(), pixels.data(), bytes);
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(copy.data());
+        i = i + 1 == w->payloads.size() ? 0 : i + 1;
+    }
+}
+
 // Keeps the real time per iteration of every run, by benchmark name; prints
 // the machine context once rather than before every single run.
 class CollectingReporter : public benchmark::ConsoleReporter {
@@ -507,7 +531,10 @@ double Median(std::vector<double> v) {
 
 // The ratio a row must stay within, or 0 when it has none.
 double Target(const Workload& w, const std::string& kind) {
-    if (kind == "bitmap") return w.micro ? 0.25 : 0.5;
+    if (kind == "bitmap") {
+        if (w.micro) return 0.25;
+        return w.ourVersion <= 3 ? 0.07 : w.ourVersion >= 40 ? 0.03 : 0.05;
+    }
     if (kind == "api") return 0;  // measured against the bitmap export below
     return w.ourVersion >= 7 ? 0.67 : 0;
 }
@@ -542,6 +569,7 @@ int main(int argc, char** argv) {
         if (!w.micro) {
             benchmark::RegisterBenchmark((w.name + "/file/qrsym").c_str(), BM_OursFile, &w);
             benchmark::RegisterBenchmark((w.name + "/file/libqrencode").c_str(), BM_TheirsFile, &w);
+            benchmark::RegisterBenchmark((w.name + "/floor/memory").c_str(), BM_Floor, &w);
         }
     }
     benchmark::Initialize(&argc, argv);
@@ -561,6 +589,9 @@ int main(int argc, char** argv) {
                 for (const char* who : order)
                     benchmark::RunSpecifiedBenchmarks(&reporter,
                                                       "^" + w.name + "/" + kind + "/" + who + "$");
+                // The floor runs in the round of the API row it is set against.
+                if (std::strcmp(kind, "api") == 0 && !w.micro)
+                    benchmark::RunSpecifiedBenchmarks(&reporter, "^" + w.name + "/floor/memory$");
             }
 
     std::fprintf(stderr,
@@ -610,6 +641,32 @@ int main(int argc, char** argv) {
                      Median(bitmap) / 1000.0, *std::min_element(ratios.begin(), ratios.end()),
                      ratio, *std::max_element(ratios.begin(), ratios.end()),
                      ratio <= 1.0 ? "met" : "MISSED");
+    }
+
+    // qrsym_encode against the memory floor of its symbol (paired by round):
+    // within 8 times at version 40.
+    std::fprintf(stderr,
+                 "\nqrsym_encode / floor (4 x memset + memcpy of the symbol's 32-bit pixels) "
+                 "over %d rounds\n",
+                 rounds);
+    std::fprintf(stderr, "%-16s %-8s %11s %11s %7s %7s %7s %s\n", "workload", "versions", "api",
+                 "floor", "min", "median", "max", "target");
+    for (const Workload& w : workloads) {
+        auto& api = reporter.times[w.name + "/api/qrsym"];
+        auto& floor = reporter.times[w.name + "/floor/memory"];
+        if (api.empty() || api.size() != floor.size()) continue;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < api.size(); ++i) ratios.push_back(api[i] / floor[i]);
+        const double ratio = Median(ratios);
+        char verdict[16] = "-";
+        if (w.ourVersion >= 40) {
+            std::snprintf(verdict, sizeof(verdict), "8.0 %s", ratio <= 8.0 ? "met" : "MISSED");
+            allMet = allMet && ratio <= 8.0;
+        }
+        std::fprintf(stderr, "%-16s %-8s %9.1fus %9.1fus %7.2f %7.2f %7.2f %s\n", w.name.c_str(),
+                     w.versions.c_str(), Median(api) / 1000.0, Median(floor) / 1000.0,
+                     *std::min_element(ratios.begin(), ratios.end()), ratio,
+                     *std::max_element(ratios.begin(), ratios.end()), verdict);
     }
 
     // Sixteen threads at once: about a quarter of a second of work per

@@ -6,6 +6,7 @@
 
 #include "api/symbol.h"
 #include "base/allocation.h"
+#include "base/module_rows.h"
 #include "base/utf8.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
@@ -14,7 +15,6 @@
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
-#include "qr/matrix/matrix_drawing.h"
 #include "rmqr/rmqr_encode.h"
 
 namespace qrsym {
@@ -107,13 +107,13 @@ bool CommonOptionsValid(const qrsym_options& o, int maxVersion, int maxMask, Enc
 
 // ---- QR Code -------------------------------------------------------------
 
-// The symbol of a finished QR Code encode: modules from the matrix (dark as
-// the renderers read it), segments from the stream left in the work record.
-qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure* f) {
+// The symbol of a finished QR Code encode: modules from the rows (as the
+// renderers draw them), segments from the stream left in the work record.
+qrsym_symbol* QrSymbol(const QrWork& work, const SymbolRows& rows, EncodeFailure* f) {
     const int version = work.request.nVersion;
     const int segments =
         QRCodeListSegments(&work.bits, work.streamLength, version, [](SegmentEntry) {});
-    qrsym_symbol* s = NewSymbol(m.nWidth, m.nHeight, segments);
+    qrsym_symbol* s = NewSymbol(rows.side, rows.side, segments);
     if (s == nullptr) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
@@ -122,7 +122,7 @@ qrsym_symbol* QrSymbol(const QrWork& work, const ModuleMatrix& m, EncodeFailure*
     s->version = version;
     s->level = work.request.nEcLevel;
     s->mask = work.maskUsed;
-    MatrixToModuleRows(m, s->modules);
+    ModuleRowsToBytes(rows.View(), s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
         s->segments[k++] = qrsym_segment{ApiModeOf(e.mode, QRSYM_MODE_ECI), e.count};
@@ -167,11 +167,11 @@ QrWork* NewApiQrWork(const qrsym_options& o, bool autoEci, bool wantDetails, Enc
 
 // Runs the core on work->request and makes the symbol.
 qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
-    ModuleMatrix* matrix = QRCodeEncodeSymbol(work);
+    SymbolRows* rows = QRCodeEncodeSymbol(work);
     qrsym_symbol* symbol = nullptr;
-    if (matrix != nullptr) {
-        symbol = QrSymbol(*work, *matrix, f);
-        ReleaseBlock(matrix);
+    if (rows != nullptr) {
+        symbol = QrSymbol(*work, *rows, f);
+        ReleaseBlock(rows);
     } else {
         *f = work->failure;
     }

@@ -8,7 +8,6 @@
 #include "qr/ecc/codewords.h"
 #include "qr/encode/request.h"
 #include "qrsym/workspace.h"
-#include "qr/matrix/matrix_drawing.h"
 
 namespace {
 
@@ -55,16 +54,17 @@ QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws) {
     // so that the export runs on small thread stacks.
     qrsym::QrWork* work = qrsym::NewQrWork(qrsym::FixedQrSettings());
     if (work == nullptr) return nullptr;
-    qrsym::ModuleMatrix* matrix =
+    qrsym::SymbolRows* rows =
         FillRequest(ws, &work->request) ? qrsym::QRCodeEncodeSymbol(work) : nullptr;
     // The design's codeword count, kept for the fixed exports only.
-    if (matrix != nullptr) qrsym::g_nCodewordCount = work->codewordCount;
+    if (rows != nullptr) qrsym::g_nCodewordCount = work->codewordCount;
     qrsym::ReleaseBlock(work);
     // A failed encode leaves the held bitmap alone. From drawing on, the
     // bitmap held before belongs to the host, also when the drawing fails:
     // the export then returns null and holds nothing.
-    if (matrix == nullptr) return nullptr;
-    qrsym::g_hBitmap = qrsym::RenderQRCodeBitmap(qrsym::WorkSpaceStyle(*ws), matrix);
+    if (rows == nullptr) return nullptr;
+    qrsym::g_hBitmap = qrsym::DrawModuleRows(qrsym::WorkSpaceStyle(*ws), rows->View());
+    qrsym::ReleaseBlock(rows);
     return qrsym::g_hBitmap;
 }
 

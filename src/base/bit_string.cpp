@@ -12,83 +12,76 @@ void BitStringClear(BitString* bits) {
     bits->bOverflow = false;
 }
 
-namespace {
-
-// The eight characters of each byte value, first character the most
-// significant bit, so that a byte of the stream is written by one copy.
-struct ByteTexts {
-    char text[256][8];
-};
-
-constexpr ByteTexts MakeByteTexts() {
-    ByteTexts t{};
-    for (int v = 0; v < 256; ++v)
-        for (int i = 0; i < 8; ++i) t.text[v][i] = ((v >> (7 - i)) & 1) ? '1' : '0';
-    return t;
-}
-
-constexpr ByteTexts kByteTexts = MakeByteTexts();
-
-}  // namespace
-
 void BitStringAppend(BitString* bits, int value, int n) {
     if (n <= 0) return;
-    int end = bits->nFront + bits->nLength;
-    if (n > kBitStringCapacity - end) {
+    if (n > BitStringRoom(bits)) {
         bits->bOverflow = true;
         return;
     }
-    char* out = bits->szBits + end;
-    const unsigned v = static_cast<unsigned>(value);
-    int rest = n;
-    for (; rest >= 8; rest -= 8, out += 8)
-        std::memcpy(out, kByteTexts.text[(v >> (rest - 8)) & 0xFF], 8);
-    if (rest > 0) {
-        // The last bits as the high bits of a byte: its whole text goes out
-        // where the buffer has room, the characters past the end unused.
-        const unsigned last = (v << (8 - rest)) & 0xFF;
-        if (kBitStringCapacity - (end + n - rest) >= 8)
-            std::memcpy(out, kByteTexts.text[last], 8);
-        else
-            std::memcpy(out, kByteTexts.text[last], static_cast<size_t>(rest));
-    }
-    bits->nLength += n;
+    BitStringWriter writer(bits);
+    writer(value, n);
+    writer.Finish();
 }
 
 void BitStringAppendZeros(BitString* bits, int n) {
     if (n <= 0) return;
-    int end = bits->nFront + bits->nLength;
-    if (n > kBitStringCapacity - end) {
+    if (n > BitStringRoom(bits)) {
         bits->bOverflow = true;
         return;
     }
-    std::memset(bits->szBits + end, '0', static_cast<size_t>(n));
+    const int end = bits->nFront + bits->nLength;
+    // The end's byte keeps the bits before the end; every byte after it that
+    // the zeros reach is cleared whole.
+    if (end & 7) bits->bytes[end >> 3] &= static_cast<uint8_t>(0xFF00u >> (end & 7));
+    const int from = (end + 7) >> 3;
+    const int to = (end + n + 7) >> 3;
+    if (to > from) std::memset(bits->bytes + from, 0, static_cast<size_t>(to - from));
     bits->nLength += n;
 }
 
 int BitStringTakeFront(BitString* bits, int n) {
-    char taken[8];
-    const char* front = bits->szBits + bits->nFront;
-    if (bits->nLength > n) {
-        std::memcpy(taken, front, static_cast<size_t>(n));
+    int taken = 0;
+    const int have = bits->nLength < 0 ? 0 : bits->nLength;
+    for (int i = 0; i < n; ++i) {
+        const int bit = i < have ? BitStringAt(bits, i) : 1;
+        taken |= bit << (7 - i);
+    }
+    if (have > n) {
         bits->nFront += n;
         bits->nLength -= n;
     } else {
-        int have = bits->nLength < 0 ? 0 : bits->nLength;
-        std::memcpy(taken, front, static_cast<size_t>(have));
-        for (int i = have; i < n; ++i) taken[i] = '1';
         bits->nLength = 0;
         bits->nFront = 0;
     }
-    return BitsToByte(taken, n);
+    return taken;
 }
 
 int BitStringTakeBack(BitString* bits) {
     if (bits->nLength <= 0) return 0;
     bits->nLength -= 1;
-    char c = bits->szBits[bits->nFront + bits->nLength];
+    const int bit = BitStringAt(bits, bits->nLength);
     if (bits->nLength == 0) bits->nFront = 0;
-    return c == '1' ? 128 : 0;
+    return bit != 0 ? 128 : 0;
+}
+
+void BitStringCopyBytes(const BitString* bits, uint8_t* out) {
+    const int length = bits->nLength < 0 ? 0 : bits->nLength;
+    const int count = (length + 7) / 8;
+    const uint8_t* in = bits->bytes + (bits->nFront >> 3);
+    const int shift = bits->nFront & 7;
+    if (shift == 0) {
+        std::memcpy(out, in, static_cast<size_t>(count));
+    } else {
+        // Each byte out joins the low bits of one byte in and the high bits
+        // of the next; the last one may lie past the held bits (its bits are
+        // cleared below), but never past the buffer.
+        const int last = (bits->nFront + length - 1) >> 3;
+        for (int i = 0; i < count; ++i) {
+            const int next = (bits->nFront >> 3) + i + 1 <= last ? in[i + 1] : 0;
+            out[i] = static_cast<uint8_t>(in[i] << shift | next >> (8 - shift));
+        }
+    }
+    if (length & 7) out[count - 1] &= static_cast<uint8_t>(0xFF00u >> (length & 7));
 }
 
 int BitsToByte(const char* text, int count) {

@@ -1,4 +1,4 @@
-// BitString: the QR Code bit stream, one character '0' or '1' per bit.
+// BitString: the QR Code bit stream, packed eight bits to a byte.
 #ifndef QRSYM_BASE_BIT_STRING_H
 #define QRSYM_BASE_BIT_STRING_H
 
@@ -8,13 +8,16 @@ namespace qrsym {
 
 constexpr int kBitStringCapacity = 60000;
 
-// The bits held are szBits[nFront] .. szBits[nFront + nLength - 1], first bit
-// most significant. Taking bits from the front advances nFront instead of
-// moving the rest of the stream, so consuming a stream is linear.
+// The bits held are bit positions nFront .. nFront + nLength - 1 of bytes,
+// position p being bit 7 - p % 8 of bytes[p / 8]: the stream's first bit is
+// the most significant bit of its first byte, so whole codewords are whole
+// bytes. Taking bits from the front advances nFront instead of moving the
+// rest of the stream, so consuming a stream is linear. Bits past the end
+// within the last byte are zero after an append.
 // bOverflow is set when an append would pass the capacity: the append is then
 // not made and the string keeps its bits, so the encoder can fail the request.
 struct BitString {
-    char szBits[kBitStringCapacity];
+    uint8_t bytes[kBitStringCapacity / 8];
     int32_t nLength;
     int32_t nFront;
     bool bOverflow;
@@ -40,8 +43,72 @@ int BitStringTakeBack(BitString* bits);
 
 // The bit at position i (0 = front) of the held bits, as 0 or 1.
 inline int BitStringAt(const BitString* bits, int i) {
-    return bits->szBits[bits->nFront + i] == '1' ? 1 : 0;
+    const int p = bits->nFront + i;
+    return (bits->bytes[p >> 3] >> (7 - (p & 7))) & 1;
 }
+
+// Bits that may still be appended before the capacity is reached.
+inline int BitStringRoom(const BitString* bits) {
+    return kBitStringCapacity - bits->nFront - bits->nLength;
+}
+
+// Copies the held bits into out as bytes, the first held bit the most
+// significant bit of out[0], and zero bits after the last one up to the byte
+// boundary; writes (nLength + 7) / 8 bytes.
+void BitStringCopyBytes(const BitString* bits, uint8_t* out);
+
+// A writer that appends fields to a BitString through a 64-bit register and
+// stores the bits four bytes at a time: for runs of fields whose total the
+// caller has checked against BitStringRoom, since it checks nothing itself.
+// Finish() writes the last bits and the new length and ends the writer.
+class BitStringWriter {
+   public:
+    explicit BitStringWriter(BitString* bits) : bits_(bits) {
+        const int start = bits->nFront + bits->nLength;
+        const int off = start & 7;
+        out_ = bits->bytes + (start >> 3);
+        // The bits already in the first byte go round again with the new ones.
+        pending_ = off == 0 ? 0 : static_cast<uint64_t>(out_[0] >> (8 - off)) << (64 - off);
+        count_ = off;
+        written_ = -off;
+    }
+
+    // Appends the low n bits (0..31) of value, most significant first.
+    void operator()(int value, int n) {
+        if (n <= 0) return;
+        const uint64_t v = static_cast<uint32_t>(value) & ((1u << n) - 1u);
+        pending_ |= v << (64 - count_ - n);
+        count_ += n;
+        if (count_ >= 32) {
+            const uint32_t high = static_cast<uint32_t>(pending_ >> 32);
+            out_[0] = static_cast<uint8_t>(high >> 24);
+            out_[1] = static_cast<uint8_t>(high >> 16);
+            out_[2] = static_cast<uint8_t>(high >> 8);
+            out_[3] = static_cast<uint8_t>(high);
+            out_ += 4;
+            pending_ <<= 32;
+            count_ -= 32;
+            written_ += 32;
+        }
+    }
+
+    // Writes the bits still in the register (zero bits after them to the
+    // byte boundary) and sets the string's length.
+    void Finish() {
+        for (int b = 0; b < count_; b += 8) {
+            *out_++ = static_cast<uint8_t>(pending_ >> 56);
+            pending_ <<= 8;
+        }
+        bits_->nLength += written_ + count_;
+    }
+
+   private:
+    BitString* bits_;
+    uint8_t* out_;      // next byte to store; the register's first bit is its bit 7
+    uint64_t pending_;  // bits not yet stored, from bit 63 down
+    int count_;         // bits in pending_ (under 32 between appends)
+    int written_;       // new bits stored so far (negative: bits of the first byte)
+};
 
 // Sum of 2^(7-i) over the positions i < count (1..8) holding '1'.
 int BitsToByte(const char* text, int count);

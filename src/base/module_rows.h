@@ -24,6 +24,10 @@ struct ModuleRows {
     }
 };
 
+// The modules as bytes, row by row (width bytes per row, top row first), 1
+// dark and 0 light.
+void ModuleRowsToBytes(const ModuleRows& rows, uint8_t* out);
+
 }  // namespace qrsym
 
 #endif

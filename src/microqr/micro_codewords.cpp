@@ -6,6 +6,7 @@
 #include "microqr/micro_rs.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
+#include "qr/encode/segment_rules.h"
 
 namespace qrsym {
 
@@ -16,13 +17,13 @@ bool SuitsMode(const char* data, int length, int mode) {
         unsigned char c = static_cast<unsigned char>(data[i]);
         switch (mode) {
             case MICRO_MODE_NUMERIC:
-                if (c < '0' || c > '9') return false;
+                if (!IsNumeric(c)) return false;
                 break;
             case MICRO_MODE_ALPHANUMERIC:
-                if (MicroAlphanumericValue(c) < 0) return false;
+                if (!IsAlphanumeric(c)) return false;
                 break;
             case MICRO_MODE_KANJI:
-                if (i % 2 == 1 && !MicroIsKanjiPair(static_cast<unsigned char>(data[i - 1]), c))
+                if (i % 2 == 1 && !IsKanji(static_cast<unsigned char>(data[i - 1]) << 8 | c))
                     return false;
                 break;
             default:

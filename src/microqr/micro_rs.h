@@ -12,11 +12,8 @@ namespace qrsym {
 // The most error correction codewords of a Micro QR symbol (M4-Q).
 constexpr int kMicroMaxEcCodewords = 14;
 
-// The most data codewords of a Micro QR symbol (M4-L).
-constexpr int kMicroMaxDataCodewords = 16;
-
-// Writes the n (1 .. 14) error correction codewords of the k (at most 16)
-// data codewords into ec, highest remainder coefficient first. No state, no
+// Writes the n (1 .. 14) error correction codewords of the k data codewords
+// into ec, highest remainder coefficient first. No state, no
 // allocation.
 void MicroRsEncode(int n, int k, const uint8_t* data, uint8_t* ec);
 

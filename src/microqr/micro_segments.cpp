@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "microqr/micro_versions.h"
+#include "qr/encode/segment_rules.h"
 
 namespace qrsym {
 
@@ -47,74 +48,38 @@ void MicroStreamAppendText(MicroStream* stream, const char* text) {
 }
 
 int MicroAlphanumericValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-    switch (c) {
-        case ' ':
-            return 36;
-        case '$':
-            return 37;
-        case '%':
-            return 38;
-        case '*':
-            return 39;
-        case '+':
-            return 40;
-        case '-':
-            return 41;
-        case '.':
-            return 42;
-        case '/':
-            return 43;
-        case ':':
-            return 44;
-        default:
-            return -1;
-    }
+    return QRCodeAlnumValue(c);
 }
 
 bool MicroIsKanjiPair(unsigned char hi, unsigned char lo) {
-    unsigned value = (static_cast<unsigned>(hi) << 8) | lo;
-    bool inRange = (value >= 0x8140 && value <= 0x9FFC) || (value >= 0xE040 && value <= 0xEBBF);
-    return inRange && lo >= 0x40;
+    return IsKanji(hi << 8 | lo);
 }
 
+namespace {
+
+// The shared packers' fields, appended to the stream.
+auto AppendTo(MicroStream* stream) {
+    return [stream](int value, int width) {
+        MicroStreamAppend(stream, static_cast<unsigned>(value), width);
+    };
+}
+
+}  // namespace
+
 void MicroQRAppendNumeric(MicroStream* stream, const char* data, int length) {
-    int i = 0;
-    for (; i + 3 <= length; i += 3) {
-        unsigned group = (data[i] - '0') * 100u + (data[i + 1] - '0') * 10u + (data[i + 2] - '0');
-        MicroStreamAppend(stream, group, 10);
-    }
-    if (length - i == 2)
-        MicroStreamAppend(stream, (data[i] - '0') * 10u + (data[i + 1] - '0'), 7);
-    else if (length - i == 1)
-        MicroStreamAppend(stream, static_cast<unsigned>(data[i] - '0'), 4);
+    PackNumeric(data, length, AppendTo(stream));
 }
 
 void MicroQRAppendAlphanumeric(MicroStream* stream, const char* data, int length) {
-    auto value = [&](int i) {
-        return static_cast<unsigned>(MicroAlphanumericValue(static_cast<unsigned char>(data[i])));
-    };
-    int i = 0;
-    for (; i + 2 <= length; i += 2) MicroStreamAppend(stream, 45 * value(i) + value(i + 1), 11);
-    if (i < length) MicroStreamAppend(stream, value(i), 6);
+    PackAlphanumeric(data, length, AppendTo(stream));
 }
 
 void MicroQRAppendBytes(MicroStream* stream, const char* data, int length) {
-    for (int i = 0; i < length; ++i)
-        MicroStreamAppend(stream, static_cast<unsigned char>(data[i]), 8);
+    PackBytes(data, length, AppendTo(stream));
 }
 
 int MicroQRAppendKanji(MicroStream* stream, const char* data, int length) {
-    int count = 0;
-    for (int i = 0; i < length; i += 2, ++count) {
-        unsigned hi = static_cast<unsigned char>(data[i]);
-        unsigned lo = i + 1 < length ? static_cast<unsigned char>(data[i + 1]) : 0u;
-        unsigned value = (hi << 8) | lo;
-        value -= value <= 0x9FFC ? 0x8140u : 0xC140u;
-        MicroStreamAppend(stream, ((value >> 8) * 0xC0u + (value & 0xFFu)) & 0x1FFFu, 13);
-    }
-    return count;
+    return PackKanjiBytes(data, length, AppendTo(stream));
 }
 
 }  // namespace qrsym

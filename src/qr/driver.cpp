@@ -7,7 +7,7 @@
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/bit_stream.h"
 #include "qr/matrix/masking.h"
-#include "qr/matrix/placement.h"
+#include "qr/matrix/symbol_rows.h"
 
 namespace qrsym {
 
@@ -15,7 +15,16 @@ ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request) {
     QrWork* work = NewQrWork(FixedQrSettings());
     if (work == nullptr) return nullptr;
     std::memcpy(&work->request, request, sizeof(QrRequest));
-    ModuleMatrix* matrix = QRCodeEncodeSymbol(work);
+    SymbolRows* rows = QRCodeEncodeSymbol(work);
+    ModuleMatrix* matrix = nullptr;
+    if (rows != nullptr) {
+        matrix = static_cast<ModuleMatrix*>(AllocateBlock(sizeof(ModuleMatrix)));
+        // The layout was made for the rows: it is there.
+        if (matrix != nullptr)
+            RowsToModuleMatrix(*rows, *QRCodeSymbolLayout(rows->version),
+                               QRCodeFormatIndex(work->request.nEcLevel, work->maskUsed), matrix);
+        ReleaseBlock(rows);
+    }
     if (matrix != nullptr) g_nCodewordCount = work->codewordCount;
     request->nVersion = work->request.nVersion;
     request->pEciMarks = nullptr;
@@ -23,7 +32,7 @@ ModuleMatrix* QRCodeEncodeSymbol(QrRequest* request) {
     return matrix;
 }
 
-ModuleMatrix* QRCodeEncodeSymbol(QrWork* work) {
+SymbolRows* QRCodeEncodeSymbol(QrWork* work) {
     QrRequest* request = &work->request;
     EncodeFailure* f = &work->failure;
     if (!QRCodeBuildBitStream(request, &work->bits, work->settings, f)) return nullptr;
@@ -41,23 +50,23 @@ ModuleMatrix* QRCodeEncodeSymbol(QrWork* work) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
     }
-    ModuleMatrix* matrix = static_cast<ModuleMatrix*>(AllocateBlock(sizeof(ModuleMatrix)));
-    if (matrix == nullptr) {
+    const SymbolLayout* layout = QRCodeSymbolLayout(request->nVersion);
+    SymbolRows* rows = static_cast<SymbolRows*>(AllocateBlock(sizeof(SymbolRows)));
+    if (layout == nullptr || rows == nullptr) {
+        ReleaseBlock(rows);
         ReleaseBlock(codewords);
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
     }
-    const int size = versionTable[request->nVersion - 1][VERSION_ROW_SIZE];
-    QRCodeInitMatrix(matrix, size, size, request->nVersion);
-    QRCodePlaceCodewords(matrix, codewords, work->codewordCount);
+    QRCodePlaceCodewordRows(rows, *layout, codewords, work->codewordCount);
     ReleaseBlock(codewords);
-    if (!QRCodeMaskSymbol(matrix, request->nEcLevel, work->settings.forcedMask, work->settings.sink,
-                          &work->maskUsed)) {
-        ReleaseBlock(matrix);
+    if (!QRCodeMaskSymbolRows(rows, *layout, request->nEcLevel, work->settings.forcedMask,
+                              work->settings.sink, &work->maskUsed)) {
+        ReleaseBlock(rows);
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
     }
-    return matrix;
+    return rows;
 }
 
 }  // namespace qrsym

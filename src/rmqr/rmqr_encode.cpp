@@ -4,7 +4,7 @@
 
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/optimal_segment.h"
-#include "qr/encode/segments.h"
+#include "qr/encode/segment_rules.h"
 #include "rmqr/rmqr_codewords.h"
 
 namespace qrsym {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "qr/encode/segments.h"
+#include "qr/encode/segment_rules.h"
 
 namespace qrsym {
 
@@ -114,10 +114,10 @@ void RmqrWriteSegment(RmqrStream* stream, const RmqrSegment& segment, const uint
                 PackAlphanumeric(v, count, append);
             break;
         case RMQR_BYTE:
-            for (int i = 0; i < count; ++i) append(v[i], 8);
+            PackBytes(v, count, append);
             break;
         default:
-            for (int i = 0; i < count; ++i) append(KanjiValue(v[2 * i] << 8 | v[2 * i + 1]), 13);
+            PackKanjiBytes(v, 2 * count, append);
             break;
     }
 }

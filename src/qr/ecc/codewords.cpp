@@ -19,13 +19,6 @@ static_assert(kMostEcBlocks <= kMaxBlocks, "the block lists cannot hold every bl
 
 constexpr int kPadCodewords[2] = {236, 17};
 
-// Eight '0'/'1' characters as one codeword, first character most significant.
-inline uint8_t PackCodeword(const char* p) {
-    unsigned v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 1) | (p[i] == '1' ? 1u : 0u);
-    return static_cast<uint8_t>(v);
-}
-
 // Appends codeword p of every block whose part is longer than p, for
 // p = 0, 1, ... until a pass appends nothing; returns the new write position.
 int Interleave(int* out, int w, const uint8_t* store, const int32_t* start, const int32_t* length,
@@ -79,26 +72,20 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
     // fewer when the capacity is nearer) and zero fill to a codeword boundary,
     // then the pad codewords 236, 17, 236, ...
     uint8_t* data = scratch->data;
-    const char* in = bits->szBits + bits->nFront;
-    int n = 0;
-    for (; n < length / 8; ++n) data[n] = PackCodeword(in + 8 * n);
-    if (int rest = length % 8) {
-        unsigned v = 0;
-        for (int i = 0; i < rest; ++i) v = (v << 1) | (in[8 * n + i] == '1' ? 1u : 0u);
-        data[n++] = static_cast<uint8_t>(v << (8 - rest));
-    }
+    BitStringCopyBytes(bits, data);
+    int n = (length + 7) / 8;
     int room = dataBits - length;
     int terminated = (length + (room < 4 ? room : 4) + 7) / 8;
     while (n < terminated) data[n++] = 0;
     for (int i = n; i < dataCodewords; ++i)
         data[i] = static_cast<uint8_t>(kPadCodewords[(i - n) & 1]);
 
-    // Blocks in table order: consecutive runs of the data codewords, each
-    // followed by its EC codewords in the work array.
+    // Blocks in table order: consecutive runs of the data codewords, and
+    // their EC codewords in the same order in the EC store. The blocks of
+    // one table row share their lengths, so they are encoded together.
     BlockList& blocks = scratch->blocks;
     blocks.count = 0;
     uint8_t* ec = scratch->ec;
-    int work[kMaxBlockLength];
     int dataAt = 0;
     int ecAt = 0;
     const int32_t(*rows)[8] = ecBlockTable + (version - 1) * 8;
@@ -108,17 +95,13 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
         const int blockCount = rows[r][EC_BLOCK_COUNT];
         const int k = rows[r][EC_BLOCK_DATA_CODEWORDS];
         const int m = rows[r][EC_BLOCK_CODEWORDS] - k;
+        if (blockCount <= 0) continue;
+        if (k < 0 || m < 0 || k + m > kMaxBlockLength || dataAt + blockCount * k > dataCodewords ||
+            ecAt + blockCount * m > kMaxCodewords)
+            return nullptr;
+        // Every EC count of the tables has a generator polynomial.
+        if (!RsEncodeBlocks(data + dataAt, k, blockCount, m, ec + ecAt)) return nullptr;
         for (int b = 0; b < blockCount; ++b) {
-            if (k < 0 || m < 0 || k + m > kMaxBlockLength || dataAt + k > dataCodewords ||
-                ecAt + m > kMaxCodewords)
-                return nullptr;
-
-            for (int i = 0; i < k; ++i) work[i] = data[dataAt + i];
-            RsEncoder encoder;
-            RsInit(&encoder);
-            RsComputeRemainder(&encoder, work, k, m);
-            for (int i = 0; i < m; ++i) ec[ecAt + i] = static_cast<uint8_t>(work[k + i]);
-
             int i = blocks.count++;
             blocks.dataStart[i] = dataAt;
             blocks.dataLength[i] = k;

@@ -178,30 +178,54 @@ constexpr PackedProducts BuildPackedProducts() {
 
 constexpr PackedProducts kPackedProducts = BuildPackedProducts();
 
-template <int W>
-void DividePacked(const uint64_t* rows, const int* data, int k, int n, int* out) {
+// The division of B blocks of k data codewords each, side by side: block b
+// at data + b * k, its n EC codewords to ec + b * n. The blocks'
+// registers are independent, so stepping them together lets their table
+// look-ups overlap instead of waiting on one register's chain.
+template <int W, int B, typename Unit>
+void DividePacked(const uint64_t* rows, const Unit* data, int k, int n, uint8_t* ec) {
     const uint64_t* low = rows;
     const uint64_t* high = rows + 16 * W;
-    uint64_t reg[W] = {};
+    uint64_t reg[B][W] = {};
     for (int i = 0; i < k; ++i) {
-        unsigned f = (static_cast<unsigned>(data[i]) ^ static_cast<unsigned>(reg[0])) & 0xFFu;
-        const uint64_t* a = low + (f & 0xFu) * W;
-        const uint64_t* b = high + (f >> 4) * W;
-        for (int q = 0; q + 1 < W; ++q) reg[q] = ((reg[q] >> 8) | (reg[q + 1] << 56)) ^ a[q] ^ b[q];
-        reg[W - 1] = (reg[W - 1] >> 8) ^ a[W - 1] ^ b[W - 1];
+        for (int b = 0; b < B; ++b) {
+            const unsigned f =
+                (static_cast<unsigned>(data[b * k + i]) ^ static_cast<unsigned>(reg[b][0])) & 0xFFu;
+            const uint64_t* x = low + (f & 0xFu) * W;
+            const uint64_t* y = high + (f >> 4) * W;
+            for (int q = 0; q + 1 < W; ++q)
+                reg[b][q] = ((reg[b][q] >> 8) | (reg[b][q + 1] << 56)) ^ x[q] ^ y[q];
+            reg[b][W - 1] = (reg[b][W - 1] >> 8) ^ x[W - 1] ^ y[W - 1];
+        }
     }
-    for (int j = 0; j < n; ++j) out[j] = static_cast<int>((reg[j / 8] >> (8 * (j % 8))) & 0xFFu);
+    for (int b = 0; b < B; ++b)
+        for (int j = 0; j < n; ++j)
+            ec[b * n + j] = static_cast<uint8_t>((reg[b][j / 8] >> (8 * (j % 8))) & 0xFFu);
+}
+
+// Any number of blocks: two at a time for registers of three or four words,
+// four for shorter ones, so that the registers of the blocks stepped together
+// stay in the processor's (measured: more blocks at once spill and run
+// slower; a 256-row product table built per call does not pay either).
+template <int W, typename Unit>
+void DividePackedRun(const uint64_t* rows, const Unit* data, int k, int blocks, int n,
+                     uint8_t* ec) {
+    constexpr int kSide = W >= 3 ? 2 : 4;
+    for (; blocks >= kSide; blocks -= kSide, data += kSide * k, ec += kSide * n)
+        DividePacked<W, kSide>(rows, data, k, n, ec);
+    for (; blocks > 0; --blocks, data += k, ec += n) DividePacked<W, 1>(rows, data, k, n, ec);
 }
 
 // Byte-serial division in the log domain, for any count up to 68: one table
 // look-up per product, and no reduction modulo 255 thanks to exp2.
-void DivideLog(const uint8_t* glog, const int* data, int k, int n, int* out) {
+template <typename Unit>
+void DivideLog(const uint8_t* glog, const Unit* data, int k, int n, uint8_t* out) {
     const uint8_t* exp2 = kField.exp2;
     // One spare cell so that the shift can read reg[n] (always 0).
     uint8_t reg[kMaxGenerator + 1];
     std::memset(reg, 0, sizeof(reg));
     for (int i = 0; i < k; ++i) {
-        int f = (data[i] & 0xFF) ^ reg[0];
+        int f = (static_cast<int>(data[i]) & 0xFF) ^ reg[0];
         if (f == 0) {
             std::memmove(reg, reg + 1, static_cast<size_t>(n));
             continue;
@@ -209,7 +233,7 @@ void DivideLog(const uint8_t* glog, const int* data, int k, int n, int* out) {
         int lf = kField.log[f];
         for (int j = 0; j < n; ++j) reg[j] = static_cast<uint8_t>(reg[j + 1] ^ exp2[lf + glog[j]]);
     }
-    for (int j = 0; j < n; ++j) out[j] = reg[j];
+    std::memcpy(out, reg, static_cast<size_t>(n));
 }
 
 }  // namespace
@@ -241,28 +265,37 @@ void RsSelectGenerator(RsEncoder* e, int n) {
 namespace {
 
 // The division with the generator of list entry index (-1: the first n
-// coefficients of the one for 68).
-void Divide(int index, int* codewords, int k, int n) {
-    int* out = codewords + k;
+// coefficients of the one for 68) of `blocks` blocks of k data codewords,
+// block b at data + b * k, its n EC codewords to ec + b * n.
+template <typename Unit>
+void Divide(int index, const Unit* data, int k, int blocks, int n, uint8_t* ec) {
     if (index >= 0 && n <= kMaxPacked) {
         const uint64_t* rows = kPackedProducts.word + kPackedProducts.offset[index];
         switch ((n + 7) / 8) {
             case 1:
-                DividePacked<1>(rows, codewords, k, n, out);
+                DividePackedRun<1>(rows, data, k, blocks, n, ec);
                 return;
             case 2:
-                DividePacked<2>(rows, codewords, k, n, out);
+                DividePackedRun<2>(rows, data, k, blocks, n, ec);
                 return;
             case 3:
-                DividePacked<3>(rows, codewords, k, n, out);
+                DividePackedRun<3>(rows, data, k, blocks, n, ec);
                 return;
             default:
-                DividePacked<kMaxWords>(rows, codewords, k, n, out);
+                DividePackedRun<kMaxWords>(rows, data, k, blocks, n, ec);
                 return;
         }
     }
     const int at = kGenerators.offset[index >= 0 ? index : GeneratorIndex(kMaxGenerator)];
-    DivideLog(kGenerators.log + at, codewords, k, n, out);
+    for (int b = 0; b < blocks; ++b)
+        DivideLog(kGenerators.log + at, data + b * k, k, n, ec + b * n);
+}
+
+// One block of int codewords, the EC codewords written after the data.
+void DivideInPlace(int index, int* codewords, int k, int n) {
+    uint8_t ec[kMaxGenerator];
+    Divide(index, codewords, k, 1, n, ec);
+    for (int j = 0; j < n; ++j) codewords[k + j] = ec[j];
 }
 
 }  // namespace
@@ -270,13 +303,20 @@ void Divide(int index, int* codewords, int k, int n) {
 void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
     RsSelectGenerator(e, n);
     if (n <= 0 || n > kMaxGenerator) return;
-    Divide(GeneratorTable(n) != nullptr ? GeneratorIndex(n) : -1, codewords, k, n);
+    DivideInPlace(GeneratorTable(n) != nullptr ? GeneratorIndex(n) : -1, codewords, k, n);
 }
 
 bool RsEncodeBlock(int* codewords, int k, int n) {
     const int index = GeneratorIndex(n);
     if (index < 0) return false;
-    Divide(index, codewords, k, n);
+    DivideInPlace(index, codewords, k, n);
+    return true;
+}
+
+bool RsEncodeBlocks(const uint8_t* data, int k, int blocks, int n, uint8_t* ec) {
+    const int index = GeneratorIndex(n);
+    if (index < 0) return false;
+    Divide(index, data, k, blocks, n, ec);
     return true;
 }
 

@@ -40,6 +40,13 @@ void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n);
 // Returns false, writing nothing, for a count without one.
 bool RsEncodeBlock(int* codewords, int k, int n);
 
+// The same division for `blocks` blocks of k data codewords each that share
+// the count n, the encoders' path: block b's data at data + b * k, its n EC
+// codewords to ec + b * n. The blocks are divided side by side, so that
+// their table look-ups overlap. Returns false, writing nothing, for a count
+// without a generator.
+bool RsEncodeBlocks(const uint8_t* data, int k, int blocks, int n, uint8_t* ec);
+
 }  // namespace qrsym
 
 #endif

@@ -217,22 +217,7 @@ int SegmentCharacters(const int* values, const DataSegment& segment, const Segme
 
 int SegmentBits(const int* values, const DataSegment& segment, const SegmentCosts& costs) {
     const int n = SegmentCharacters(values, segment, costs);
-    int data = 0;
-    switch (segment.nMode) {
-        case MODE_NUMERIC:
-            data = 10 * (n / 3) + (n % 3 == 2 ? 7 : n % 3 == 1 ? 4 : 0);
-            break;
-        case MODE_ALPHANUMERIC:
-            data = 11 * (n / 2) + 6 * (n % 2);
-            break;
-        case MODE_BYTE:
-            data = 8 * n;
-            break;
-        default:
-            data = 13 * n;
-            break;
-    }
-    return HeaderBits(costs, segment.nMode) + data;
+    return HeaderBits(costs, segment.nMode) + SegmentDataBits(segment.nMode, n);
 }
 
 SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji) {

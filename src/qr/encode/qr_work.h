@@ -36,7 +36,7 @@ struct QrWork {
     unsigned char expansionStore[7100];
     QrSettings settings;
     EncodeFailure failure;
-    int32_t streamLength;   // bits of the stream of the symbol made (left in bits.szBits)
+    int32_t streamLength;   // bits of the stream of the symbol made (left in bits.bytes)
     int32_t codewordCount;  // of the symbol made
     int maskUsed;           // of the symbol made
 };

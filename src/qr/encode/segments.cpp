@@ -22,9 +22,28 @@ int GatherRun(const int* values, int start, int count, Test test) {
     return n;
 }
 
-void AppendHeader(BitString* bits, int indicator, int n, int version, int column) {
-    BitStringAppend(bits, indicator, 4);
-    BitStringAppend(bits, n, QRCodeCountBits(version, column));
+// Writes one data segment: mode indicator, the count `n` in the column's
+// width and the data bits, dataBits of them, that pack(append) hands to its
+// append(value, width). A segment that fits the room left goes through the
+// word writer; one that does not is appended field by field, so that the
+// string marks its overflow and keeps the fields before it, as every append
+// does.
+template <typename Pack>
+void WriteSegment(BitString* bits, int indicator, int n, int version, int column, int dataBits,
+                  Pack&& pack) {
+    const int width = QRCodeCountBits(version, column);
+    if (4 + width + dataBits <= BitStringRoom(bits)) {
+        BitStringWriter writer(bits);
+        writer(indicator, 4);
+        writer(n, width);
+        pack(writer);
+        writer.Finish();
+        return;
+    }
+    auto append = [bits](int value, int w) { BitStringAppend(bits, value, w); };
+    append(indicator, 4);
+    append(n, width);
+    pack(append);
 }
 
 }  // namespace
@@ -36,18 +55,7 @@ int QRCodeCountBits(int version, int column) {
 }
 
 int QRCodeSegmentDataBits(int mode, int count) {
-    switch (mode) {
-        case MODE_NUMERIC:
-            return 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
-        case MODE_ALPHANUMERIC:
-            return 11 * (count / 2) + 6 * (count % 2);
-        case MODE_BYTE:
-            return 8 * count;
-        case MODE_KANJI:
-            return 13 * count;
-        default:
-            return 0;
-    }
+    return SegmentDataBits(mode, count);
 }
 
 int DigitsToNumber(const char* digits, int n) {
@@ -59,9 +67,8 @@ int DigitsToNumber(const char* digits, int n) {
 
 int QRCodeEncodeNumeric(const int* values, int start, int count, int version, BitString* bits) {
     const int n = GatherRun(values, start, count, IsNumeric);
-    AppendHeader(bits, 1, n, version, 1);
-    PackNumeric(values + start, n,
-                [bits](int value, int width) { BitStringAppend(bits, value, width); });
+    WriteSegment(bits, 1, n, version, 1, NumericDataBits(n),
+                 [&](auto& append) { PackNumeric(values + start, n, append); });
     return start + n;
 }
 
@@ -78,14 +85,13 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
         n = GatherRun(values, start, count, IsAlphanumeric);
     }
     const int* v = values + start;
-    AppendHeader(bits, 2, QRCodeAlphanumericChars(values, start, n, doublePercent), version, 2);
-    if (!doublePercent) {
-        PackAlphanumeric(v, n,
-                         [bits](int value, int width) { BitStringAppend(bits, value, width); });
-        return start + n;
-    }
-    PackAlphanumericFnc1(v, n,
-                         [bits](int value, int width) { BitStringAppend(bits, value, width); });
+    const int chars = QRCodeAlphanumericChars(values, start, n, doublePercent);
+    WriteSegment(bits, 2, chars, version, 2, AlphanumericDataBits(chars), [&](auto& append) {
+        if (doublePercent)
+            PackAlphanumericFnc1(v, n, append);
+        else
+            PackAlphanumeric(v, n, append);
+    });
     return start + n;
 }
 
@@ -110,15 +116,15 @@ int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int ve
 
 int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits) {
     const int n = count > 0 ? count : 0;
-    AppendHeader(bits, 4, n, version, 3);
-    for (int i = 0; i < n; ++i) BitStringAppend(bits, values[start + i] & 0xFF, 8);
+    WriteSegment(bits, 4, n, version, 3, 8 * n,
+                 [&](auto& append) { PackBytes(values + start, n, append); });
     return start + n;
 }
 
 int QRCodeEncodeKanji(const int* values, int start, int count, int version, BitString* bits) {
     const int n = GatherRun(values, start, count, IsKanji);
-    AppendHeader(bits, 8, n, version, 4);
-    for (int i = 0; i < n; ++i) BitStringAppend(bits, KanjiValue(values[start + i]), 13);
+    WriteSegment(bits, 8, n, version, 4, 13 * n,
+                 [&](auto& append) { PackKanji(values + start, n, append); });
     return start + n;
 }
 

@@ -53,52 +53,25 @@ static_assert(formatInfoStrings[0][0] == '1' && formatInfoStrings[0][14] == '0',
               "format words are written most significant bit first");
 static_assert(versionInfoWords[0] == 0x07C94, "version 7 word");
 
-namespace {
-
 // Format word bits 0..14 are written least significant first; the word is
 // read from the table string so that the cells always show the table's text.
-int32_t FormatWordOf(int index) {
+int32_t FormatInfoWord(int index) {
     if (index < 0) return 0;
     int32_t word = 0;
     for (int i = 0; i < 15; ++i) word = (word << 1) | (formatInfoStrings[index][i] == '1');
     return word;
 }
 
-}  // namespace
-
 void QRCodeWriteFormatInfo(ModuleMatrix* m, int index) {
-    const int32_t word = FormatWordOf(index);
-    const int sx = m->nWidth;
-    const int sy = m->nHeight;
-    for (int k = 0; k < 15; ++k) {
-        const int32_t value = ((word >> k) & 1) ? FORMAT_DARK : FORMAT_LIGHT;
-        if (k < 8) {
-            // Copy 1 down column 8 from the top (skipping the timing row 6),
-            // copy 2 along row 8 leftwards from the right edge.
-            const int y = k <= 5 ? k : k + 1;
-            m->cells[8][y] = value;
-            m->cells[sx - 1 - k][8] = value;
-        } else {
-            // Copy 2 down column 8 to the bottom edge, copy 1 along row 8
-            // leftwards to the left edge (skipping the timing column 6).
-            m->cells[8][sy - 15 + k] = value;
-            const int x = k == 8 ? 7 : 14 - k;
-            m->cells[x][8] = value;
-        }
-    }
-    m->cells[8][sy - 8] = FORMAT_DARK;
+    PutFormatInfo(index, m->nWidth, m->nHeight, [m](int x, int y, bool dark) {
+        m->cells[x][y] = dark ? FORMAT_DARK : FORMAT_LIGHT;
+    });
 }
 
 void QRCodeWriteVersionInfo(ModuleMatrix* m, int version, int reserve) {
-    if (version < 7) return;
-    const int32_t word = reserve != 0 ? 0 : versionInfoWords[version - 7];
-    const int sx = m->nWidth;
-    const int sy = m->nHeight;
-    for (int k = 0; k < 18; ++k) {
-        const int32_t value = ((word >> k) & 1) ? VERSION_DARK : VERSION_LIGHT;
-        m->cells[k / 3][sy - 11 + k % 3] = value;
-        m->cells[sx - 11 + k % 3][k / 3] = value;
-    }
+    PutVersionInfo(version, reserve, m->nWidth, m->nHeight, [m](int x, int y, bool dark) {
+        m->cells[x][y] = dark ? VERSION_DARK : VERSION_LIGHT;
+    });
 }
 
 }  // namespace qrsym

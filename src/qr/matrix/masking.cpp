@@ -63,6 +63,14 @@ inline int32_t MaskedValue(int32_t value, bool invert) {
 // (L = 1, M = 0, Q = 3, H = 2).
 constexpr int kLevelBits[4] = {1, 0, 3, 2};
 
+}  // namespace
+
+int QRCodeFormatIndex(int ecLevel, int mask) {
+    return mask | kLevelBits[ecLevel] << 3;
+}
+
+namespace {
+
 int BalanceScore(long dark, long total) {
     int d = static_cast<int>(dark * 100 / total) - 50;
     if (d < 0) d = -d;
@@ -206,30 +214,44 @@ struct MaskScore {
     int n1, n2, n3, n4;
 };
 
-// The packed symbol: bit x of dark[y] is the colour of (x, y), bit x of
-// data[y] says that (x, y) is a data cell (remainder cells included).
-// rows and vsame are work rows of the mask being scored: the masked rows
-// rows[-1 .. h + 7] (zero outside the symbol) and the vertical agreement of
-// rows y and y + 1 in vsame[0 .. h + 3] (zero from h - 1 on).
+// A symbol to score: bit x % 64 of word x / 64 of dark + y * stride is the
+// colour of (x, y), of data + y * stride whether (x, y) is a data cell
+// (remainder cells included); w x h modules.
+struct ScoreInput {
+    const uint64_t* dark;
+    const uint64_t* data;
+    int stride;
+    int w, h;
+};
+
+// The work rows of the mask being scored: the masked rows rows[-1 .. h + 7]
+// (zero outside the symbol) and the vertical agreement of rows y and y + 1
+// in vsame[0 .. h + 3] (zero from h - 1 on).
 template <int NW>
-struct PackedSymbol {
-    Bits<NW>* dark;
-    Bits<NW>* data;
+struct ScoreRows {
     Bits<NW>* rows;
     Bits<NW>* vsame;
 };
 
 template <int NW>
-Bits<NW>* PackSymbol(const ModuleMatrix* m, PackedSymbol<NW>* p) {
+Bits<NW>* AllocateScoreRows(int h, ScoreRows<NW>* p) {
+    Bits<NW>* block = static_cast<Bits<NW>*>(AllocateZeroed((h + 9) + (h + 4), sizeof(Bits<NW>)));
+    if (block == nullptr) return nullptr;
+    p->rows = block + 1;
+    p->vsame = p->rows + h + 8;
+    return block;
+}
+
+// A cell matrix packed into dark and data rows of NW words each.
+template <int NW>
+uint64_t* PackSymbol(const ModuleMatrix* m, ScoreInput* in) {
     const int w = m->nWidth;
     const int h = m->nHeight;
-    const long count = 2L * h + (h + 9) + (h + 4);
-    Bits<NW>* block = static_cast<Bits<NW>*>(AllocateZeroed(count, sizeof(Bits<NW>)));
+    uint64_t* block = static_cast<uint64_t*>(AllocateZeroed(2L * h * NW, sizeof(uint64_t)));
     if (block == nullptr) return nullptr;
-    p->dark = block;
-    p->data = p->dark + h;
-    p->rows = p->data + h + 1;
-    p->vsame = p->rows + h + 8;
+    Bits<NW>* dark = reinterpret_cast<Bits<NW>*>(block);
+    Bits<NW>* data = dark + h;
+    *in = ScoreInput{block, block + static_cast<long>(h) * NW, NW, w, h};
 
     // Eight columns at a time, so that each row word is updated once per
     // eight cells.
@@ -244,8 +266,8 @@ Bits<NW>* PackSymbol(const ModuleMatrix* m, PackedSymbol<NW>* p) {
                 darkByte |= static_cast<uint64_t>(IsDarkBit(v)) << i;
                 dataByte |= static_cast<uint64_t>(IsDataCell(v)) << i;
             }
-            p->dark[y].w[k] |= darkByte << shift;
-            p->data[y].w[k] |= dataByte << shift;
+            dark[y].w[k] |= darkByte << shift;
+            data[y].w[k] |= dataByte << shift;
         }
     }
     for (; x < w; ++x) {
@@ -253,8 +275,8 @@ Bits<NW>* PackSymbol(const ModuleMatrix* m, PackedSymbol<NW>* p) {
         const int k = x >> 6;
         for (int y = 0; y < h; ++y) {
             const int32_t v = m->cells[x][y];
-            p->dark[y].w[k] |= static_cast<uint64_t>(IsDarkBit(v)) << shift;
-            p->data[y].w[k] |= static_cast<uint64_t>(IsDataCell(v)) << shift;
+            dark[y].w[k] |= static_cast<uint64_t>(IsDarkBit(v)) << shift;
+            data[y].w[k] |= static_cast<uint64_t>(IsDataCell(v)) << shift;
         }
     }
     return block;
@@ -262,14 +284,16 @@ Bits<NW>* PackSymbol(const ModuleMatrix* m, PackedSymbol<NW>* p) {
 
 // The four scores of one mask.
 template <bool kInstruction, int NW>
-QRSYM_ALWAYS_INLINE MaskScore ScoreMask(const PackedSymbol<NW>& p, int w, int h, int mask) {
+QRSYM_ALWAYS_INLINE MaskScore ScoreMask(const ScoreInput& in, const ScoreRows<NW>& p, int mask) {
+    const int w = in.w;
+    const int h = in.h;
     Bits<NW>* rows = p.rows;
     Bits<NW>* vsame = p.vsame;
     const uint64_t(*pattern)[3] = kMaskTables.row[mask];
     for (int y = 0, ym = 0; y < h; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
-        for (int k = 0; k < NW; ++k) {
-            rows[y].w[k] = p.dark[y].w[k] ^ (p.data[y].w[k] & pattern[ym][k % 3]);
-        }
+        const uint64_t* dark = in.dark + static_cast<long>(y) * in.stride;
+        const uint64_t* data = in.data + static_cast<long>(y) * in.stride;
+        for (int k = 0; k < NW; ++k) rows[y].w[k] = dark[k] ^ (data[k] & pattern[ym][k % 3]);
     }
     const Bits<NW> inRow = LowBits<NW>(w);
     const Bits<NW> pairInRow = LowBits<NW>(w - 1);
@@ -321,56 +345,81 @@ QRSYM_ALWAYS_INLINE MaskScore ScoreMask(const PackedSymbol<NW>& p, int w, int h,
 }
 
 template <bool kInstruction, int NW>
-QRSYM_ALWAYS_INLINE bool ScoreAllMasks(const ModuleMatrix* m, MaskScore scores[8]) {
-    PackedSymbol<NW> p;
-    Bits<NW>* block = PackSymbol<NW>(m, &p);
+QRSYM_ALWAYS_INLINE bool ScoreAllMasks(const ScoreInput& in, MaskScore scores[8]) {
+    ScoreRows<NW> p;
+    Bits<NW>* block = AllocateScoreRows<NW>(in.h, &p);
     if (block == nullptr) return false;
-    for (int mask = 0; mask < 8; ++mask) {
-        scores[mask] = ScoreMask<kInstruction, NW>(p, m->nWidth, m->nHeight, mask);
-    }
+    for (int mask = 0; mask < 8; ++mask) scores[mask] = ScoreMask<kInstruction, NW>(in, p, mask);
     ReleaseBlock(block);
     return true;
 }
 
 // Rows of up to 64, 128, ... 320 modules (the matrix stride is 300).
 template <bool kInstruction>
-QRSYM_ALWAYS_INLINE bool ScoreMasksBySize(const ModuleMatrix* m, MaskScore scores[8]) {
-    switch ((m->nWidth + 63) / 64) {
+QRSYM_ALWAYS_INLINE bool ScoreMasksBySize(const ScoreInput& in, MaskScore scores[8]) {
+    switch ((in.w + 63) / 64) {
         case 1:
-            return ScoreAllMasks<kInstruction, 1>(m, scores);
+            return ScoreAllMasks<kInstruction, 1>(in, scores);
         case 2:
-            return ScoreAllMasks<kInstruction, 2>(m, scores);
+            return ScoreAllMasks<kInstruction, 2>(in, scores);
         case 3:
-            return ScoreAllMasks<kInstruction, 3>(m, scores);
+            return ScoreAllMasks<kInstruction, 3>(in, scores);
         case 4:
-            return ScoreAllMasks<kInstruction, 4>(m, scores);
+            return ScoreAllMasks<kInstruction, 4>(in, scores);
         default:
-            return ScoreAllMasks<kInstruction, (kMatrixStride + 63) / 64>(m, scores);
+            return ScoreAllMasks<kInstruction, (kMatrixStride + 63) / 64>(in, scores);
     }
 }
 
 bool g_softwareBitCount = false;
 
 #if QRSYM_POPCOUNT_DISPATCH
-QRSYM_TARGET_POPCNT bool ScoreMasksWithInstruction(const ModuleMatrix* m, MaskScore scores[8]) {
-    return ScoreMasksBySize<true>(m, scores);
+QRSYM_TARGET_POPCNT bool ScoreMasksWithInstruction(const ScoreInput& in, MaskScore scores[8]) {
+    return ScoreMasksBySize<true>(in, scores);
 }
 #endif
 
-bool ScoreMasksInSoftware(const ModuleMatrix* m, MaskScore scores[8]) {
-    return ScoreMasksBySize<false>(m, scores);
+bool ScoreMasksInSoftware(const ScoreInput& in, MaskScore scores[8]) {
+    return ScoreMasksBySize<false>(in, scores);
 }
 
-bool ScoreMasks(const ModuleMatrix* m, MaskScore scores[8]) {
+bool ScoreMasks(const ScoreInput& in, MaskScore scores[8]) {
     if (!g_softwareBitCount) {
 #if QRSYM_POPCOUNT_BUILT_IN
-        return ScoreMasksBySize<true>(m, scores);
+        return ScoreMasksBySize<true>(in, scores);
 #elif QRSYM_POPCOUNT_DISPATCH
         static const bool hasInstruction = ProcessorHasPopcnt();
-        if (hasInstruction) return ScoreMasksWithInstruction(m, scores);
+        if (hasInstruction) return ScoreMasksWithInstruction(in, scores);
 #endif
     }
-    return ScoreMasksInSoftware(m, scores);
+    return ScoreMasksInSoftware(in, scores);
+}
+
+// A cell matrix packed and scored.
+bool ScoreMatrixMasks(const ModuleMatrix* m, MaskScore scores[8]) {
+    ScoreInput in;
+    uint64_t* block = nullptr;
+    switch ((m->nWidth + 63) / 64) {
+        case 1:
+            block = PackSymbol<1>(m, &in);
+            break;
+        case 2:
+            block = PackSymbol<2>(m, &in);
+            break;
+        case 3:
+            block = PackSymbol<3>(m, &in);
+            break;
+        case 4:
+            block = PackSymbol<4>(m, &in);
+            break;
+        default:
+            block = PackSymbol<(kMatrixStride + 63) / 64>(m, &in);
+            break;
+    }
+    if (block == nullptr) return false;
+    const bool scored = ScoreMasks(in, scores);
+    ReleaseBlock(block);
+    return scored;
 }
 
 }  // namespace
@@ -457,9 +506,11 @@ int QRCodeSelectMask(const ModuleMatrix* m) {
     return QRCodeSelectMask(m, StdoutDiagnostics());
 }
 
-int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink) {
-    MaskScore scores[8];
-    if (!ScoreMasks(m, scores)) return -1;
+namespace {
+
+// Prints the eight score lines to sink and returns the mask with the lowest
+// total (ties to the lower mask).
+int ReportScores(const MaskScore scores[8], const DiagnosticSink& sink) {
     // The eight lines "%d %d %d %d\t\n" go out in one print: the bytes of
     // eight prints, at the cost of one.
     char text[8 * (4 * 12 + 2) + 1];
@@ -486,9 +537,17 @@ int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink) {
     return best;
 }
 
+}  // namespace
+
+int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink) {
+    MaskScore scores[8];
+    if (!ScoreMatrixMasks(m, scores)) return -1;
+    return ReportScores(scores, sink);
+}
+
 void QRCodeApplyChosenMask(ModuleMatrix* m, int ecLevel, int mask) {
     if (ecLevel < 0 || ecLevel > 3 || mask < 0 || mask > 7) return;
-    QRCodeWriteFormatInfo(m, mask | kLevelBits[ecLevel] << 3);
+    QRCodeWriteFormatInfo(m, QRCodeFormatIndex(ecLevel, mask));
     QRCodeWriteVersionInfo(m, m->nVersion, 0);
     ApplyMaskInPlace(m, mask);
 }
@@ -504,6 +563,39 @@ bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel, int forcedMask, const Diagno
     const int mask = forcedMask >= 0 ? forcedMask : QRCodeSelectMask(m, sink);
     if (mask < 0) return false;
     QRCodeApplyChosenMask(m, ecLevel, mask);
+    *maskUsed = mask;
+    return true;
+}
+
+// ---- Packed rows ------------------------------------------------------------
+
+int QRCodeSelectMaskRows(const SymbolRows& rows, const SymbolLayout& layout,
+                         const DiagnosticSink& sink) {
+    MaskScore scores[8];
+    const ScoreInput in{rows.dark[0], layout.data[0], kSymbolRowWords, rows.side, rows.side};
+    if (!ScoreMasks(in, scores)) return -1;
+    return ReportScores(scores, sink);
+}
+
+void QRCodeApplyMaskRows(SymbolRows* rows, const SymbolLayout& layout, int ecLevel, int mask) {
+    if (ecLevel < 0 || ecLevel > 3 || mask < 0 || mask > 7) return;
+    WriteFormatInfoRows(rows, QRCodeFormatIndex(ecLevel, mask));
+    WriteVersionInfoRows(rows, 0);
+    // The condition's 64-column words along each row, inverting data
+    // modules only (remainder bits as light ones).
+    const uint64_t(*pattern)[3] = kMaskTables.row[mask];
+    for (int y = 0, ym = 0; y < rows->side; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
+        for (int k = 0; k < kSymbolRowWords; ++k)
+            rows->dark[y][k] ^= layout.data[y][k] & pattern[ym][k % 3];
+    }
+}
+
+bool QRCodeMaskSymbolRows(SymbolRows* rows, const SymbolLayout& layout, int ecLevel, int forcedMask,
+                          const DiagnosticSink& sink, int* maskUsed) {
+    if (ecLevel < 0 || ecLevel > 3 || forcedMask < -1 || forcedMask > 7) return false;
+    const int mask = forcedMask >= 0 ? forcedMask : QRCodeSelectMaskRows(*rows, layout, sink);
+    if (mask < 0) return false;
+    QRCodeApplyMaskRows(rows, layout, ecLevel, mask);
     *maskUsed = mask;
     return true;
 }

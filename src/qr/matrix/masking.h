@@ -6,6 +6,7 @@
 
 #include "base/diagnostics.h"
 #include "qr/matrix/module_matrix.h"
+#include "qr/matrix/symbol_rows.h"
 
 namespace qrsym {
 
@@ -69,6 +70,27 @@ void CopyMaskedGrid(ModuleMatrix* m, int* grid);
 // Test hook: true makes mask scoring count bits in software even where the
 // processor has a count instruction, so that both ways can be checked.
 void SetSoftwareBitCount(bool on);
+
+// ---- Packed rows (the encoder's own path) ----
+
+// The eight masks of placed rows scored (format and version areas reserved,
+// as QRCodeInitMatrix leaves them), the lines sent to sink; the same scores
+// and choice as QRCodeSelectMask on the cell matrix. -1 when no memory.
+int QRCodeSelectMaskRows(const SymbolRows& rows, const SymbolLayout& layout,
+                         const DiagnosticSink& sink);
+
+// Writes format information for (ecLevel 0..3, mask 0..7) and the version
+// information into the rows and inverts the data modules (remainder bits
+// included) where the mask's condition holds. Out-of-range arguments change
+// nothing.
+void QRCodeApplyMaskRows(SymbolRows* rows, const SymbolLayout& layout, int ecLevel, int mask);
+
+// QRCodeMaskSymbol on packed rows.
+bool QRCodeMaskSymbolRows(SymbolRows* rows, const SymbolLayout& layout, int ecLevel, int forcedMask,
+                          const DiagnosticSink& sink, int* maskUsed);
+
+// The format information index of (ecLevel 0..3, mask 0..7).
+int QRCodeFormatIndex(int ecLevel, int mask);
 
 }  // namespace qrsym
 

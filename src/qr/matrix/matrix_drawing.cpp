@@ -58,10 +58,7 @@ void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows) {
     // Packed first, so that the matrix is read column by column and the
     // bytes are written row by row.
     PackedMatrix packed;
-    const ModuleRows bits = packed.Pack(matrix);
-    uint8_t* out = rows;
-    for (int y = 0; y < bits.height; ++y)
-        for (int x = 0; x < bits.width; ++x) *out++ = uint8_t(bits.Dark(x, y));
+    ModuleRowsToBytes(packed.Pack(matrix), rows);
 }
 
 }  // namespace qrsym

@@ -13,11 +13,7 @@ inline int NextColumn(int x) {
 
 }  // namespace
 
-void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords) {
-    QRCodePlaceCodewords(m, codewords, g_nCodewordCount);
-}
-
-void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords, int count) {
+void ForEachFreeCell(const ModuleMatrix& m, const FreeCellVisitor& visit) {
     // The walk of two cursors in strict alternation, the right one starting
     // on the last column and the left one a column to its left: they share
     // the row and the direction and turn together, so the walk visits the
@@ -25,34 +21,44 @@ void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords, int count) {
     // upward and downward in turn. In a symbol (odd width) the left column
     // is always the right one minus one and the pair (8, 7) is followed by
     // (5, 4).
-    if (count <= 0) return;
-    const int h = m->nHeight;
-    int index = 0;
-    int bit = 7;
-    int codeword = codewords[0];
+    const int h = m.nHeight;
     bool upward = true;
-    for (int right = m->nWidth - 1, left = m->nWidth - 2; right >= 0;
+    for (int right = m.nWidth - 1, left = m.nWidth - 2; right >= 0;
          right = NextColumn(right), left = NextColumn(left), upward = !upward) {
         // A left cursor outside the symbol ends the walk on its first step,
         // after the right cursor's first cell.
         const int sides = left >= 0 ? 2 : 1;
         const int rows = left >= 0 ? h : (h > 0 ? 1 : 0);
-        int32_t* columns[2] = {m->cells[right], left >= 0 ? m->cells[left] : nullptr};
+        const int columns[2] = {right, left};
         for (int k = 0; k < rows; ++k) {
             const int y = upward ? h - 1 - k : k;
             for (int side = 0; side < sides; ++side) {
-                int32_t* cell = &columns[side][y];
-                if (*cell != MODULE_EMPTY) continue;
-                *cell = ((codeword >> bit) & 1) ? DATA_DARK : DATA_LIGHT;
-                if (--bit < 0) {
-                    if (++index == count) return;
-                    codeword = codewords[index];
-                    bit = 7;
-                }
+                if (m.cells[columns[side]][y] != MODULE_EMPTY) continue;
+                if (!visit(columns[side], y)) return;
             }
         }
         if (left < 0) return;
     }
+}
+
+void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords) {
+    QRCodePlaceCodewords(m, codewords, g_nCodewordCount);
+}
+
+void QRCodePlaceCodewords(ModuleMatrix* m, const int* codewords, int count) {
+    if (count <= 0) return;
+    int index = 0;
+    int bit = 7;
+    // The walk only tests cells it has not visited yet, so writing the
+    // visited ones as it goes changes nothing of the order.
+    ForEachFreeCell(*m, [&](int x, int y) {
+        m->cells[x][y] = ((codewords[index] >> bit) & 1) ? DATA_DARK : DATA_LIGHT;
+        if (--bit < 0) {
+            if (++index == count) return false;
+            bit = 7;
+        }
+        return true;
+    });
 }
 
 }  // namespace qrsym

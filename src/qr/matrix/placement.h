@@ -3,10 +3,20 @@
 #define QRSYM_QR_MATRIX_PLACEMENT_H
 
 #include <cstdint>
+#include <functional>
 
 #include "qr/matrix/module_matrix.h"
 
 namespace qrsym {
+
+// Called with (x, y) for each free cell in placement order; returns false to
+// stop the walk.
+using FreeCellVisitor = std::function<bool(int x, int y)>;
+
+// Visits the MODULE_EMPTY cells in the zigzag order from the bottom-right
+// corner: two columns at a time, upward and downward in turn, the right
+// cell of a row before the left, column 6 (the timing column) skipped.
+void ForEachFreeCell(const ModuleMatrix& m, const FreeCellVisitor& visit);
 
 // Places g_nCodewordCount codewords (0..255 each, most significant bit first)
 // into the MODULE_EMPTY cells as DATA_DARK / DATA_LIGHT, in the zigzag order

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,9 @@ namespace {
 using qrsym::BitString;
 
 std::string Held(const BitString& b) {
-    return std::string(b.szBits + b.nFront, static_cast<size_t>(b.nLength));
+    std::string s;
+    for (int i = 0; i < b.nLength; ++i) s += qrsym::BitStringAt(&b, i) ? '1' : '0';
+    return s;
 }
 
 std::unique_ptr<BitString> FromText(const std::string& text) {
@@ -58,6 +61,48 @@ TEST(BitStringAppend, EveryWidthAtEveryPositionUpToTheCapacity) {
         std::string expected;
         for (int i = tail - 1; i >= 0; --i) expected += ((0x5A5u >> i) & 1u) ? '1' : '0';
         EXPECT_EQ(end, expected) << "tail " << tail;
+    }
+}
+
+// The word writer after every start alignment, with widths 0..31 that cross
+// its four-byte stores, against the same fields appended one by one.
+TEST(BitStringWriter, WritesWhatTheAppendsWriteFromEveryAlignment) {
+    for (int lead = 0; lead < 8; ++lead) {
+        auto byAppend = FromText(std::string(static_cast<size_t>(lead), '1'));
+        auto byWriter = FromText(std::string(static_cast<size_t>(lead), '1'));
+        qrsym::BitStringWriter writer(byWriter.get());
+        unsigned seed = 7u + static_cast<unsigned>(lead);
+        for (int round = 0; round < 3; ++round)
+            for (int n = 0; n <= 31; ++n) {
+                seed = seed * 1103515245u + 12345u;
+                qrsym::BitStringAppend(byAppend.get(), static_cast<int>(seed), n);
+                writer(static_cast<int>(seed), n);
+            }
+        writer.Finish();
+        EXPECT_EQ(Held(*byWriter), Held(*byAppend)) << "lead " << lead;
+        EXPECT_EQ(byWriter->nLength, byAppend->nLength);
+    }
+}
+
+// The held bits as bytes, whatever was taken from the front: zero bits fill
+// the last byte, also after a bit was taken back from the end.
+TEST(BitStringCopyBytes, PacksTheHeldBitsFromAnyFront) {
+    const std::string text = "1011001110001111010110011";
+    for (int front = 0; front <= 10; ++front) {
+        auto b = FromText(text);
+        for (int i = 0; i < front; ++i) qrsym::BitStringTakeFront(b.get(), 1);
+        qrsym::BitStringTakeBack(b.get());
+        const std::string held = text.substr(static_cast<size_t>(front), text.size() - front - 1);
+        uint8_t out[8];
+        std::memset(out, 0xAA, sizeof out);
+        qrsym::BitStringCopyBytes(b.get(), out);
+        for (size_t k = 0; k < (held.size() + 7) / 8; ++k) {
+            int want = 0;
+            for (size_t i = 0; i < 8; ++i)
+                if (8 * k + i < held.size() && held[8 * k + i] == '1') want |= 0x80 >> i;
+            EXPECT_EQ(out[k], want) << "front " << front << " byte " << k;
+        }
+        EXPECT_EQ(out[(held.size() + 7) / 8], 0xAA) << "front " << front;
     }
 }
 
