@@ -261,9 +261,7 @@ qrsym_symbol* MicroSymbol(const MicroQrSymbol& r, const DataSegment* segments, i
     s->version = (r.nSize - 9) / 2;
     s->level = r.nLevel - 1;
     s->mask = r.nMaskUsed;
-    for (int y = 0; y < r.nSize; ++y)
-        for (int x = 0; x < r.nSize; ++x)
-            s->modules[static_cast<size_t>(y) * r.nSize + x] = (r.nRowBits[y] >> x) & 1;
+    ModuleRowsToBytes(ModuleRows{r.nRowBits, 1, r.nSize, r.nSize}, s->modules);
     for (int k = 0; k < count; ++k) {
         const DataSegment& g = segments[k];
         s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE),
