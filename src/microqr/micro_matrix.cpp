@@ -1,5 +1,6 @@
 #include "microqr/micro_matrix.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -99,6 +100,23 @@ constexpr MicroPackedTables MakePackedTables() {
 
 constexpr MicroPackedTables microPacked = MakePackedTables();
 
+// The runs take every stream bit once, in order, and no run of two crosses
+// from one 64-bit stream word into the next.
+constexpr bool RunsCoverTheStream() {
+    for (int v = 0; v < 4; ++v) {
+        const MicroStreamRuns& runs = microPacked.runs[v];
+        int next = 0;
+        for (int k = 0; k < runs.nRuns; ++k) {
+            if (runs.nBit[k] != next || (runs.nWidth[k] == 2 && runs.nBit[k] % 64 == 63))
+                return false;
+            next += runs.nWidth[k];
+        }
+        if (next != MicroDataModules(v + 1)) return false;
+    }
+    return true;
+}
+static_assert(RunsCoverTheStream(), "a stream bit is placed twice, never, or across two words");
+
 int MaskIndex(int mask) {
     return mask >= 0 && mask <= 2 ? mask : 3;
 }
@@ -126,7 +144,7 @@ uint64_t EightCharacters(const char* p) {
     return chars;
 }
 
-// The stream's first `bits` characters as bits, the first character in the
+// The stream's first Bits characters as bits, the first character in the
 // highest bit of word 0; false when one of them is neither '0' nor '1'.
 template <int Bits>
 bool PackStream(const char* stream, uint64_t words[3]) {
