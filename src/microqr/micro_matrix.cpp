@@ -128,11 +128,6 @@ constexpr int EdgeScore(int sum1, int sum2) {
     return low * 15 + sum1 + sum2;
 }
 
-// The version (1..4) of a side of 11, 13, 15 or 17 modules.
-constexpr int VersionOfSide(int n) {
-    return (n - 9) / 2;
-}
-
 // Characters p[0..7] as one word, p[j] in byte j.
 uint64_t EightCharacters(const char* p) {
     uint64_t chars = 0;
@@ -240,19 +235,6 @@ int ChooseMaskRows(const PackedRows data, int scores[4]) {
     return best;
 }
 
-int ChooseMaskRows(const PackedRows data, int version, int scores[4]) {
-    switch (version) {
-        case 1:
-            return ChooseMaskRows<1>(data, scores);
-        case 2:
-            return ChooseMaskRows<2>(data, scores);
-        case 3:
-            return ChooseMaskRows<3>(data, scores);
-        default:
-            return ChooseMaskRows<4>(data, scores);
-    }
-}
-
 template <int V>
 void ApplyMaskRows(PackedRows rows, int mask) {
     const uint64_t* flip = microPacked.maskRows[MaskIndex(mask)];
@@ -287,54 +269,7 @@ int BuildRows(MicroQrSymbol* symbol, const char* stream, int symbolNumber) {
     return MICRO_OK;
 }
 
-// The data modules of a row 1 to n - 1 start behind the 9 x 9 corner in rows
-// 1 to 8 and at column 1 below it.
-constexpr int FirstDataColumn(int row) {
-    return row <= 8 ? 9 : 1;
-}
-
 }  // namespace
-
-void MicroQRPlaceStream(const char* stream, int version, char* dataGrid) {
-    const int n = microVersionTable[version - 1].nSize;
-    const MicroPlacementTable& table = microPlacementTables[version - 1];
-    std::memset(dataGrid, '0', kMicroGridCells);
-    for (int i = 1; i < n; ++i)
-        for (int j = FirstDataColumn(i); j < n; ++j) {
-            int cell = i * kMicroGridSide + j;
-            dataGrid[cell] = stream[table.nBit[cell]];
-        }
-}
-
-void MicroQRApplyMask(const char* dataGrid, int n, int mask, char* symbolGrid) {
-    const uint64_t* flip = microPacked.maskRows[MaskIndex(mask)];
-    std::memset(symbolGrid, '0', kMicroGridCells);
-    for (int i = 1; i < n; ++i)
-        for (int j = FirstDataColumn(i); j < n; ++j) {
-            int cell = i * kMicroGridSide + j;
-            symbolGrid[cell] =
-                static_cast<char>('0' + ((dataGrid[cell] == '1') ^ ((flip[i] >> j) & 1)));
-        }
-}
-
-int MicroQRScoreMask(const char* symbolGrid, int n) {
-    int sum1 = 0;
-    int sum2 = 0;
-    for (int k = 1; k < n; ++k) {
-        sum1 += symbolGrid[k * kMicroGridSide + n - 1] == '1';
-        sum2 += symbolGrid[(n - 1) * kMicroGridSide + k] == '1';
-    }
-    return EdgeScore(sum1, sum2);
-}
-
-int MicroQRChooseMask(const char* dataGrid, int n, int scores[4]) {
-    const int version = VersionOfSide(n);
-    PackedRows data = {};
-    for (int i = 1; i < n; ++i)
-        for (int j = FirstDataColumn(i); j < n; ++j)
-            data[i] |= uint64_t(dataGrid[i * kMicroGridSide + j] == '1') << j;
-    return ChooseMaskRows(data, version, scores);
-}
 
 int MicroQRBuildSymbol(MicroQrSymbol* symbol, const char* stream, int version, int size) {
     if (version < 1 || version > 4 || size != microVersionTable[version - 1].nSize)

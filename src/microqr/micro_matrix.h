@@ -1,8 +1,8 @@
 // Micro QR symbol matrix: placement of the stream, the four data masks and
 // their score, format information, timing and finder patterns.
-// The encoder builds symbols in packed rows (MicroQrSymbol); the grid forms
-// of the operations, 17 x 17 characters ('1' dark) addressed row * 17 +
-// column of which the top-left n x n is used, give the same modules.
+// The encoder builds symbols in packed rows (MicroQrSymbol); grids of
+// 17 x 17 cells are addressed row * 17 + column, of which the top-left n x n
+// is used.
 #ifndef QRSYM_MICROQR_MICRO_MATRIX_H
 #define QRSYM_MICROQR_MICRO_MATRIX_H
 
@@ -77,23 +77,6 @@ constexpr std::array<int, 32> MicroMakeFormatTable() {
 
 // ISO/IEC 18004 Micro QR format information, by symbolNumber * 4 + mask.
 constexpr std::array<int, 32> microFormatInfo = MicroMakeFormatTable();
-
-// Fills dataGrid with '0' and puts on every data module of the version the
-// stream character its placement entry names. The stream must hold the
-// version's data module count of characters.
-void MicroQRPlaceStream(const char* stream, int version, char* dataGrid);
-
-// symbolGrid: every cell '0', every data module its dataGrid value, inverted
-// where the mask condition of mask (0..3) holds.
-void MicroQRApplyMask(const char* dataGrid, int n, int mask, char* symbolGrid);
-
-// Edge score of a masked grid: SUM1 dark modules of the right column, SUM2
-// of the bottom row (rows / columns 1 to n - 1); 16 * min + max.
-int MicroQRScoreMask(const char* symbolGrid, int n);
-
-// Scores the four masks into scores and returns the best, the lower mask on
-// equal scores; n is a version's side (11, 13, 15 or 17).
-int MicroQRChooseMask(const char* dataGrid, int n, int scores[4]);
 
 // Places the finished stream of the version (1..4) on a symbol of side size
 // (9 + 2 * version), applies the best mask (or the requested one, nMaskRequest

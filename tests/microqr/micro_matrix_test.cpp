@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "microqr/micro_codewords.h"
+#include "microqr/micro_matrix_reference.h"
 #include "microqr/micro_qr.h"
 
 namespace qrsym {
