@@ -153,6 +153,24 @@ bool QRCodeEncodeAuto(const int* values, int count, int version, bool fnc1, BitS
     for (int i = 0; i < count;) {
         if (state == kUndecided) state = StartState(values, count, i, version, fnc1);
         labels[++i] = state;
+        // A value that only continues the state's own class keeps the state
+        // (no rule of NextState holds for it): digits after numeric, letters
+        // after alphanumeric, bytes outside the alphanumeric set after byte.
+        // Such runs are labelled without asking the rules.
+        const int* v = values;
+        switch (state) {
+            case MODE_NUMERIC:
+                while (i < count && IsNumeric(v[i])) labels[++i] = state;
+                break;
+            case MODE_ALPHANUMERIC:
+                while (i < count && IsLetter(v[i])) labels[++i] = state;
+                break;
+            case MODE_BYTE:
+                while (i < count && IsByteOnly(v[i])) labels[++i] = state;
+                break;
+            default:
+                break;
+        }
         if (i == count) break;
         state = NextState(state, values, count, i, version, fnc1);
     }
