@@ -3,6 +3,11 @@
 #define QRSYM_BASE_BIT_STRING_H
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(_MSC_VER)
+#include <stdlib.h>
+#endif
 
 namespace qrsym {
 
@@ -80,16 +85,26 @@ class BitStringWriter {
         pending_ |= v << (64 - count_ - n);
         count_ += n;
         if (count_ >= 32) {
-            const uint32_t high = static_cast<uint32_t>(pending_ >> 32);
-            out_[0] = static_cast<uint8_t>(high >> 24);
-            out_[1] = static_cast<uint8_t>(high >> 16);
-            out_[2] = static_cast<uint8_t>(high >> 8);
-            out_[3] = static_cast<uint8_t>(high);
-            out_ += 4;
-            pending_ <<= 32;
             count_ -= 32;
-            written_ += 32;
+            Store32();
         }
+    }
+
+    // Appends the low 8 bits of each of n values, four to a stored word.
+    template <typename Unit>
+    void Bytes(const Unit* v, int n) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const uint32_t word = (static_cast<uint32_t>(v[i]) & 0xFFu) << 24 |
+                                  (static_cast<uint32_t>(v[i + 1]) & 0xFFu) << 16 |
+                                  (static_cast<uint32_t>(v[i + 2]) & 0xFFu) << 8 |
+                                  (static_cast<uint32_t>(v[i + 3]) & 0xFFu);
+            // Under 32 bits are pending, so the word fits below them and
+            // the high 32 bits are complete.
+            pending_ |= static_cast<uint64_t>(word) << (32 - count_);
+            Store32();
+        }
+        for (; i < n; ++i) (*this)(static_cast<int>(v[i]) & 0xFF, 8);
     }
 
     // Writes the bits still in the register (zero bits after them to the
@@ -103,6 +118,20 @@ class BitStringWriter {
     }
 
    private:
+    // Stores the high 32 bits of the register, most significant byte first.
+    void Store32() {
+        uint32_t high = static_cast<uint32_t>(pending_ >> 32);
+#if defined(_MSC_VER)
+        high = _byteswap_ulong(high);
+#elif !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        high = __builtin_bswap32(high);
+#endif
+        std::memcpy(out_, &high, 4);
+        out_ += 4;
+        pending_ <<= 32;
+        written_ += 32;
+    }
+
     BitString* bits_;
     uint8_t* out_;      // next byte to store; the register's first bit is its bit 7
     uint64_t pending_;  // bits not yet stored, from bit 63 down

@@ -5,24 +5,6 @@
 
 namespace qrsym {
 
-namespace {
-
-constexpr int MaxBlockCodewords() {
-    int most = 0;
-    for (int i = 0; i < kRmqrVersionCount; ++i)
-        for (int level = 0; level < 2; ++level) {
-            const RmqrBlocks& b = rmqrVersions[i].level[level];
-            const int length = (b.nDataCodewords + b.nBlocks - 1) / b.nBlocks;
-            const int total = length + RmqrEcPerBlock(i, level);
-            most = total > most ? total : most;
-        }
-    return most;
-}
-
-constexpr int kMaxBlockCodewords = MaxBlockCodewords();
-
-}  // namespace
-
 void RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t* out) {
     const RmqrBlocks& b = rmqrVersions[index].level[level];
     const int blocks = b.nBlocks;
@@ -32,12 +14,16 @@ void RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t*
     const int ec = RmqrEcPerBlock(index, level);
     const int dataCount = b.nDataCodewords;
 
-    int block[kMaxBlockCodewords];
+    // The EC codewords of every block, block after block: the short blocks
+    // and the long ones are encoded as two runs of equal lengths.
+    uint8_t ecStore[kRmqrMaxCodewords];
+    RsEncodeBlocks(data, shortLength, firstLong, ec, ecStore);
+    RsEncodeBlocks(data + firstLong * shortLength, shortLength + 1, longBlocks, ec,
+                   ecStore + firstLong * ec);
     int start = 0;
     for (int k = 0; k < blocks; ++k) {
         const int length = shortLength + (k >= firstLong ? 1 : 0);
         for (int j = 0; j < length; ++j) {
-            block[j] = data[start + j];
             // Data codeword j of block k: after j full columns, then the
             // blocks before k in column j (a short block has no column
             // shortLength).
@@ -45,9 +31,7 @@ void RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t*
                 j < shortLength ? j * blocks + k : shortLength * blocks + (k - firstLong);
             out[at] = data[start + j];
         }
-        RsEncodeBlock(block, length, ec);
-        for (int j = 0; j < ec; ++j)
-            out[dataCount + j * blocks + k] = static_cast<uint8_t>(block[length + j]);
+        for (int j = 0; j < ec; ++j) out[dataCount + j * blocks + k] = ecStore[k * ec + j];
         start += length;
     }
 }

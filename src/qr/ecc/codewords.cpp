@@ -80,12 +80,12 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
     for (int i = n; i < dataCodewords; ++i)
         data[i] = static_cast<uint8_t>(kPadCodewords[(i - n) & 1]);
 
-    // Blocks in table order: consecutive runs of the data codewords, each
-    // followed by its EC codewords in the work array.
+    // Blocks in table order: consecutive runs of the data codewords, and
+    // their EC codewords in the same order in the EC store. The blocks of
+    // one table row share their lengths, so they are encoded together.
     BlockList& blocks = scratch->blocks;
     blocks.count = 0;
     uint8_t* ec = scratch->ec;
-    int work[kMaxBlockLength];
     int dataAt = 0;
     int ecAt = 0;
     const int32_t(*rows)[8] = ecBlockTable + (version - 1) * 8;
@@ -95,17 +95,13 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
         const int blockCount = rows[r][EC_BLOCK_COUNT];
         const int k = rows[r][EC_BLOCK_DATA_CODEWORDS];
         const int m = rows[r][EC_BLOCK_CODEWORDS] - k;
+        if (blockCount <= 0) continue;
+        if (k < 0 || m < 0 || k + m > kMaxBlockLength || dataAt + blockCount * k > dataCodewords ||
+            ecAt + blockCount * m > kMaxCodewords)
+            return nullptr;
+        // Every EC count of the tables has a generator polynomial.
+        if (!RsEncodeBlocks(data + dataAt, k, blockCount, m, ec + ecAt)) return nullptr;
         for (int b = 0; b < blockCount; ++b) {
-            if (k < 0 || m < 0 || k + m > kMaxBlockLength || dataAt + k > dataCodewords ||
-                ecAt + m > kMaxCodewords)
-                return nullptr;
-
-            for (int i = 0; i < k; ++i) work[i] = data[dataAt + i];
-            RsEncoder encoder;
-            RsInit(&encoder);
-            RsComputeRemainder(&encoder, work, k, m);
-            for (int i = 0; i < m; ++i) ec[ecAt + i] = static_cast<uint8_t>(work[k + i]);
-
             int i = blocks.count++;
             blocks.dataStart[i] = dataAt;
             blocks.dataLength[i] = k;

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace qrsym {
 
 namespace {
@@ -35,13 +39,15 @@ constexpr FieldTables BuildFieldTables() {
 constexpr FieldTables kField = BuildFieldTables();
 
 // EC codeword counts that have a generator polynomial: QR Code's list (7, 10,
-// 13, 15 and every even count from 16 to 68 but 38) and the counts only rMQR
-// blocks use (8, 9, 12, 14).
-constexpr int kGeneratorCounts[] = {7,  8,  9,  10, 12, 13, 14, 15, 16, 17, 18, 20,
-                                    22, 24, 26, 28, 30, 32, 34, 36, 40, 42, 44, 46,
-                                    48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
-constexpr bool OnlyRmqrCount(int n) {
-    return n == 8 || n == 9 || n == 12 || n == 14;
+// 13, 15 and every even count from 16 to 68 but 38), the counts only rMQR
+// blocks use (8, 9, 12, 14) and the rest of the counts 1 to 14, which Micro
+// QR's coder takes (its symbols use 2, 5, 6, 8, 10 and 14).
+constexpr int kGeneratorCounts[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                    15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 40,
+                                    42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+// The counts of the list that are not QR Code's.
+constexpr bool NotQrCodeCount(int n) {
+    return n <= 6 || n == 8 || n == 9 || n == 11 || n == 12 || n == 14;
 }
 constexpr int kGeneratorCount = sizeof(kGeneratorCounts) / sizeof(kGeneratorCounts[0]);
 constexpr int kMaxGenerator = 68;
@@ -176,30 +182,108 @@ constexpr PackedProducts BuildPackedProducts() {
 
 constexpr PackedProducts kPackedProducts = BuildPackedProducts();
 
-template <int W>
-void DividePacked(const uint64_t* rows, const int* data, int k, int n, int* out) {
+// The division of B blocks of k data codewords each, side by side: block b
+// at data + b * k, its n EC codewords to ec + b * n. The blocks'
+// registers are independent, so stepping them together lets their table
+// look-ups overlap instead of waiting on one register's chain.
+template <int W, int B, typename Unit>
+void DividePacked(const uint64_t* rows, const Unit* data, int k, int n, uint8_t* ec) {
     const uint64_t* low = rows;
     const uint64_t* high = rows + 16 * W;
-    uint64_t reg[W] = {};
+    uint64_t reg[B][W] = {};
     for (int i = 0; i < k; ++i) {
-        unsigned f = (static_cast<unsigned>(data[i]) ^ static_cast<unsigned>(reg[0])) & 0xFFu;
-        const uint64_t* a = low + (f & 0xFu) * W;
-        const uint64_t* b = high + (f >> 4) * W;
-        for (int q = 0; q + 1 < W; ++q) reg[q] = ((reg[q] >> 8) | (reg[q + 1] << 56)) ^ a[q] ^ b[q];
-        reg[W - 1] = (reg[W - 1] >> 8) ^ a[W - 1] ^ b[W - 1];
+        for (int b = 0; b < B; ++b) {
+            const unsigned f =
+                (static_cast<unsigned>(data[b * k + i]) ^ static_cast<unsigned>(reg[b][0])) & 0xFFu;
+            const uint64_t* x = low + (f & 0xFu) * W;
+            const uint64_t* y = high + (f >> 4) * W;
+            for (int q = 0; q + 1 < W; ++q)
+                reg[b][q] = ((reg[b][q] >> 8) | (reg[b][q + 1] << 56)) ^ x[q] ^ y[q];
+            reg[b][W - 1] = (reg[b][W - 1] >> 8) ^ x[W - 1] ^ y[W - 1];
+        }
     }
-    for (int j = 0; j < n; ++j) out[j] = static_cast<int>((reg[j / 8] >> (8 * (j % 8))) & 0xFFu);
+    for (int b = 0; b < B; ++b)
+        for (int j = 0; j < n; ++j)
+            ec[b * n + j] = static_cast<uint8_t>((reg[b][j / 8] >> (8 * (j % 8))) & 0xFFu);
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// With SSE2, a register of two to four words as two 128-bit vectors (the
+// high one zero past the register): the shift by one byte and the sum of the
+// two table rows take a few vector operations instead of five word
+// operations per word.
+template <int W>
+__m128i LoadHighWords(const uint64_t* row) {
+    if constexpr (W == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2));
+    if constexpr (W == 3) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 2));
+    return _mm_setzero_si128();
+}
+
+template <int W, int B, typename Unit>
+void DividePackedVector(const uint64_t* rows, const Unit* data, int k, int n, uint8_t* ec) {
+    static_assert(W >= 2 && W <= 4, "two 128-bit vectors hold two to four words");
+    const uint64_t* low = rows;
+    const uint64_t* high = rows + 16 * W;
+    __m128i lo[B];
+    __m128i hi[B];
+    for (int b = 0; b < B; ++b) lo[b] = hi[b] = _mm_setzero_si128();
+    for (int i = 0; i < k; ++i) {
+        for (int b = 0; b < B; ++b) {
+            const unsigned f = (static_cast<unsigned>(data[b * k + i]) ^
+                                static_cast<unsigned>(_mm_cvtsi128_si32(lo[b]))) &
+                               0xFFu;
+            const uint64_t* x = low + (f & 0xFu) * W;
+            const uint64_t* y = high + (f >> 4) * W;
+            const __m128i sumLow =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+            const __m128i sumHigh = _mm_xor_si128(LoadHighWords<W>(x), LoadHighWords<W>(y));
+            lo[b] = _mm_xor_si128(_mm_or_si128(_mm_srli_si128(lo[b], 1), _mm_slli_si128(hi[b], 15)),
+                                  sumLow);
+            hi[b] = _mm_xor_si128(_mm_srli_si128(hi[b], 1), sumHigh);
+        }
+    }
+    for (int b = 0; b < B; ++b) {
+        uint8_t reg[32];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(reg), lo[b]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(reg + 16), hi[b]);
+        std::memcpy(ec + b * n, reg, static_cast<size_t>(n));
+    }
+}
+#endif
+
+// Any number of blocks. With SSE2, registers of two to four words go four
+// blocks at a time in vectors. The rest go in words: two at a time for
+// registers of three or four words, four for shorter ones, so that the
+// registers of the blocks stepped together stay in the processor's. (Measured:
+// more blocks at once spill and run slower, a single block in vectors is
+// slower than in words, and a 256-row product table built per call does not
+// pay.)
+template <int W, typename Unit>
+void DividePackedRun(const uint64_t* rows, const Unit* data, int k, int blocks, int n,
+                     uint8_t* ec) {
+#if defined(__SSE2__) || defined(_M_X64)
+    if constexpr (W >= 2) {
+        for (; blocks >= 4; blocks -= 4, data += 4 * k, ec += 4 * n)
+            DividePackedVector<W, 4>(rows, data, k, n, ec);
+    }
+#endif
+    constexpr int kSide = W >= 3 ? 2 : 4;
+    for (; blocks >= kSide; blocks -= kSide, data += kSide * k, ec += kSide * n)
+        DividePacked<W, kSide>(rows, data, k, n, ec);
+    for (; blocks > 0; --blocks, data += k, ec += n) DividePacked<W, 1>(rows, data, k, n, ec);
 }
 
 // Byte-serial division in the log domain, for any count up to 68: one table
 // look-up per product, and no reduction modulo 255 thanks to exp2.
-void DivideLog(const uint8_t* glog, const int* data, int k, int n, int* out) {
+template <typename Unit>
+void DivideLog(const uint8_t* glog, const Unit* data, int k, int n, uint8_t* out) {
     const uint8_t* exp2 = kField.exp2;
     // One spare cell so that the shift can read reg[n] (always 0).
     uint8_t reg[kMaxGenerator + 1];
     std::memset(reg, 0, sizeof(reg));
     for (int i = 0; i < k; ++i) {
-        int f = (data[i] & 0xFF) ^ reg[0];
+        int f = (static_cast<int>(data[i]) & 0xFF) ^ reg[0];
         if (f == 0) {
             std::memmove(reg, reg + 1, static_cast<size_t>(n));
             continue;
@@ -207,7 +291,7 @@ void DivideLog(const uint8_t* glog, const int* data, int k, int n, int* out) {
         int lf = kField.log[f];
         for (int j = 0; j < n; ++j) reg[j] = static_cast<uint8_t>(reg[j + 1] ^ exp2[lf + glog[j]]);
     }
-    for (int j = 0; j < n; ++j) out[j] = reg[j];
+    std::memcpy(out, reg, static_cast<size_t>(n));
 }
 
 }  // namespace
@@ -217,7 +301,7 @@ constexpr const int32_t (&gfExp)[256] = kField.exp;
 constexpr const int32_t (&gfLog)[256] = kField.log;
 
 const int32_t* GeneratorTable(int n) {
-    int i = OnlyRmqrCount(n) ? -1 : GeneratorIndex(n);
+    int i = NotQrCodeCount(n) ? -1 : GeneratorIndex(n);
     return i < 0 ? nullptr : kGenerators.element + kGenerators.offset[i];
 }
 
@@ -239,28 +323,37 @@ void RsSelectGenerator(RsEncoder* e, int n) {
 namespace {
 
 // The division with the generator of list entry index (-1: the first n
-// coefficients of the one for 68).
-void Divide(int index, int* codewords, int k, int n) {
-    int* out = codewords + k;
+// coefficients of the one for 68) of `blocks` blocks of k data codewords,
+// block b at data + b * k, its n EC codewords to ec + b * n.
+template <typename Unit>
+void Divide(int index, const Unit* data, int k, int blocks, int n, uint8_t* ec) {
     if (index >= 0 && n <= kMaxPacked) {
         const uint64_t* rows = kPackedProducts.word + kPackedProducts.offset[index];
         switch ((n + 7) / 8) {
             case 1:
-                DividePacked<1>(rows, codewords, k, n, out);
+                DividePackedRun<1>(rows, data, k, blocks, n, ec);
                 return;
             case 2:
-                DividePacked<2>(rows, codewords, k, n, out);
+                DividePackedRun<2>(rows, data, k, blocks, n, ec);
                 return;
             case 3:
-                DividePacked<3>(rows, codewords, k, n, out);
+                DividePackedRun<3>(rows, data, k, blocks, n, ec);
                 return;
             default:
-                DividePacked<kMaxWords>(rows, codewords, k, n, out);
+                DividePackedRun<kMaxWords>(rows, data, k, blocks, n, ec);
                 return;
         }
     }
     const int at = kGenerators.offset[index >= 0 ? index : GeneratorIndex(kMaxGenerator)];
-    DivideLog(kGenerators.log + at, codewords, k, n, out);
+    for (int b = 0; b < blocks; ++b)
+        DivideLog(kGenerators.log + at, data + b * k, k, n, ec + b * n);
+}
+
+// One block of int codewords, the EC codewords written after the data.
+void DivideInPlace(int index, int* codewords, int k, int n) {
+    uint8_t ec[kMaxGenerator];
+    Divide(index, codewords, k, 1, n, ec);
+    for (int j = 0; j < n; ++j) codewords[k + j] = ec[j];
 }
 
 }  // namespace
@@ -268,13 +361,20 @@ void Divide(int index, int* codewords, int k, int n) {
 void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
     RsSelectGenerator(e, n);
     if (n <= 0 || n > kMaxGenerator) return;
-    Divide(GeneratorTable(n) != nullptr ? GeneratorIndex(n) : -1, codewords, k, n);
+    DivideInPlace(GeneratorTable(n) != nullptr ? GeneratorIndex(n) : -1, codewords, k, n);
 }
 
 bool RsEncodeBlock(int* codewords, int k, int n) {
     const int index = GeneratorIndex(n);
     if (index < 0) return false;
-    Divide(index, codewords, k, n);
+    DivideInPlace(index, codewords, k, n);
+    return true;
+}
+
+bool RsEncodeBlocks(const uint8_t* data, int k, int blocks, int n, uint8_t* ec) {
+    const int index = GeneratorIndex(n);
+    if (index < 0) return false;
+    Divide(index, data, k, blocks, n, ec);
     return true;
 }
 

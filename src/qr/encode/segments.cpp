@@ -1,5 +1,7 @@
 #include "qr/encode/segments.h"
 
+#include <type_traits>
+
 #include "qr/encode/segment_list.h"
 
 namespace qrsym {
@@ -116,8 +118,13 @@ int QRCodeEncodeAlphanumericFnc1(const int* values, int start, int count, int ve
 
 int QRCodeEncodeByte(const int* values, int start, int count, int version, BitString* bits) {
     const int n = count > 0 ? count : 0;
-    WriteSegment(bits, 4, n, version, 3, 8 * n,
-                 [&](auto& append) { PackBytes(values + start, n, append); });
+    WriteSegment(bits, 4, n, version, 3, 8 * n, [&](auto& append) {
+        // The word writer takes the bytes four at a time.
+        if constexpr (std::is_same_v<std::decay_t<decltype(append)>, BitStringWriter>)
+            append.Bytes(values + start, n);
+        else
+            PackBytes(values + start, n, append);
+    });
     return start + n;
 }
 

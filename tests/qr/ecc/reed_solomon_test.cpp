@@ -157,4 +157,34 @@ TEST(RsComputeRemainder, CodewordsAreMultiplesOfTheGenerator) {
     }
 }
 
+// Blocks divided side by side give each block's own remainder, for run
+// lengths that fill the groups stepped together and leave some over, for
+// every register width and for rMQR's and Micro QR's counts; a count
+// without a generator writes nothing.
+TEST(RsEncodeBlocks, EachBlockOfARunGetsItsOwnRemainder) {
+    std::mt19937 rng(2953);
+    for (int n : {1, 2, 5, 6, 7, 8, 9, 11, 12, 14, 16, 18, 24, 30, 32, 68}) {
+        for (int blocks : {1, 2, 3, 5}) {
+            const int k = 20 + n % 7;
+            std::vector<uint8_t> data(static_cast<size_t>(k * blocks));
+            for (uint8_t& v : data) v = static_cast<uint8_t>(rng());
+            std::vector<uint8_t> ec(static_cast<size_t>(n * blocks) + 1, 0xA5);
+            ASSERT_TRUE(qrsym::RsEncodeBlocks(data.data(), k, blocks, n, ec.data()));
+            for (int b = 0; b < blocks; ++b) {
+                std::vector<int> one(data.begin() + b * k, data.begin() + (b + 1) * k);
+                one.resize(static_cast<size_t>(k + n));
+                ASSERT_TRUE(qrsym::RsEncodeBlock(one.data(), k, n));
+                for (int j = 0; j < n; ++j)
+                    ASSERT_EQ(ec[static_cast<size_t>(b * n + j)], one[static_cast<size_t>(k + j)])
+                        << "n = " << n << ", blocks = " << blocks << ", block " << b;
+            }
+            EXPECT_EQ(ec.back(), 0xA5) << "n = " << n << ": written past the last block";
+        }
+    }
+    uint8_t data[4] = {1, 2, 3, 4};
+    uint8_t ec[8] = {};
+    EXPECT_FALSE(qrsym::RsEncodeBlocks(data, 4, 1, 38, ec));
+    for (uint8_t v : ec) EXPECT_EQ(v, 0);
+}
+
 }  // namespace

@@ -64,8 +64,9 @@ TEST(BitStringAppend, EveryWidthAtEveryPositionUpToTheCapacity) {
     }
 }
 
-// The word writer after every start alignment, with widths 0..31 that cross
-// its four-byte stores, against the same fields appended one by one.
+// The word writer after every start alignment, with widths 0..31 and byte
+// runs that cross its four-byte stores, against the same fields appended one
+// by one.
 TEST(BitStringWriter, WritesWhatTheAppendsWriteFromEveryAlignment) {
     for (int lead = 0; lead < 8; ++lead) {
         auto byAppend = FromText(std::string(static_cast<size_t>(lead), '1'));
@@ -77,6 +78,12 @@ TEST(BitStringWriter, WritesWhatTheAppendsWriteFromEveryAlignment) {
                 seed = seed * 1103515245u + 12345u;
                 qrsym::BitStringAppend(byAppend.get(), static_cast<int>(seed), n);
                 writer(static_cast<int>(seed), n);
+                // Byte runs of every length mod 4, values past 8 bits included.
+                const int run[9] = {0x1A5, 0, 255, 0x7F, 0x80, 3, 0x3C3, 1, 0xFE};
+                const int length = n % 10;
+                writer.Bytes(run, length < 9 ? length : 9);
+                for (int i = 0; i < length && i < 9; ++i)
+                    qrsym::BitStringAppend(byAppend.get(), run[i] & 0xFF, 8);
             }
         writer.Finish();
         EXPECT_EQ(Held(*byWriter), Held(*byAppend)) << "lead " << lead;
