@@ -38,17 +38,10 @@ int EciDesignatorBits(int eci) {
     return eci <= 127 ? 8 : eci <= 16383 ? 16 : 24;
 }
 
+// Data bits of a data segment (RMQR_NUMERIC .. RMQR_KANJI) of count characters.
 int DataBits(int mode, int count) {
-    switch (mode) {
-        case RMQR_NUMERIC:
-            return NumericDataBits(count);
-        case RMQR_ALPHANUMERIC:
-            return AlphanumericDataBits(count);
-        case RMQR_BYTE:
-            return 8 * count;
-        default:
-            return 13 * count;
-    }
+    constexpr int kSegmentMode[4] = {MODE_NUMERIC, MODE_ALPHANUMERIC, MODE_BYTE, MODE_KANJI};
+    return SegmentDataBits(kSegmentMode[mode - RMQR_NUMERIC], count);
 }
 
 }  // namespace
