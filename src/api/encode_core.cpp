@@ -250,20 +250,18 @@ int MicroModeFault(const unsigned char* data, int length, int mode, EncodeFailur
     }
 }
 
-qrsym_symbol* MicroSymbol(const MicroQrRequest& r, const DataSegment* segments, int count,
+qrsym_symbol* MicroSymbol(const MicroQrSymbol& r, const DataSegment* segments, int count,
                           EncodeFailure* f) {
-    qrsym_symbol* s = NewSymbol(r.nCols, r.nRows, count);
+    qrsym_symbol* s = NewSymbol(r.nSize, r.nSize, count);
     if (s == nullptr) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
     }
     s->kind = QRSYM_KIND_MICRO;
-    s->version = (r.nRows - 9) / 2;
+    s->version = (r.nSize - 9) / 2;
     s->level = r.nLevel - 1;
     s->mask = r.nMaskUsed;
-    for (int y = 0; y < r.nRows; ++y)
-        for (int x = 0; x < r.nCols; ++x)
-            s->modules[static_cast<size_t>(y) * r.nCols + x] = r.szRows[y][x] == '1';
+    ModuleRowsToBytes(ModuleRows{r.nRowBits, 1, r.nSize, r.nSize}, s->modules);
     for (int k = 0; k < count; ++k) {
         const DataSegment& g = segments[k];
         s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE),
@@ -293,11 +291,8 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
         }
         mode = SegmentModeOf(o.mode, MICRO_MODE_KANJI);
     }
-    MicroQrRequest* r = NewMicroRequest();
-    if (r == nullptr) {
-        Fail(f, QRSYM_ERR_NO_MEMORY);
-        return nullptr;
-    }
+    MicroQrSymbol micro{};
+    MicroQrSymbol* r = &micro;
     r->nLevel = o.level + 1;
     r->nModeReq = 0;
     r->nMaskRequest = o.mask + 1;
@@ -335,7 +330,6 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
         f->given = mode == MICRO_MODE_KANJI ? static_cast<int64_t>(length) / 2
                                             : static_cast<int64_t>(length);
     }
-    ReleaseBlock(r);
     return symbol;
 }
 

@@ -1,10 +1,7 @@
 // The Micro QR exports: fill a request from the host's WorkSpace, run the
-// Micro QR encoder and draw its rows into the library-held bitmap.
-#include <cstddef>
+// Micro QR encoder and draw its packed rows into the library-held bitmap.
 #include <cstdint>
-#include <cstring>
 
-#include "base/allocation.h"
 #include "api/library_state.h"
 #include "api/workspace_style.h"
 #include "microqr/micro_qr.h"
@@ -13,7 +10,7 @@
 
 namespace {
 
-// The request holds level and mode one-based; the wrap of the largest int is
+// The symbol holds level and mode one-based; the wrap of the largest int is
 // harmless, as the encoder treats any value out of range as the default.
 int32_t OneBased(int32_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
@@ -26,23 +23,16 @@ extern "C" {
 QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
     // No record, no encode: the held bitmap stays as it is.
     if (ws == nullptr) return nullptr;
-    // The request (90 KB of rows) lives on the heap, so that the export runs
-    // on small thread stacks.
-    qrsym::MicroQrRequest* request = qrsym::NewMicroRequest();
-    if (request == nullptr) {
-        qrsym::ReleaseLibraryHandles();
-        return nullptr;
-    }
-    request->nLevel = OneBased(ws->nEcLevel);
-    request->nModeReq = OneBased(ws->nMode);
-    request->nVersion = ws->nVersion;
-    const int code = qrsym::MicroQREncodeSymbol(request, ws->szData);
+    qrsym::MicroQrSymbol symbol{};
+    symbol.nLevel = OneBased(ws->nEcLevel);
+    symbol.nModeReq = OneBased(ws->nMode);
+    symbol.nVersion = ws->nVersion;
+    const int code = qrsym::MicroQREncodeSymbol(&symbol, ws->szData);
     // Every Micro QR encode ends the life of the bitmap held before, whatever
     // its outcome.
     qrsym::ReleaseLibraryHandles();
     if (code == qrsym::MICRO_OK)
-        qrsym::g_hBitmap = qrsym::RenderMicroQRBitmap(qrsym::WorkSpaceStyle(*ws), request);
-    qrsym::ReleaseBlock(request);
+        qrsym::g_hBitmap = qrsym::RenderMicroQRSymbol(qrsym::WorkSpaceStyle(*ws), symbol);
     return qrsym::g_hBitmap;
 }
 

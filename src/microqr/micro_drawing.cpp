@@ -25,4 +25,8 @@ HBITMAP RenderMicroQRBitmap(const DrawStyle& style, const MicroQrRequest* reques
     return DrawModuleRows(style, ModuleRows{bits[0], kWords, request->nCols, request->nRows});
 }
 
+HBITMAP RenderMicroQRSymbol(const DrawStyle& style, const MicroQrSymbol& symbol) {
+    return DrawModuleRows(style, ModuleRows{symbol.nRowBits, 1, symbol.nSize, symbol.nSize});
+}
+
 }  // namespace qrsym

@@ -14,6 +14,9 @@ namespace qrsym {
 // width of 0, a bitmap over the GDI limit, no memory.
 HBITMAP RenderMicroQRBitmap(const DrawStyle& style, const MicroQrRequest* request);
 
+// The same for a finished symbol's packed rows, drawn as they are.
+HBITMAP RenderMicroQRSymbol(const DrawStyle& style, const MicroQrSymbol& symbol);
+
 }  // namespace qrsym
 
 #endif

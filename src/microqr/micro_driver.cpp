@@ -1,7 +1,5 @@
-#include <cstddef>
 #include <cstring>
 
-#include "base/allocation.h"
 #include "microqr/micro_codewords.h"
 #include "microqr/micro_matrix.h"
 #include "microqr/micro_qr.h"
@@ -22,28 +20,13 @@ constexpr char kTooLongText[] = "Input data too long";
 constexpr char kLevelHText[] = "Error correction level H not available for Micro QR symbols";
 constexpr char kNoMemoryText[] = "Not enough memory";
 
-int Fail(MicroQrRequest* request, int code, const char* text, std::size_t bytes) {
-    std::memcpy(request->szError, text, bytes);
-    return code;
-}
-
-int FailWith(MicroQrRequest* request, int code) {
-    if (code == MICRO_OUT_OF_MEMORY)
-        return Fail(request, code, kNoMemoryText, sizeof(kNoMemoryText));
-    return Fail(request, MICRO_TOO_LONG, kTooLongText, sizeof(kTooLongText));
+// The result of a failed stage as the driver reports it: no memory, or else
+// data too long.
+int FailWith(int code) {
+    return code == MICRO_OUT_OF_MEMORY ? MICRO_OUT_OF_MEMORY : MICRO_TOO_LONG;
 }
 
 }  // namespace
-
-MicroQrRequest* NewMicroRequest() {
-    auto* request = static_cast<MicroQrRequest*>(AllocateBlock(sizeof(MicroQrRequest)));
-    if (request == nullptr) return nullptr;
-    constexpr size_t kRows = offsetof(MicroQrRequest, szRows);
-    constexpr size_t kAfterRows = kRows + sizeof(request->szRows);
-    std::memset(request, 0, kRows);
-    std::memset(reinterpret_cast<char*>(request) + kAfterRows, 0, sizeof(*request) - kAfterRows);
-    return request;
-}
 
 int MicroContentMode(const unsigned char* data, int length) {
     bool digits = true;
@@ -61,24 +44,45 @@ int MicroFirstKanjiFault(const unsigned char* data, int length) {
     return -1;
 }
 
-int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
-    if (request->nLevel == 4) return Fail(request, MICRO_LEVEL_H, kLevelHText, sizeof(kLevelHText));
-    if (request->nLevel < 1 || request->nLevel > 4) request->nLevel = 1;
+int MicroQREncodeSymbol(MicroQrSymbol* symbol, const char* data) {
+    if (symbol->nLevel == 4) return MICRO_LEVEL_H;
+    if (symbol->nLevel < 1 || symbol->nLevel > 4) symbol->nLevel = 1;
 
     int length = 0;
     while (length < kMaxDataScan && data[length] != '\0') ++length;
-    if (length == kMaxDataScan) return FailWith(request, MICRO_TOO_LONG);
+    if (length == kMaxDataScan) return MICRO_TOO_LONG;
 
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     // Empty data keeps its single empty numeric segment.
-    if (request->bOptimalSegments != 0 && length > 0)
-        return MicroQREncodeMixed(request, bytes, length, nullptr, nullptr, nullptr);
+    if (symbol->bOptimalSegments != 0 && length > 0)
+        return MicroQREncodeMixed(symbol, bytes, length, nullptr, nullptr, nullptr);
 
     // The requested mode is honoured only for Kanji, and only where Kanji
     // mode represents the data exactly; otherwise the content decides.
     int mode = MicroContentMode(bytes, length);
-    if (request->nModeReq == 4 && MicroFirstKanjiFault(bytes, length) < 0) mode = MICRO_MODE_KANJI;
-    return MicroQREncodeSegment(request, bytes, length, mode, nullptr);
+    if (symbol->nModeReq == 4 && MicroFirstKanjiFault(bytes, length) < 0) mode = MICRO_MODE_KANJI;
+    return MicroQREncodeSegment(symbol, bytes, length, mode, nullptr);
+}
+
+int MicroQREncodeSymbol(MicroQrRequest* request, const char* data) {
+    MicroQrSymbol symbol = MicroSymbolFor(*request);
+    const int code = MicroQREncodeSymbol(&symbol, data);
+    request->nLevel = symbol.nLevel;
+    switch (code) {
+        case MICRO_OK:
+            MicroQRWriteRows(symbol, request);
+            break;
+        case MICRO_LEVEL_H:
+            std::memcpy(request->szError, kLevelHText, sizeof(kLevelHText));
+            break;
+        case MICRO_OUT_OF_MEMORY:
+            std::memcpy(request->szError, kNoMemoryText, sizeof(kNoMemoryText));
+            break;
+        default:
+            std::memcpy(request->szError, kTooLongText, sizeof(kTooLongText));
+            break;
+    }
+    return code;
 }
 
 namespace {
@@ -118,10 +122,10 @@ bool OffersLevel(int version, int level) {
 
 }  // namespace
 
-int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int length, int mode,
+int MicroQREncodeSegment(MicroQrSymbol* symbol, const unsigned char* data, int length, int mode,
                          EncodeFailure* f) {
-    const int level = request->nLevel;
-    int version = request->nVersion;
+    const int level = symbol->nLevel;
+    int version = symbol->nVersion;
     const bool fixed = version >= 1 && version <= 4;
     if (f != nullptr) f->firstVersion = fixed ? version : level == 1 ? 1 : 2;
     if (fixed) {
@@ -132,18 +136,18 @@ int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int
             Explain(f, QRSYM_ERR_UNSUPPORTED,
                     OffersLevel(version, level) ? QRSYM_FIELD_MODE : QRSYM_FIELD_LEVEL, version,
                     level, mode, length);
-            return FailWith(request, MICRO_TOO_LONG);
+            return MICRO_TOO_LONG;
         }
     }
     // Beyond the largest symbol at this level.
     if (length > MicroCapacity(4, level, mode)) {
         Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, fixed ? version : 4, level, mode, length);
-        return FailWith(request, MICRO_TOO_LONG);
+        return MICRO_TOO_LONG;
     }
     if (fixed) {
         if (length > MicroCapacity(version, level, mode)) {
             Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, version, level, mode, length);
-            return FailWith(request, MICRO_TOO_LONG);
+            return MICRO_TOO_LONG;
         }
     } else {
         // The smallest version that holds the data; M1 only at level L.
@@ -154,30 +158,30 @@ int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int
     char stream[kMicroStreamCapacity];
     stream[0] = '\0';
     int code = MicroQRCreateCodewords(stream, data, length, version, mode, level);
-    if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, version, 9 + 2 * version);
+    if (code == MICRO_OK) code = MicroQRBuildSymbol(symbol, stream, version, 9 + 2 * version);
     if (code != MICRO_OK) {
         if (f != nullptr && f->code == QRSYM_OK)
             f->code = code == MICRO_OUT_OF_MEMORY ? QRSYM_ERR_NO_MEMORY : QRSYM_ERR_TOO_LONG;
-        return FailWith(request, code);
+        return FailWith(code);
     }
     return MICRO_OK;
 }
 
-int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int length,
+int MicroQREncodeMixed(MicroQrSymbol* symbol, const unsigned char* data, int length,
                        DataSegment* used, int* usedCount, EncodeFailure* f) {
-    const int level = request->nLevel;
-    const bool fixed = request->nVersion >= 1 && request->nVersion <= 4;
-    if (f != nullptr) f->firstVersion = fixed ? request->nVersion : level == 1 ? 1 : 2;
-    if (fixed && !OffersLevel(request->nVersion, level)) {
-        Explain(f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_LEVEL, request->nVersion, level,
+    const int level = symbol->nLevel;
+    const bool fixed = symbol->nVersion >= 1 && symbol->nVersion <= 4;
+    if (f != nullptr) f->firstVersion = fixed ? symbol->nVersion : level == 1 ? 1 : 2;
+    if (fixed && !OffersLevel(symbol->nVersion, level)) {
+        Explain(f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_LEVEL, symbol->nVersion, level,
                 MICRO_MODE_BYTE, length);
-        return FailWith(request, MICRO_TOO_LONG);
+        return MICRO_TOO_LONG;
     }
-    const int last = fixed ? request->nVersion : 4;
+    const int last = fixed ? symbol->nVersion : 4;
     if (length <= kMicroMostBytes) {
         int values[kMicroMostBytes];
         for (int i = 0; i < length; ++i) values[i] = data[i];
-        for (int v = fixed ? request->nVersion : 1; v <= last; ++v) {
+        for (int v = fixed ? symbol->nVersion : 1; v <= last; ++v) {
             SegmentCosts costs;
             if (!VersionCosts(v, level, &costs)) continue;
             DataSegment segments[kMicroMostBytes];
@@ -185,19 +189,19 @@ int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int l
             const int count = OptimalSegments(values, length, costs, segments, &bits);
             if (count == SEGMENTS_NO_MEMORY) {
                 if (f != nullptr && f->code == QRSYM_OK) f->code = QRSYM_ERR_NO_MEMORY;
-                return FailWith(request, MICRO_OUT_OF_MEMORY);
+                return MICRO_OUT_OF_MEMORY;
             }
             if (count < 0 || bits > microVersionTable[v - 1].nDataBits[level - 1]) continue;
             char stream[kMicroStreamCapacity];
             stream[0] = '\0';
             int code = MicroQRCreateCodewordsSegments(stream, reinterpret_cast<const char*>(data),
                                                       segments, count, v, level);
-            if (code == MICRO_OK) code = MicroQRBuildSymbol(request, stream, v, 9 + 2 * v);
+            if (code == MICRO_OK) code = MicroQRBuildSymbol(symbol, stream, v, 9 + 2 * v);
             if (code != MICRO_OK) {
                 if (f != nullptr && f->code == QRSYM_OK)
                     f->code =
                         code == MICRO_OUT_OF_MEMORY ? QRSYM_ERR_NO_MEMORY : QRSYM_ERR_TOO_LONG;
-                return FailWith(request, code);
+                return FailWith(code);
             }
             if (used != nullptr)
                 for (int k = 0; k < count; ++k) used[k] = segments[k];
@@ -207,7 +211,7 @@ int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int l
     }
     // Nothing fits: explain in bytes against the largest version tried.
     Explain(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA, last, level, MICRO_MODE_BYTE, length);
-    return FailWith(request, MICRO_TOO_LONG);
+    return MICRO_TOO_LONG;
 }
 
 }  // namespace qrsym

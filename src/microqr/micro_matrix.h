@@ -1,7 +1,8 @@
 // Micro QR symbol matrix: placement of the stream, the four data masks and
 // their score, format information, timing and finder patterns.
-// Grids are 17 x 17 characters ('1' dark), addressed row * 17 + column, of
-// which the top-left n x n is used.
+// The encoder builds symbols in packed rows (MicroQrSymbol); grids of
+// 17 x 17 cells are addressed row * 17 + column, of which the top-left n x n
+// is used.
 #ifndef QRSYM_MICROQR_MICRO_MATRIX_H
 #define QRSYM_MICROQR_MICRO_MATRIX_H
 
@@ -10,10 +11,10 @@
 
 #include "microqr/micro_request.h"
 #include "microqr/micro_versions.h"
+#include "qr/matrix/format_info.h"
 
 namespace qrsym {
 
-constexpr int kMicroGridSide = 17;
 constexpr int kMicroGridCells = kMicroGridSide * kMicroGridSide;
 
 // Data modules: rows and columns 1 to n - 1 outside the 9 x 9 corner of the
@@ -58,15 +59,15 @@ constexpr int microFinderPattern[7][7] = {
     {1, 0, 1, 1, 1, 0, 1}, {1, 0, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1}};
 
 // Format information word of a symbol number (0..7) and mask (0..3): the
-// five bits extended by the (15,5) BCH code, generator x^10 + x^8 + x^5 +
-// x^4 + x^2 + x + 1, and XORed with the Micro QR mask pattern 0x4445.
+// five bits extended by the (15,5) BCH code and XORed with the Micro QR mask
+// pattern 0x4445.
 constexpr int MicroFormatWord(int symbolNumber, int mask) {
-    int data = (symbolNumber << 2) | mask;
-    int remainder = data << 10;
-    for (int bit = 14; bit >= 10; --bit)
-        if (remainder & (1 << bit)) remainder ^= 0x537 << (bit - 10);
-    return ((data << 10) | remainder) ^ 0x4445;
+    return Bch15Word((symbolNumber << 2) | mask) ^ 0x4445;
 }
+
+// The four Micro QR data masks are QR Code's masks 1, 4, 6 and 7, by Micro QR
+// mask number.
+constexpr int microQrCodeMask[4] = {1, 4, 6, 7};
 
 constexpr std::array<int, 32> MicroMakeFormatTable() {
     std::array<int, 32> table{};
@@ -77,31 +78,25 @@ constexpr std::array<int, 32> MicroMakeFormatTable() {
 // ISO/IEC 18004 Micro QR format information, by symbolNumber * 4 + mask.
 constexpr std::array<int, 32> microFormatInfo = MicroMakeFormatTable();
 
-// Fills dataGrid with '0' and puts on every data module of the version the
-// stream character its placement entry names. The stream must hold the
-// version's data module count of characters.
-void MicroQRPlaceStream(const char* stream, int version, char* dataGrid);
-
-// symbolGrid: every cell '0', every data module its dataGrid value, inverted
-// where the mask condition of mask (0..3) holds.
-void MicroQRApplyMask(const char* dataGrid, int n, int mask, char* symbolGrid);
-
-// Edge score of a masked grid: SUM1 dark modules of the right column, SUM2
-// of the bottom row (rows / columns 1 to n - 1); 16 * min + max.
-int MicroQRScoreMask(const char* symbolGrid, int n);
-
-// Scores the four masks into scores and returns the best, the lower mask on
-// equal scores.
-int MicroQRChooseMask(const char* dataGrid, int n, int scores[4]);
-
 // Places the finished stream of the version (1..4) on a symbol of side size
-// (9 + 2 * version), applies the best mask, adds the format information for
-// the request's nLevel (1..3), timing and finder patterns, and writes the n
-// rows into the request's szRows (each n characters and a terminator), and
-// n into nRows and nCols. Returns MICRO_OK, or MICRO_TOO_LONG with the
-// request untouched when the version, size and level make no symbol or the
-// stream is shorter than the version's data module count.
+// (9 + 2 * version), applies the best mask (or the requested one, nMaskRequest
+// 1..4), adds the format information for nLevel (1..3), timing and finder
+// patterns, and writes the packed rows, nSize and nMaskUsed. Returns
+// MICRO_OK, or MICRO_TOO_LONG with the symbol untouched when the version,
+// size and level make no symbol or the stream's first data module count of
+// characters are not all '0' or '1'.
+int MicroQRBuildSymbol(MicroQrSymbol* symbol, const char* stream, int version, int size);
+
+// The same into the request: its rows go to szRows (each n characters and a
+// terminator), n to nRows and nCols, the mask to nMaskUsed.
 int MicroQRBuildSymbol(MicroQrRequest* request, const char* stream, int version, int size);
+
+// The symbol's inputs taken from the request.
+MicroQrSymbol MicroSymbolFor(const MicroQrRequest& request);
+
+// Writes a finished symbol's rows into the request's szRows ('1' dark, each
+// nSize characters and a terminator) and sets nRows, nCols and nMaskUsed.
+void MicroQRWriteRows(const MicroQrSymbol& symbol, MicroQrRequest* request);
 
 }  // namespace qrsym
 

@@ -9,7 +9,7 @@
 namespace qrsym {
 
 // Result codes of MicroQREncodeSymbol; with every code but 0 the text beside
-// it is copied into the request's szError.
+// it is copied into a request's szError.
 enum : int {
     MICRO_OK = 0,
     MICRO_TOO_LONG = 5,  // "Input data too long"
@@ -21,22 +21,22 @@ enum : int {
     MICRO_OUT_OF_MEMORY = 9,
 };
 
-// Encodes the zero-terminated data into request (rows, size); returns a code.
-// A new request on the heap (ReleaseBlock), every field but the rows zero:
-// the driver writes each row it makes in full, terminator included, and
-// nothing reads a row it did not make. Null when no memory.
-MicroQrRequest* NewMicroRequest();
+// Encodes the zero-terminated data into the symbol's packed rows; returns a
+// code. Level H fails; a level outside 1..4 reads as L (and is written back
+// as 1); the requested mode counts only for Kanji, and only where Kanji mode
+// carries the data exactly.
+int MicroQREncodeSymbol(MicroQrSymbol* symbol, const char* data);
 
-// Level H fails; a level outside 1..4 reads as L; the requested mode counts
-// only for Kanji, and only where Kanji mode carries the data exactly.
+// The same into a request: rows, size and mask on success, the text of the
+// code in szError on failure, nLevel normalised as above.
 int MicroQREncodeSymbol(MicroQrRequest* request, const char* data);
 
 // The encoder core that every interface runs: encodes `length` bytes (zero
 // bytes included) in one segment of the mode id, which the data must suit,
-// at the request's level (1..3), version (1..4, or automatic: the smallest
+// at the symbol's level (1..3), version (1..4, or automatic: the smallest
 // that holds the data) and mask request. Fills *f (when not null) with why a
 // request fails.
-int MicroQREncodeSegment(MicroQrRequest* request, const unsigned char* data, int length, int mode,
+int MicroQREncodeSegment(MicroQrSymbol* symbol, const unsigned char* data, int length, int mode,
                          EncodeFailure* f);
 
 // The most data bytes any Micro QR symbol holds (M4-L numeric).
@@ -46,7 +46,7 @@ constexpr int kMicroMostBytes = 35;
 // (automatic mode): the smallest version (from the request's, when fixed)
 // whose mix fits. On success the segments written go to used (room for
 // kMicroMostBytes, may be null) and their number to *usedCount.
-int MicroQREncodeMixed(MicroQrRequest* request, const unsigned char* data, int length,
+int MicroQREncodeMixed(MicroQrSymbol* symbol, const unsigned char* data, int length,
                        DataSegment* used, int* usedCount, EncodeFailure* f);
 
 // The mode the content allows: numeric for digits only (no data too),

@@ -51,41 +51,46 @@ void PaintSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
     }
 }
 
-// Byte i of entry v is bit i of v.
-struct BitBytes {
-    uint8_t bytes[256][8];
+// Entry v holds the colour masks of eight modules whose bits are v: element
+// i all ones where bit i of v is set (dark), 0 where it is clear.
+struct BitMasks {
+    uint32_t masks[256][8];
 };
 
-constexpr BitBytes MakeBitBytes() {
-    BitBytes t{};
+constexpr BitMasks MakeBitMasks() {
+    BitMasks t{};
     for (int v = 0; v < 256; ++v)
-        for (int i = 0; i < 8; ++i) t.bytes[v][i] = uint8_t((v >> i) & 1);
+        for (int i = 0; i < 8; ++i) t.masks[v][i] = ((v >> i) & 1) != 0 ? 0xFFFFFFFFu : 0u;
     return t;
 }
 
-constexpr BitBytes kBitBytes = MakeBitBytes();
+constexpr BitMasks kBitMasks = MakeBitMasks();
 
-// The rows for the row-wise drawing below: Row (y) gives the modules of row y
-// in column order as bytes, 1 dark, eight modules per copy from the table of
-// bit patterns; Dark (cell) gives a module's colour.
-class RowBytes {
+// The rows for the row-wise drawing below: Row (y) gives the words of row y;
+// Eight (row, x) the colour masks of its modules x .. x + 7, read from the
+// table of bit patterns rather than built bit by bit (x + 7 may pass the
+// row's last module, but not its last word).
+class RowMasks {
    public:
-    explicit RowBytes(const ModuleRows& rows) : rows_(rows) {}
-    const uint8_t* Row(int y) {
-        const uint64_t* words = rows_.words + size_t(y) * size_t(rows_.stride);
-        for (int x = 0; x < rows_.width; x += 8) {
-            const unsigned byte = unsigned(words[x >> 6] >> (x & 63)) & 0xFF;
-            std::memcpy(row_ + x, kBitBytes.bytes[byte], 8);
-        }
-        return row_;
+    explicit RowMasks(const ModuleRows& rows) : rows_(rows) {}
+    const uint64_t* Row(int y) const { return rows_.words + size_t(y) * size_t(rows_.stride); }
+    static const uint32_t* Eight(const uint64_t* row, int x) {
+        const int at = x & 63;
+        uint64_t bits = row[x >> 6] >> at;
+        if (at > 56) bits |= row[(x >> 6) + 1] << (64 - at);  // the eight span two words
+        return kBitMasks.masks[bits & 0xFF];
     }
-    static uint32_t Dark(uint8_t cell) { return cell; }
 
    private:
     const ModuleRows& rows_;
-    // Room for the last, partly used, eight.
-    uint8_t row_[kModuleRowsMaxWidth + 8];
 };
+
+// Eight pixels of one-pixel modules: the background, or the foreground
+// where a mask is set.
+inline void StoreEight(uint32_t* __restrict out, const uint32_t* __restrict dark, uint32_t bg,
+                       uint32_t flip) {
+    for (int i = 0; i < 8; ++i) out[i] = bg ^ (flip & dark[i]);
+}
 
 #ifndef _WIN32
 // The same picture stored straight into the rows of one of the library's own
@@ -114,15 +119,22 @@ bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
         int copies = 1;  // pixel rows that take this row's pixels
         int module = y >= m && moduleRows > 0 ? (y - m) / s : moduleRows;
         if (module < moduleRows) {
-            const auto* cells = rowSource.Row(module);
+            const uint64_t* cells = rowSource.Row(module);
             std::fill(row, row + m, bg);
             uint32_t* out = row + m;
-            if (s == 1) {
-                for (int x = 0; x < cols; ++x)
-                    out[x] = bg ^ (flip & (0u - RowSource::Dark(cells[x])));
+            if (s == 1 && cols >= 8) {
+                // Whole eights, the last one ending at the last module (it
+                // may overlap the one before, with the same pixels).
+                for (int x = 0; x < cols; x += 8) {
+                    const int at = x + 8 <= cols ? x : cols - 8;
+                    StoreEight(out + at, RowSource::Eight(cells, at), bg, flip);
+                }
+            } else if (s == 1) {
+                const uint32_t* dark = RowSource::Eight(cells, 0);
+                for (int x = 0; x < cols; ++x) out[x] = bg ^ (flip & dark[x]);
             } else {
                 for (int x = 0; x < cols; ++x) {
-                    uint32_t colour = bg ^ (flip & (0u - RowSource::Dark(cells[x])));
+                    uint32_t colour = bg ^ (flip & RowSource::Eight(cells, x & ~7)[x & 7]);
                     std::fill(out + size_t(x) * s, out + size_t(x + 1) * s, colour);
                 }
             }
@@ -198,7 +210,7 @@ HBITMAP DrawModuleRows(const DrawStyle& style, const ModuleRows& rows) {
         return nullptr;
     const DrawStyle st = style;
     const int size = BitmapSide(st.margin, st.moduleSize, rows.width);
-    RowBytes rowSource(rows);
+    RowMasks rowSource(rows);
     return DrawBitmap(size, [&](HDC dc) {
         DrawSymbol(
             dc, size, st.margin, st.moduleSize, st.background, st.foreground, rows.width,

@@ -142,17 +142,17 @@ TEST_F(MicroExports, FailuresGiveNoBitmap) {
     EXPECT_EQ(MicroQREncode2Bitmap(&ws), nullptr);
 }
 
-// Every allocation of an encode (the export makes its request record, the
-// drawing the bitmap) may fail: the export then gives no bitmap and holds none.
+// Every allocation of an encode (the encoder itself makes none, the drawing
+// makes the bitmap) may fail: the export then gives no bitmap and holds none.
 TEST_F(MicroExports, FailedAllocationGivesNoBitmap) {
     SetData("01234567");
     const long before = qrsym::AllocationCount();
     ASSERT_NE(MicroQREncode2Bitmap(&ws), nullptr);
     const long allocations = qrsym::AllocationCount() - before;
 #ifdef _WIN32
-    EXPECT_EQ(allocations, 1) << "the request; the platform's GDI holds the pixels";
+    EXPECT_EQ(allocations, 0) << "the platform's GDI holds the pixels";
 #else
-    ASSERT_GE(allocations, 2) << "the request and the bitmap's pixels";
+    ASSERT_GE(allocations, 1) << "the bitmap's pixels";
 #endif
     for (long failing = 1; failing <= allocations; ++failing) {
         qrsym::SetAllocationFailureCountdown(failing);

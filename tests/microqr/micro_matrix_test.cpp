@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "microqr/micro_codewords.h"
+#include "microqr/micro_matrix_reference.h"
 #include "microqr/micro_qr.h"
 
 namespace qrsym {
@@ -226,6 +227,20 @@ TEST(MicroBuildSymbol, LayoutOfEverySymbolKind) {
                         EXPECT_EQ(module, masked[i * kMicroGridSide + j]) << name;
                     }
                 }
+            }
+            // A requested mask is applied as the grid operation applies it.
+            for (int m = 0; m < 4; ++m) {
+                auto forced = NewRequest(level);
+                forced->nMaskRequest = m + 1;
+                ASSERT_EQ(MicroQRBuildSymbol(forced.get(), stream.c_str(), version, n), MICRO_OK);
+                EXPECT_EQ(forced->nMaskUsed, m) << name;
+                MicroQRApplyMask(grid, n, m, masked);
+                for (int i = 1; i < n; ++i)
+                    for (int j = 1; j < n; ++j) {
+                        if (!MicroIsDataModule(i, j, n)) continue;
+                        EXPECT_EQ(forced->szRows[i][j], masked[i * kMicroGridSide + j])
+                            << name << " mask " << m << " at " << i << "," << j;
+                    }
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include "base/allocation.h"
 #include "microqr/micro_rs_reference.h"
+#include "qr/ecc/reed_solomon.h"
 
 namespace qrsym {
 namespace {
@@ -126,20 +127,23 @@ TEST(MicroRsRemainder, CodewordsVanishAtTheRoots) {
     }
 }
 
-// The compile-time tables the stream builders use are the ones the coder
-// builds at run time, and both codings agree for every error correction
-// count up to 14 and data lengths around the Micro QR sizes.
+// The library's field tables and generators, which the stream builders use,
+// are the ones the coder builds at run time (x^n divided by the generator
+// leaves its coefficients below x^n), and both codings agree for every error
+// correction count up to 14 and data lengths around the Micro QR sizes.
 TEST(MicroRsEncode, MatchesTheRunTimeCoder) {
     ASSERT_TRUE(MicroRsInitField(285));
     for (int e = 0; e < 255; ++e) {
-        EXPECT_EQ(microGf256.nExp[e], g_microRs.pExp[e]) << "exp " << e;
-        EXPECT_EQ(microGf256.nExp[e + 255], g_microRs.pExp[e]) << "exp " << e + 255;
-        EXPECT_EQ(microGf256.nLog[g_microRs.pExp[e]], e) << "log of alpha^" << e;
+        EXPECT_EQ(gfExp[e], g_microRs.pExp[e]) << "exp " << e;
+        EXPECT_EQ(gfLog[g_microRs.pExp[e]], e) << "log of alpha^" << e;
     }
     for (int n = 1; n <= kMicroMaxEcCodewords; ++n) {
         ASSERT_TRUE(MicroRsMakeGenerator(n, 0));
+        const uint8_t one = 1;
+        Bytes ec(static_cast<size_t>(n), 0xFF);
+        MicroRsEncode(n, 1, &one, ec.data());
         for (int j = 0; j < n; ++j)
-            EXPECT_EQ(microGenerators.nCoefficient[n][j], g_microRs.pGenerator[j])
+            EXPECT_EQ(ec[static_cast<size_t>(n - 1 - j)], g_microRs.pGenerator[j])
                 << "n " << n << " x^" << j;
     }
     MicroRsFree();

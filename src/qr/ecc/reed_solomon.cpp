@@ -39,13 +39,15 @@ constexpr FieldTables BuildFieldTables() {
 constexpr FieldTables kField = BuildFieldTables();
 
 // EC codeword counts that have a generator polynomial: QR Code's list (7, 10,
-// 13, 15 and every even count from 16 to 68 but 38) and the counts only rMQR
-// blocks use (8, 9, 12, 14).
-constexpr int kGeneratorCounts[] = {7,  8,  9,  10, 12, 13, 14, 15, 16, 17, 18, 20,
-                                    22, 24, 26, 28, 30, 32, 34, 36, 40, 42, 44, 46,
-                                    48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
-constexpr bool OnlyRmqrCount(int n) {
-    return n == 8 || n == 9 || n == 12 || n == 14;
+// 13, 15 and every even count from 16 to 68 but 38), the counts only rMQR
+// blocks use (8, 9, 12, 14) and the rest of the counts 1 to 14, which Micro
+// QR's coder takes (its symbols use 2, 5, 6, 8, 10 and 14).
+constexpr int kGeneratorCounts[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                    15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 40,
+                                    42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+// The counts of the list that are not QR Code's.
+constexpr bool NotQrCodeCount(int n) {
+    return n <= 6 || n == 8 || n == 9 || n == 11 || n == 12 || n == 14;
 }
 constexpr int kGeneratorCount = sizeof(kGeneratorCounts) / sizeof(kGeneratorCounts[0]);
 constexpr int kMaxGenerator = 68;
@@ -303,7 +305,7 @@ constexpr const int32_t (&gfExp)[256] = kField.exp;
 constexpr const int32_t (&gfLog)[256] = kField.log;
 
 const int32_t* GeneratorTable(int n) {
-    int i = OnlyRmqrCount(n) ? -1 : GeneratorIndex(n);
+    int i = NotQrCodeCount(n) ? -1 : GeneratorIndex(n);
     return i < 0 ? nullptr : kGenerators.element + kGenerators.offset[i];
 }
 

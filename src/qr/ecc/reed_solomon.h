@@ -35,7 +35,8 @@ void RsSelectGenerator(RsEncoder* e, int n);
 void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n);
 
 // The same division for any count with a generator in the library: QR
-// Code's counts and rMQR's 8, 9, 12 and 14, without an encoder record.
+// Code's counts, rMQR's 8, 9, 12 and 14 and every count from 1 to 14 (Micro
+// QR's), without an encoder record.
 // Returns false, writing nothing, for a count without one.
 bool RsEncodeBlock(int* codewords, int k, int n);
 

@@ -4,12 +4,10 @@ namespace qrsym {
 
 namespace {
 
-// 15-bit format word of (level bits << 3) | mask: the (15,5) BCH code with
-// generator x^10 + x^8 + x^5 + x^4 + x^2 + x + 1, masked with 101010000010010
-// so that no combination gives the all-zero word.
+// 15-bit format word of (level bits << 3) | mask: the BCH word masked with
+// 101010000010010 so that no combination gives the all-zero word.
 constexpr int32_t FormatWord(int index) {
-    const int32_t data = index << 10;
-    return (data | Gf2Remainder(data, 0x537, 10)) ^ 0x5412;
+    return Bch15Word(index) ^ 0x5412;
 }
 
 // 18-bit version word: the version number and its (18,6) BCH bits.

@@ -159,11 +159,11 @@ TEST(RsComputeRemainder, CodewordsAreMultiplesOfTheGenerator) {
 
 // Blocks divided side by side give each block's own remainder, for run
 // lengths that fill the groups stepped together and leave some over, for
-// every register width and for rMQR's counts; a count without a generator
-// writes nothing.
+// every register width and for rMQR's and Micro QR's counts; a count
+// without a generator writes nothing.
 TEST(RsEncodeBlocks, EachBlockOfARunGetsItsOwnRemainder) {
     std::mt19937 rng(2953);
-    for (int n : {7, 8, 9, 12, 14, 16, 18, 24, 30, 32, 68}) {
+    for (int n : {1, 2, 5, 6, 7, 8, 9, 11, 12, 14, 16, 18, 24, 30, 32, 68}) {
         for (int blocks : {1, 2, 3, 5}) {
             const int k = 20 + n % 7;
             std::vector<uint8_t> data(static_cast<size_t>(k * blocks));
