@@ -62,16 +62,18 @@ inline int BitStringRoom(const BitString* bits) {
 // boundary; writes (nLength + 7) / 8 bytes.
 void BitStringCopyBytes(const BitString* bits, uint8_t* out);
 
-// A writer that appends fields to a BitString through a 64-bit register and
-// stores the bits four bytes at a time: for runs of fields whose total the
-// caller has checked against BitStringRoom, since it checks nothing itself.
-// Finish() writes the last bits and the new length and ends the writer.
-class BitStringWriter {
+// A writer that appends fields to packed bits (bit position p is bit
+// 7 - p % 8 of bytes[p / 8]) through a 64-bit register and stores them four
+// bytes at a time. It checks no capacity: the caller makes sure that the
+// bytes hold every field it appends. The bits before the start position in
+// its byte are kept; the bits after the last one, to the byte boundary, are
+// zero. Finish() writes the last bits, returns how many bits were appended
+// and ends the writer.
+class BitWriter {
    public:
-    explicit BitStringWriter(BitString* bits) : bits_(bits) {
-        const int start = bits->nFront + bits->nLength;
+    BitWriter(uint8_t* bytes, int start) {
         const int off = start & 7;
-        out_ = bits->bytes + (start >> 3);
+        out_ = bytes + (start >> 3);
         // The bits already in the first byte go round again with the new ones.
         pending_ = off == 0 ? 0 : static_cast<uint64_t>(out_[0] >> (8 - off)) << (64 - off);
         count_ = off;
@@ -108,13 +110,13 @@ class BitStringWriter {
     }
 
     // Writes the bits still in the register (zero bits after them to the
-    // byte boundary) and sets the string's length.
-    void Finish() {
+    // byte boundary); returns the bits appended.
+    int Finish() {
         for (int b = 0; b < count_; b += 8) {
             *out_++ = static_cast<uint8_t>(pending_ >> 56);
             pending_ <<= 8;
         }
-        bits_->nLength += written_ + count_;
+        return written_ + count_;
     }
 
    private:
@@ -132,11 +134,23 @@ class BitStringWriter {
         written_ += 32;
     }
 
-    BitString* bits_;
     uint8_t* out_;      // next byte to store; the register's first bit is its bit 7
     uint64_t pending_;  // bits not yet stored, from bit 63 down
     int count_;         // bits in pending_ (under 32 between appends)
     int written_;       // new bits stored so far (negative: bits of the first byte)
+};
+
+// The writer at the end of a BitString, for runs of fields whose total the
+// caller has checked against BitStringRoom; Finish() sets the new length.
+class BitStringWriter : public BitWriter {
+   public:
+    explicit BitStringWriter(BitString* bits)
+        : BitWriter(bits->bytes, bits->nFront + bits->nLength), bits_(bits) {}
+
+    void Finish() { bits_->nLength += BitWriter::Finish(); }
+
+   private:
+    BitString* bits_;
 };
 
 // Sum of 2^(7-i) over the positions i < count (1..8) holding '1'.

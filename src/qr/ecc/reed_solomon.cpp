@@ -253,7 +253,7 @@ void DividePackedVector(const uint64_t* rows, const Unit* data, int k, int n, ui
 #endif
 
 // Any number of blocks. With SSE2, registers of two to four words go four
-// blocks at a time in vectors. The rest go in words: two at a time for
+// (or a last three) blocks at a time in vectors. The rest go in words: two at a time for
 // registers of three or four words, four for shorter ones, so that the
 // registers of the blocks stepped together stay in the processor's. (Measured:
 // more blocks at once spill and run slower, a single block in vectors is
@@ -266,6 +266,10 @@ void DividePackedRun(const uint64_t* rows, const Unit* data, int k, int blocks, 
     if constexpr (W >= 2) {
         for (; blocks >= 4; blocks -= 4, data += 4 * k, ec += 4 * n)
             DividePackedVector<W, 4>(rows, data, k, n, ec);
+        if (blocks == 3) {
+            DividePackedVector<W, 3>(rows, data, k, n, ec);
+            return;
+        }
     }
 #endif
     constexpr int kSide = W >= 3 ? 2 : 4;
