@@ -291,11 +291,8 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
         }
         mode = SegmentModeOf(o.mode, MICRO_MODE_KANJI);
     }
-    MicroQrSymbol micro{};
+    MicroQrSymbol micro = MicroSymbolInputs(o.level + 1, 0, 0, 0, o.mask + 1);
     MicroQrSymbol* r = &micro;
-    r->nLevel = o.level + 1;
-    r->nModeReq = 0;
-    r->nMaskRequest = o.mask + 1;
     // A lowest version for the automatic search: each version from it up
     // until one holds the data.
     const int last = o.version != 0 && o.fixed_version == 0 ? 4 : o.version;

@@ -23,10 +23,8 @@ extern "C" {
 QRSYM_API HBITMAP QRSYM_CALL MicroQREncode2Bitmap(const WorkSpace* ws) {
     // No record, no encode: the held bitmap stays as it is.
     if (ws == nullptr) return nullptr;
-    qrsym::MicroQrSymbol symbol{};
-    symbol.nLevel = OneBased(ws->nEcLevel);
-    symbol.nModeReq = OneBased(ws->nMode);
-    symbol.nVersion = ws->nVersion;
+    qrsym::MicroQrSymbol symbol =
+        qrsym::MicroSymbolInputs(OneBased(ws->nEcLevel), OneBased(ws->nMode), ws->nVersion, 0, 0);
     const int code = qrsym::MicroQREncodeSymbol(&symbol, ws->szData);
     // Every Micro QR encode ends the life of the bitmap held before, whatever
     // its outcome.

@@ -289,13 +289,8 @@ int MicroQRBuildSymbol(MicroQrSymbol* symbol, const char* stream, int version, i
 }
 
 MicroQrSymbol MicroSymbolFor(const MicroQrRequest& request) {
-    MicroQrSymbol symbol{};
-    symbol.nLevel = request.nLevel;
-    symbol.nModeReq = request.nModeReq;
-    symbol.nVersion = request.nVersion;
-    symbol.bOptimalSegments = request.bOptimalSegments;
-    symbol.nMaskRequest = request.nMaskRequest;
-    return symbol;
+    return MicroSymbolInputs(request.nLevel, request.nModeReq, request.nVersion,
+                             request.bOptimalSegments, request.nMaskRequest);
 }
 
 void MicroQRWriteRows(const MicroQrSymbol& symbol, MicroQrRequest* request) {

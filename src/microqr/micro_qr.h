@@ -43,7 +43,7 @@ int MicroQREncodeSegment(MicroQrSymbol* symbol, const unsigned char* data, int l
 constexpr int kMicroMostBytes = 35;
 
 // The same with the shortest mix of the segment modes each version offers
-// (automatic mode): the smallest version (from the request's, when fixed)
+// (automatic mode): the smallest version (from the symbol's, when fixed)
 // whose mix fits. On success the segments written go to used (room for
 // kMicroMostBytes, may be null) and their number to *usedCount.
 int MicroQREncodeMixed(MicroQrSymbol* symbol, const unsigned char* data, int length,

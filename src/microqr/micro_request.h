@@ -43,6 +43,22 @@ struct MicroQrSymbol {
     uint64_t nRowBits[kMicroGridSide];
 };
 
+// A symbol record with these inputs, no symbol yet. The rows are left as they
+// are, not zeroed: a successful encode writes every one of them, and nothing
+// reads them otherwise.
+inline MicroQrSymbol MicroSymbolInputs(int32_t level, int32_t modeReq, int32_t version,
+                                       int32_t optimalSegments, int32_t maskRequest) {
+    MicroQrSymbol symbol;
+    symbol.nLevel = level;
+    symbol.nModeReq = modeReq;
+    symbol.nVersion = version;
+    symbol.bOptimalSegments = optimalSegments;
+    symbol.nMaskRequest = maskRequest;
+    symbol.nSize = 0;
+    symbol.nMaskUsed = 0;
+    return symbol;
+}
+
 }  // namespace qrsym
 
 #endif

@@ -114,11 +114,15 @@ bool StoreSymbol(HDC dc, int size, int m, int s, COLORREF background, COLORREF f
     const size_t stride = size_t(size);
     const int side = size - m;  // first column / row of the right / bottom band
     const int moduleRows = s > 0 && cols > 0 ? rows : 0;
+    // Module row k starts at pixel row m + k * s, and the pixel rows of a
+    // module row are taken in one step, so the next module row is counted
+    // rather than divided out of y.
+    int nextModule = 0;
     for (int y = 0; y < size;) {
         uint32_t* row = pixels + size_t(y) * stride;
         int copies = 1;  // pixel rows that take this row's pixels
-        int module = y >= m && moduleRows > 0 ? (y - m) / s : moduleRows;
-        if (module < moduleRows) {
+        if (y >= m && nextModule < moduleRows) {
+            const int module = nextModule++;
             const uint64_t* cells = rowSource.Row(module);
             std::fill(row, row + m, bg);
             uint32_t* out = row + m;
