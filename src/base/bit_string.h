@@ -3,6 +3,11 @@
 #define QRSYM_BASE_BIT_STRING_H
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(_MSC_VER)
+#include <stdlib.h>
+#endif
 
 namespace qrsym {
 
@@ -57,16 +62,18 @@ inline int BitStringRoom(const BitString* bits) {
 // boundary; writes (nLength + 7) / 8 bytes.
 void BitStringCopyBytes(const BitString* bits, uint8_t* out);
 
-// A writer that appends fields to a BitString through a 64-bit register and
-// stores the bits four bytes at a time: for runs of fields whose total the
-// caller has checked against BitStringRoom, since it checks nothing itself.
-// Finish() writes the last bits and the new length and ends the writer.
-class BitStringWriter {
+// A writer that appends fields to packed bits (bit position p is bit
+// 7 - p % 8 of bytes[p / 8]) through a 64-bit register and stores them four
+// bytes at a time. It checks no capacity: the caller makes sure that the
+// bytes hold every field it appends. The bits before the start position in
+// its byte are kept; the bits after the last one, to the byte boundary, are
+// zero. Finish() writes the last bits, returns how many bits were appended
+// and ends the writer.
+class BitWriter {
    public:
-    explicit BitStringWriter(BitString* bits) : bits_(bits) {
-        const int start = bits->nFront + bits->nLength;
+    BitWriter(uint8_t* bytes, int start) {
         const int off = start & 7;
-        out_ = bits->bytes + (start >> 3);
+        out_ = bytes + (start >> 3);
         // The bits already in the first byte go round again with the new ones.
         pending_ = off == 0 ? 0 : static_cast<uint64_t>(out_[0] >> (8 - off)) << (64 - off);
         count_ = off;
@@ -103,33 +110,47 @@ class BitStringWriter {
     }
 
     // Writes the bits still in the register (zero bits after them to the
-    // byte boundary) and sets the string's length.
-    void Finish() {
+    // byte boundary); returns the bits appended.
+    int Finish() {
         for (int b = 0; b < count_; b += 8) {
             *out_++ = static_cast<uint8_t>(pending_ >> 56);
             pending_ <<= 8;
         }
-        bits_->nLength += written_ + count_;
+        return written_ + count_;
     }
 
    private:
     // Stores the high 32 bits of the register, most significant byte first.
     void Store32() {
-        const uint32_t high = static_cast<uint32_t>(pending_ >> 32);
-        out_[0] = static_cast<uint8_t>(high >> 24);
-        out_[1] = static_cast<uint8_t>(high >> 16);
-        out_[2] = static_cast<uint8_t>(high >> 8);
-        out_[3] = static_cast<uint8_t>(high);
+        uint32_t high = static_cast<uint32_t>(pending_ >> 32);
+#if defined(_MSC_VER)
+        high = _byteswap_ulong(high);
+#elif !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        high = __builtin_bswap32(high);
+#endif
+        std::memcpy(out_, &high, 4);
         out_ += 4;
         pending_ <<= 32;
         written_ += 32;
     }
 
-    BitString* bits_;
     uint8_t* out_;      // next byte to store; the register's first bit is its bit 7
     uint64_t pending_;  // bits not yet stored, from bit 63 down
     int count_;         // bits in pending_ (under 32 between appends)
     int written_;       // new bits stored so far (negative: bits of the first byte)
+};
+
+// The writer at the end of a BitString, for runs of fields whose total the
+// caller has checked against BitStringRoom; Finish() sets the new length.
+class BitStringWriter : public BitWriter {
+   public:
+    explicit BitStringWriter(BitString* bits)
+        : BitWriter(bits->bytes, bits->nFront + bits->nLength), bits_(bits) {}
+
+    void Finish() { bits_->nLength += BitWriter::Finish(); }
+
+   private:
+    BitString* bits_;
 };
 
 // Sum of 2^(7-i) over the positions i < count (1..8) holding '1'.

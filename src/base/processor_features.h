@@ -12,6 +12,8 @@ namespace qrsym {
 // where the build is not for x86.
 bool ProcessorHasPopcnt();
 bool ProcessorHasSsse3();
+// AVX2 with the operating system saving the 256-bit registers.
+bool ProcessorHasAvx2();
 
 }  // namespace qrsym
 

@@ -74,11 +74,11 @@ int FinishStream(MicroStream* stream, int version, int level) {
     uint8_t codewords[16];
     const int dataCodewords = (dataBits + 7) / 8;
     for (int c = 0; c < dataCodewords; ++c) {
-        int bits = dataBits - 8 * c < 8 ? dataBits - 8 * c : 8;
+        const int bits = dataBits - 8 * c < 8 ? dataBits - 8 * c : 8;
+        const char* p = s.szBits + 8 * c;
         unsigned value = 0;
-        for (int b = 0; b < bits; ++b)
-            value = (value << 1) | (s.szBits[8 * c + b] == '1' ? 1u : 0u);
-        codewords[c] = static_cast<uint8_t>(value << (8 - bits));
+        for (int b = 0; b < bits; ++b) value |= (p[b] == '1' ? 0x80u : 0u) >> b;
+        codewords[c] = static_cast<uint8_t>(value);
     }
 
     const int ecCount = info.nEcCodewords[level - 1];

@@ -14,6 +14,25 @@ void MicroStreamStart(MicroStream* stream, char* buffer) {
     buffer[0] = '\0';
 }
 
+namespace {
+
+// The eight characters of each byte value, first character the most
+// significant bit, so that eight bits of a field are written by one copy.
+struct ByteTexts {
+    char text[256][8];
+};
+
+constexpr ByteTexts MakeByteTexts() {
+    ByteTexts t{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0; i < 8; ++i) t.text[v][i] = ((v >> (7 - i)) & 1) ? '1' : '0';
+    return t;
+}
+
+constexpr ByteTexts kByteTexts = MakeByteTexts();
+
+}  // namespace
+
 void MicroStreamAppend(MicroStream* stream, unsigned value, int bits) {
     if (bits <= 0) return;
     if (bits > 31 || bits > kMicroStreamCapacity - 1 - stream->nLength) {
@@ -21,7 +40,10 @@ void MicroStreamAppend(MicroStream* stream, unsigned value, int bits) {
         return;
     }
     char* out = stream->szBits + stream->nLength;
-    for (int i = bits - 1; i >= 0; --i) *out++ = static_cast<char>('0' + ((value >> i) & 1u));
+    int rest = bits;
+    for (; rest >= 8; rest -= 8, out += 8)
+        std::memcpy(out, kByteTexts.text[(value >> (rest - 8)) & 0xFFu], 8);
+    for (; rest > 0; --rest) *out++ = static_cast<char>('0' + ((value >> (rest - 1)) & 1u));
     *out = '\0';
     stream->nLength += bits;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/bit_string.h"
 #include "qr/encode/segment_rules.h"
 
 namespace qrsym {
@@ -18,17 +19,9 @@ void RmqrStreamAppend(RmqrStream* stream, uint32_t value, int n) {
         stream->bOverflow = true;
         return;
     }
-    // The bytes start zeroed, so each piece is or-ed into the free low bits
-    // of its byte, a byte at a time.
-    while (n > 0) {
-        const int at = stream->nBits;
-        const int free = 8 - (at & 7);
-        const int take = n < free ? n : free;
-        const uint32_t part = (value >> (n - take)) & ((1u << take) - 1u);
-        stream->bytes[at >> 3] |= static_cast<uint8_t>(part << (free - take));
-        stream->nBits += take;
-        n -= take;
-    }
+    BitWriter writer(stream->bytes, stream->nBits);
+    writer(static_cast<int>(value), n);
+    stream->nBits += writer.Finish();
 }
 
 namespace {
@@ -38,17 +31,10 @@ int EciDesignatorBits(int eci) {
     return eci <= 127 ? 8 : eci <= 16383 ? 16 : 24;
 }
 
+// Data bits of a data segment (RMQR_NUMERIC .. RMQR_KANJI) of count characters.
 int DataBits(int mode, int count) {
-    switch (mode) {
-        case RMQR_NUMERIC:
-            return NumericDataBits(count);
-        case RMQR_ALPHANUMERIC:
-            return AlphanumericDataBits(count);
-        case RMQR_BYTE:
-            return 8 * count;
-        default:
-            return 13 * count;
-    }
+    constexpr int kSegmentMode[4] = {MODE_NUMERIC, MODE_ALPHANUMERIC, MODE_BYTE, MODE_KANJI};
+    return SegmentDataBits(kSegmentMode[mode - RMQR_NUMERIC], count);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace qrsym {
 
 namespace {
@@ -203,13 +207,71 @@ void DividePacked(const uint64_t* rows, const Unit* data, int k, int n, uint8_t*
             ec[b * n + j] = static_cast<uint8_t>((reg[b][j / 8] >> (8 * (j % 8))) & 0xFFu);
 }
 
-// Any number of blocks: two at a time for registers of three or four words,
-// four for shorter ones, so that the registers of the blocks stepped together
-// stay in the processor's (measured: more blocks at once spill and run
-// slower; a 256-row product table built per call does not pay either).
+#if defined(__SSE2__) || defined(_M_X64)
+// With SSE2, a register of two to four words as two 128-bit vectors (the
+// high one zero past the register): the shift by one byte and the sum of the
+// two table rows take a few vector operations instead of five word
+// operations per word.
+template <int W>
+__m128i LoadHighWords(const uint64_t* row) {
+    if constexpr (W == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2));
+    if constexpr (W == 3) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 2));
+    return _mm_setzero_si128();
+}
+
+template <int W, int B, typename Unit>
+void DividePackedVector(const uint64_t* rows, const Unit* data, int k, int n, uint8_t* ec) {
+    static_assert(W >= 2 && W <= 4, "two 128-bit vectors hold two to four words");
+    const uint64_t* low = rows;
+    const uint64_t* high = rows + 16 * W;
+    __m128i lo[B];
+    __m128i hi[B];
+    for (int b = 0; b < B; ++b) lo[b] = hi[b] = _mm_setzero_si128();
+    for (int i = 0; i < k; ++i) {
+        for (int b = 0; b < B; ++b) {
+            const unsigned f = (static_cast<unsigned>(data[b * k + i]) ^
+                                static_cast<unsigned>(_mm_cvtsi128_si32(lo[b]))) &
+                               0xFFu;
+            const uint64_t* x = low + (f & 0xFu) * W;
+            const uint64_t* y = high + (f >> 4) * W;
+            const __m128i sumLow =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+            const __m128i sumHigh = _mm_xor_si128(LoadHighWords<W>(x), LoadHighWords<W>(y));
+            lo[b] = _mm_xor_si128(_mm_or_si128(_mm_srli_si128(lo[b], 1), _mm_slli_si128(hi[b], 15)),
+                                  sumLow);
+            hi[b] = _mm_xor_si128(_mm_srli_si128(hi[b], 1), sumHigh);
+        }
+    }
+    for (int b = 0; b < B; ++b) {
+        uint8_t reg[32];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(reg), lo[b]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(reg + 16), hi[b]);
+        std::memcpy(ec + b * n, reg, static_cast<size_t>(n));
+    }
+}
+#endif
+
+// Any number of blocks. With SSE2, registers of two to four words go four
+// (or a last three) blocks at a time in vectors. The rest go in words: two at a time for
+// registers of three or four words, four for shorter ones, so that the
+// registers of the blocks stepped together stay in the processor's. (Measured:
+// more blocks at once spill and run slower, a single block in vectors is
+// slower than in words, and a 256-row product table built per call does not
+// pay.)
 template <int W, typename Unit>
 void DividePackedRun(const uint64_t* rows, const Unit* data, int k, int blocks, int n,
                      uint8_t* ec) {
+#if defined(__SSE2__) || defined(_M_X64)
+    if constexpr (W >= 2) {
+        for (; blocks >= 4; blocks -= 4, data += 4 * k, ec += 4 * n)
+            DividePackedVector<W, 4>(rows, data, k, n, ec);
+        if (blocks == 3) {
+            DividePackedVector<W, 3>(rows, data, k, n, ec);
+            return;
+        }
+    }
+#endif
     constexpr int kSide = W >= 3 ? 2 : 4;
     for (; blocks >= kSide; blocks -= kSide, data += kSide * k, ec += kSide * n)
         DividePacked<W, kSide>(rows, data, k, n, ec);

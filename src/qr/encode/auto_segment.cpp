@@ -145,40 +145,48 @@ int QRCodeRunLength(int start, const int* labels, int kind) {
 
 bool QRCodeEncodeAuto(const int* values, int count, int version, bool fnc1, BitString* bits) {
     if (count <= 0) return true;
-    int* labels = static_cast<int*>(AllocateBlock((static_cast<size_t>(count) + 1) * sizeof(int)));
-    if (labels == nullptr) return false;
-    labels[0] = count;
+    // The labels are kept as runs of equal labels, each one entry: the
+    // length times 8 plus the mode id (at most count entries).
+    int* runs = static_cast<int*>(AllocateBlock(static_cast<size_t>(count) * sizeof(int)));
+    if (runs == nullptr) return false;
+    int runCount = 0;
+    auto label = [&](int kind, int n) {
+        if (runCount > 0 && (runs[runCount - 1] & 7) == kind)
+            runs[runCount - 1] += n << 3;
+        else
+            runs[runCount++] = n << 3 | kind;
+    };
 
     int state = kUndecided;
     for (int i = 0; i < count;) {
         if (state == kUndecided) state = StartState(values, count, i, version, fnc1);
-        labels[++i] = state;
         // A value that only continues the state's own class keeps the state
         // (no rule of NextState holds for it): digits after numeric, letters
         // after alphanumeric, bytes outside the alphanumeric set after byte.
         // Such runs are labelled without asking the rules.
-        const int* v = values;
+        const int from = i++;
         switch (state) {
             case MODE_NUMERIC:
-                while (i < count && IsNumeric(v[i])) labels[++i] = state;
+                while (i < count && IsNumeric(values[i])) ++i;
                 break;
             case MODE_ALPHANUMERIC:
-                while (i < count && IsLetter(v[i])) labels[++i] = state;
+                while (i < count && IsLetter(values[i])) ++i;
                 break;
             case MODE_BYTE:
-                while (i < count && IsByteOnly(v[i])) labels[++i] = state;
+                while (i < count && IsByteOnly(values[i])) ++i;
                 break;
             default:
                 break;
         }
+        label(state, i - from);
         if (i == count) break;
         state = NextState(state, values, count, i, version, fnc1);
     }
 
     bool ok = true;
-    for (int c = 0; c < count;) {
-        const int kind = labels[c + 1];
-        const int n = QRCodeRunLength(c, labels, kind);
+    for (int r = 0, c = 0; r < runCount; ++r) {
+        const int kind = runs[r] & 7;
+        const int n = runs[r] >> 3;
         int next = c;
         switch (kind) {
             case MODE_ALPHANUMERIC:
@@ -203,7 +211,7 @@ bool QRCodeEncodeAuto(const int* values, int count, int version, bool fnc1, BitS
         }
         c = next;
     }
-    ReleaseBlock(labels);
+    ReleaseBlock(runs);
     return ok;
 }
 

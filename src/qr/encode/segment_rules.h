@@ -114,9 +114,20 @@ inline constexpr int SegmentDataBits(int mode, int n) {
 // of the set; Unit is any integer type (a signed char is read as its byte).
 template <typename Unit, typename Append>
 void PackNumeric(const Unit* v, int n, Append&& append) {
+    auto group = [v](int i) {
+        return (v[i] - '0') * 100 + (v[i + 1] - '0') * 10 + (v[i + 2] - '0');
+    };
     int i = 0;
-    for (; i + 3 <= n; i += 3)
-        append((v[i] - '0') * 100 + (v[i + 1] - '0') * 10 + (v[i + 2] - '0'), 10);
+    // Two groups of three digits go out as one 20-bit field: the same bits,
+    // half the appends (each group keeps its low 10 bits, as its own field
+    // would).
+    for (; i + 6 <= n; i += 6) {
+        const unsigned first = static_cast<unsigned>(group(i)) << 10;
+        append(
+            static_cast<int>((first | (static_cast<unsigned>(group(i + 3)) & 0x3FFu)) & 0xFFFFFu),
+            20);
+    }
+    for (; i + 3 <= n; i += 3) append(group(i), 10);
     if (n - i == 2)
         append((v[i] - '0') * 10 + (v[i + 1] - '0'), 7);
     else if (n - i == 1)

@@ -1,5 +1,9 @@
 #include "qr/matrix/masking.h"
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/allocation.h"
 #include "base/processor_features.h"
 #include "qr/matrix/format_info.h"
@@ -372,6 +376,172 @@ QRSYM_ALWAYS_INLINE bool ScoreMasksBySize(const ScoreInput& in, MaskScore scores
 }
 
 bool g_softwareBitCount = false;
+bool g_vectorScoring = true;
+
+// ---- The same scoring on 256-bit vectors ------------------------------------
+//
+// On x86-64 processors with AVX2, a row of up to 256 modules is one vector
+// and each step of ScoreMask above is one or a few instructions for the
+// whole row. Bits are counted a byte at a time with a 16-entry table and
+// summed into 64-bit lanes once per row; the weighted counts of rule 1 are
+// added up in the bytes first (at most 8 + 8 + 3 * (8 + 8) per byte).
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define QRSYM_VECTOR_SCORING 1
+#define QRSYM_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define QRSYM_VECTOR_SCORING 0
+#endif
+
+#if QRSYM_VECTOR_SCORING
+namespace vector_scoring {
+
+using V = __m256i;
+
+QRSYM_TARGET_AVX2 inline V And(V a, V b) {
+    return _mm256_and_si256(a, b);
+}
+// a & ~b
+QRSYM_TARGET_AVX2 inline V AndNot(V a, V b) {
+    return _mm256_andnot_si256(b, a);
+}
+
+// Bit x of the result is bit x + S of a (0 past the end), 1 <= S <= 63.
+template <int S>
+QRSYM_TARGET_AVX2 inline V Next(V a) {
+    // Lane k + 1 moved to lane k, the top lane emptied.
+    const V up =
+        _mm256_blend_epi32(_mm256_permute4x64_epi64(a, 0xF9), _mm256_setzero_si256(), 0xC0);
+    return _mm256_or_si256(_mm256_srli_epi64(a, S), _mm256_slli_epi64(up, 64 - S));
+}
+
+// Bit x of the result is bit x - 1 of a (0 at x = 0).
+QRSYM_TARGET_AVX2 inline V Previous(V a) {
+    // Lane k - 1 moved to lane k, the bottom lane emptied.
+    const V down =
+        _mm256_blend_epi32(_mm256_permute4x64_epi64(a, 0x90), _mm256_setzero_si256(), 0x03);
+    return _mm256_or_si256(_mm256_slli_epi64(a, 1), _mm256_srli_epi64(down, 63));
+}
+
+// Bits where a and b agree, restricted to valid.
+QRSYM_TARGET_AVX2 inline V Same(V a, V b, V valid) {
+    return _mm256_andnot_si256(_mm256_xor_si256(a, b), valid);
+}
+
+// The set bits of each byte.
+QRSYM_TARGET_AVX2 inline V ByteCounts(V a) {
+    const V table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1,
+                                     2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const V low = _mm256_set1_epi8(0x0F);
+    return _mm256_add_epi8(
+        _mm256_shuffle_epi8(table, _mm256_and_si256(a, low)),
+        _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(a, 4), low)));
+}
+
+// The byte counts summed into the four 64-bit lanes of total.
+QRSYM_TARGET_AVX2 inline void AddCounts(V* total, V counts) {
+    *total = _mm256_add_epi64(*total, _mm256_sad_epu8(counts, _mm256_setzero_si256()));
+}
+
+QRSYM_TARGET_AVX2 inline long LaneSum(V a) {
+    alignas(32) int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<V*>(lanes), a);
+    return static_cast<long>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+}
+
+// Bits 0 .. n - 1 set.
+QRSYM_TARGET_AVX2 inline V LowBitsV(int n) {
+    const Bits<4> b = LowBits<4>(n);
+    return _mm256_loadu_si256(reinterpret_cast<const V*>(b.w));
+}
+
+// ScoreMask on vectors; rows and vsame as there.
+QRSYM_TARGET_AVX2 MaskScore ScoreMask(const ScoreInput& in, V* rows, V* vsame, int mask) {
+    const int w = in.w;
+    const int h = in.h;
+    // The condition's words of each row class, the fourth lane repeating
+    // the first (256 mod 12 is 4, as 64 is).
+    const uint64_t(*pattern)[3] = kMaskTables.row[mask];
+    V conditions[kMaskPeriod];
+    for (int ym = 0; ym < kMaskPeriod; ++ym) {
+        const uint64_t* p = pattern[ym];
+        conditions[ym] =
+            _mm256_setr_epi64x(static_cast<long long>(p[0]), static_cast<long long>(p[1]),
+                               static_cast<long long>(p[2]), static_cast<long long>(p[0]));
+    }
+    // The input rows are read through a lane mask, so that a row of fewer
+    // than four words is not read past its end.
+    const V lanes =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(in.stride), _mm256_setr_epi64x(0, 1, 2, 3));
+    for (int y = 0, ym = 0; y < h; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
+        const auto* dark =
+            reinterpret_cast<const long long*>(in.dark + static_cast<long>(y) * in.stride);
+        const auto* data =
+            reinterpret_cast<const long long*>(in.data + static_cast<long>(y) * in.stride);
+        rows[y] = _mm256_xor_si256(_mm256_maskload_epi64(dark, lanes),
+                                   And(_mm256_maskload_epi64(data, lanes), conditions[ym]));
+    }
+    const V inRow = LowBitsV(w);
+    const V pairInRow = LowBitsV(w - 1);
+    for (int y = 0; y + 1 < h; ++y) vsame[y] = Same(rows[y], rows[y + 1], inRow);
+
+    V darkCells = _mm256_setzero_si256(), rule1 = darkCells, finders = darkCells,
+      blocks = darkCells;
+    V hsamePrev = darkCells, vrunPrev = darkCells;
+    for (int y = 0; y < h; ++y) {
+        const V c = rows[y];
+        AddCounts(&darkCells, ByteCounts(c));
+
+        // Along the row.
+        const V c1 = Next<1>(c);
+        const V hsame = Same(c, c1, pairInRow);
+        const V same3 = And(hsame, Next<1>(hsame));
+        const V hrun = And(And(same3, Next<2>(same3)), Next<4>(hsame));
+        const V darkLight = AndNot(c, c1);
+        const V lightDark = AndNot(c1, c);
+        const V tri = And(darkLight, Next<1>(lightDark));
+        V f = And(And(tri, Next<4>(tri)), And(Next<3>(c), Next<6>(darkLight)));
+        f = AndNot(f, Previous(c));
+
+        // Along the columns.
+        const V vrun =
+            And(And(And(vsame[y], vsame[y + 1]), And(vsame[y + 2], vsame[y + 3])), vsame[y + 4]);
+        V fv = And(And(AndNot(c, rows[y + 1]), rows[y + 2]), And(rows[y + 3], rows[y + 4]));
+        fv = And(AndNot(fv, rows[y + 5]), rows[y + 6]);
+        fv = AndNot(AndNot(fv, rows[y + 7]), rows[y - 1]);
+
+        const V windows = _mm256_add_epi8(ByteCounts(hrun), ByteCounts(vrun));
+        const V starts = _mm256_add_epi8(ByteCounts(AndNot(hrun, Previous(hrun))),
+                                         ByteCounts(AndNot(vrun, vrunPrev)));
+        AddCounts(&rule1, _mm256_add_epi8(
+                              windows, _mm256_add_epi8(starts, _mm256_add_epi8(starts, starts))));
+        AddCounts(&finders, _mm256_add_epi8(ByteCounts(f), ByteCounts(fv)));
+        vrunPrev = vrun;
+
+        // 2 x 2 squares with their top row on y - 1.
+        if (y > 0) AddCounts(&blocks, ByteCounts(And(And(hsamePrev, hsame), vsame[y - 1])));
+        hsamePrev = hsame;
+    }
+    return {static_cast<int>(LaneSum(rule1)), static_cast<int>(3 * LaneSum(blocks)),
+            static_cast<int>(40 * LaneSum(finders)),
+            BalanceScore(LaneSum(darkCells), static_cast<long>(w) * h)};
+}
+
+QRSYM_TARGET_AVX2 bool ScoreAllMasks(const ScoreInput& in, MaskScore scores[8]) {
+    // rows[-1 .. h + 7] and vsame[0 .. h + 3], zero where not written; one
+    // vector more, so that they can start on a 32-byte boundary.
+    const int h = in.h;
+    void* block = AllocateZeroed((h + 9) + (h + 4) + 1, sizeof(V));
+    if (block == nullptr) return false;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + 31) & ~uintptr_t{31};
+    V* rows = reinterpret_cast<V*>(at) + 1;
+    V* vsame = rows + h + 8;
+    for (int mask = 0; mask < 8; ++mask) scores[mask] = ScoreMask(in, rows, vsame, mask);
+    ReleaseBlock(block);
+    return true;
+}
+
+}  // namespace vector_scoring
+#endif
 
 #if QRSYM_POPCOUNT_DISPATCH
 QRSYM_TARGET_POPCNT bool ScoreMasksWithInstruction(const ScoreInput& in, MaskScore scores[8]) {
@@ -384,6 +554,13 @@ bool ScoreMasksInSoftware(const ScoreInput& in, MaskScore scores[8]) {
 }
 
 bool ScoreMasks(const ScoreInput& in, MaskScore scores[8]) {
+#if QRSYM_VECTOR_SCORING
+    static const bool hasVectors = ProcessorHasAvx2();
+    // Rows of one word are scored faster on words: a vector would be three
+    // quarters empty.
+    if (g_vectorScoring && !g_softwareBitCount && hasVectors && in.w > 64 && in.w <= 256)
+        return vector_scoring::ScoreAllMasks(in, scores);
+#endif
     if (!g_softwareBitCount) {
 #if QRSYM_POPCOUNT_BUILT_IN
         return ScoreMasksBySize<true>(in, scores);
@@ -426,6 +603,10 @@ bool ScoreMatrixMasks(const ModuleMatrix* m, MaskScore scores[8]) {
 
 void SetSoftwareBitCount(bool on) {
     g_softwareBitCount = on;
+}
+
+void SetVectorScoring(bool on) {
+    g_vectorScoring = on;
 }
 
 namespace {

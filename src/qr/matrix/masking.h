@@ -71,6 +71,11 @@ void CopyMaskedGrid(ModuleMatrix* m, int* grid);
 // processor has a count instruction, so that both ways can be checked.
 void SetSoftwareBitCount(bool on);
 
+// Test hook: false makes mask scoring work on 64-bit words even where the
+// processor has 256-bit vectors (AVX2), so that both ways can be checked.
+// Software bit counting (above) always works on words.
+void SetVectorScoring(bool on);
+
 // ---- Packed rows (the encoder's own path) ----
 
 // The eight masks of placed rows scored (format and version areas reserved,

@@ -17,23 +17,29 @@ constexpr int kRowBits = 64 * kSymbolRowWords;
 
 static_assert(kQrMaxSide * kRowBits <= 65536, "bit indexes fit the order's 16 bits");
 
+// What a layout is worked out on, only while it is made: the cell matrix of
+// the version and its data modules in placement order (bit indexes y *
+// kRowBits + x).
+struct LayoutWork {
+    ModuleMatrix matrix;
+    uint16_t order[kQrMaxDataModules];
+};
+
 inline void SetModule(uint64_t (*rows)[kSymbolRowWords], int x, int y, bool dark) {
     const uint64_t bit = uint64_t{1} << (x & 63);
     uint64_t& word = rows[y][x >> 6];
     word = dark ? word | bit : word & ~bit;
 }
 
-// Cuts the layout's order into the longest runs it holds, each checked
+// Cuts the placement order into the longest runs it holds, each checked
 // against the order module by module; false when they do not fit.
-bool BuildRuns(SymbolLayout* layout) {
+bool BuildRuns(const uint16_t* order, SymbolLayout* layout) {
     const int n = layout->dataModules;
-    auto cellIs = [&](int i, int x, int y) {
-        return i < n && layout->order[i] == y * kRowBits + x;
-    };
+    auto cellIs = [&](int i, int x, int y) { return i < n && order[i] == y * kRowBits + x; };
     int count = 0;
     for (int i = 0; i < n;) {
-        const int x = layout->order[i] % kRowBits;
-        const int y = layout->order[i] / kRowBits;
+        const int x = order[i] % kRowBits;
+        const int y = order[i] / kRowBits;
         PlacementRun run{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 1, kRunSingle};
         int step = -1;  // upward unless the next row down follows
         int rows = 1;
@@ -59,10 +65,11 @@ bool BuildRuns(SymbolLayout* layout) {
 }
 
 // Works the layout out on a cell matrix of the version; false when the
-// matrix cannot be had.
+// memory for the work cannot be had.
 bool BuildLayout(int version, SymbolLayout* layout) {
-    ModuleMatrix* m = static_cast<ModuleMatrix*>(AllocateBlock(sizeof(ModuleMatrix)));
-    if (m == nullptr) return false;
+    LayoutWork* work = static_cast<LayoutWork*>(AllocateBlock(sizeof(LayoutWork)));
+    if (work == nullptr) return false;
+    ModuleMatrix* m = &work->matrix;
     const int side = 17 + 4 * version;
     QRCodeInitMatrix(m, side, side, version);
     layout->version = version;
@@ -80,12 +87,13 @@ bool BuildLayout(int version, SymbolLayout* layout) {
     int n = 0;
     ForEachFreeCell(*m, [&](int x, int y) {
         if (n == kQrMaxDataModules) return false;
-        layout->order[n++] = static_cast<uint16_t>(y * kRowBits + x);
+        work->order[n++] = static_cast<uint16_t>(y * kRowBits + x);
         return true;
     });
     layout->dataModules = n;
-    ReleaseBlock(m);
-    return BuildRuns(layout);
+    const bool built = BuildRuns(work->order, layout);
+    ReleaseBlock(work);
+    return built;
 }
 
 struct LayoutSlot {
@@ -93,7 +101,7 @@ struct LayoutSlot {
     SymbolLayout layout;
 };
 
-// About 68 KB per version, in zero-filled static storage: only the versions
+// About 10 KB per version, in zero-filled static storage: only the versions
 // used are ever touched.
 LayoutSlot g_layouts[40];
 std::mutex g_layoutBuild;
@@ -253,11 +261,10 @@ void RowsToModuleMatrix(const SymbolRows& rows, const SymbolLayout& layout, int 
     QRCodeWriteFormatInfo(m, formatIndex);
     QRCodeWriteVersionInfo(m, rows.version, 0);
     const ModuleRows view = rows.View();
-    for (int i = 0; i < layout.dataModules; ++i) {
-        const int x = layout.order[i] % kRowBits;
-        const int y = layout.order[i] / kRowBits;
-        m->cells[x][y] = view.Dark(x, y) ? DATA_DARK : DATA_LIGHT;
-    }
+    for (int y = 0; y < rows.side; ++y)
+        for (int x = 0; x < rows.side; ++x)
+            if ((layout.data[y][x >> 6] >> (x & 63)) & 1)
+                m->cells[x][y] = view.Dark(x, y) ? DATA_DARK : DATA_LIGHT;
 }
 
 }  // namespace qrsym

@@ -54,11 +54,8 @@ struct SymbolLayout {
     uint64_t function[kQrMaxSide][kSymbolRowWords];
     // The data modules, remainder bits included.
     uint64_t data[kQrMaxSide][kSymbolRowWords];
-    // The data modules in placement order, as bit indexes y * 64 *
-    // kSymbolRowWords + x into the rows.
-    uint16_t order[kQrMaxDataModules];
-    // The same order cut into runs, so that placement handles up to 32 rows
-    // of a column in one step.
+    // The data modules in placement order cut into runs, so that placement
+    // handles up to 32 rows of a column in one step.
     int32_t runCount;
     PlacementRun runs[kMaxPlacementRuns];
 };

@@ -126,9 +126,9 @@ Selection Select(const ModuleMatrix& m) {
     return sel;
 }
 
-// Compares the printed scores and the choice with the reference, counting
-// bits both with the processor's instruction (where there is one) and in
-// software.
+// Compares the printed scores and the choice with the reference, scoring on
+// vectors (where the processor has them), on words counting bits with the
+// processor's instruction (where there is one) and in software.
 void ExpectMatchesReference(const ModuleMatrix& m, const std::string& name) {
     Scores want[8];
     int best = 0;
@@ -136,11 +136,13 @@ void ExpectMatchesReference(const ModuleMatrix& m, const std::string& name) {
         want[mask] = ReferenceScores(m, mask);
         if (want[mask].Total() < want[best].Total()) best = mask;
     }
-    for (bool software : {false, true}) {
-        SetSoftwareBitCount(software);
+    for (const char* way : {"vectors", "words", "software count"}) {
+        SetVectorScoring(std::string(way) == "vectors");
+        SetSoftwareBitCount(std::string(way) == "software count");
         const Selection sel = Select(m);
         SetSoftwareBitCount(false);
-        const std::string label = name + (software ? " (software count)" : "");
+        SetVectorScoring(true);
+        const std::string label = name + " (" + way + ")";
         ASSERT_TRUE(sel.wellFormed) << label << ": output '" << sel.output << "'";
         for (int mask = 0; mask < 8; ++mask) {
             EXPECT_EQ(sel.lines[mask], want[mask]) << label << " mask " << mask;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qr/matrix/masking.h"
@@ -50,20 +51,22 @@ TEST(SymbolLayout, MatchesTheCellMatrixOfEveryVersion) {
         EXPECT_EQ(layout->dataModules,
                   8 * kTotalCodewords[version - 1] + kRemainderBits[version - 1])
             << version;
+        // The runs, module by module, are the placement walk.
+        std::vector<std::pair<int, int>> walk, runs;
         auto m = InitSymbol(version);
-        int k = 0;
-        bool inOrder = true;
         ForEachFreeCell(*m, [&](int x, int y) {
-            inOrder = inOrder && layout->order[k] == y * 64 * kSymbolRowWords + x;
-            ++k;
+            walk.emplace_back(x, y);
             return true;
         });
-        EXPECT_TRUE(inOrder) << version;
-        // The runs cover the order exactly.
-        int covered = 0;
-        for (int r = 0; r < layout->runCount; ++r)
-            covered += layout->runs[r].rows * ((layout->runs[r].kind & kRunPair) ? 2 : 1);
-        EXPECT_EQ(covered, layout->dataModules) << version;
+        for (int r = 0; r < layout->runCount; ++r) {
+            const PlacementRun& run = layout->runs[r];
+            const int step = (run.kind & kRunDownward) ? 1 : -1;
+            for (int t = 0; t < run.rows; ++t) {
+                runs.emplace_back(run.column, run.first + step * t);
+                if (run.kind & kRunPair) runs.emplace_back(run.column - 1, run.first + step * t);
+            }
+        }
+        EXPECT_EQ(runs, walk) << version;
         EXPECT_LT(layout->runCount, kMaxPlacementRuns) << version;
         for (int y = 0; y < layout->side; ++y)
             for (int x = 0; x < layout->side; ++x) {
