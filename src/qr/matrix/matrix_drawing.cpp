@@ -54,11 +54,4 @@ HBITMAP RenderQRCodeBitmap(const DrawStyle& style, ModuleMatrix* matrix) {
     return DrawModuleRows(style, rows);
 }
 
-void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows) {
-    // Packed first, so that the matrix is read column by column and the
-    // bytes are written row by row.
-    PackedMatrix packed;
-    ModuleRowsToBytes(packed.Pack(matrix), rows);
-}
-
 }  // namespace qrsym

@@ -1,8 +1,6 @@
-// Handing a finished QR Code matrix to drawing and to module arrays.
+// Handing a finished QR Code matrix to drawing.
 #ifndef QRSYM_QR_MATRIX_MATRIX_DRAWING_H
 #define QRSYM_QR_MATRIX_MATRIX_DRAWING_H
-
-#include <cstdint>
 
 #include "qr/matrix/module_matrix.h"
 #include "render/render.h"
@@ -17,11 +15,6 @@ namespace qrsym {
 // case, before the bitmap is made, so that the two large blocks are never
 // alive together.
 HBITMAP RenderQRCodeBitmap(const DrawStyle& style, ModuleMatrix* matrix);
-
-// The matrix's modules row by row (nWidth bytes per row, top row first), 1
-// where a cell is dark as the bitmaps draw it. The matrix width and height
-// must be 0..kMatrixStride.
-void MatrixToModuleRows(const ModuleMatrix& matrix, uint8_t* rows);
 
 }  // namespace qrsym
 
