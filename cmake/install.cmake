@@ -13,6 +13,7 @@ install(TARGETS qrsym qrsym_static
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/qrsym/workspace.h
+              ${PROJECT_SOURCE_DIR}/include/qrsym/export.h
               ${PROJECT_SOURCE_DIR}/include/qrsym/gdi.h
               ${PROJECT_SOURCE_DIR}/include/qrsym/qrsym.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qrsym)

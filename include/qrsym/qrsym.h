@@ -18,6 +18,16 @@
  * host was compiled with); the library reads only the fields that fit whole
  * (qrsym_options' diagnostic callback only together with its context).
  *
+ * The header is self-contained: it names none of the fixed interface's
+ * Win32-style types or functions (those stay in qrsym/workspace.h and
+ * qrsym/gdi.h), so a host may define its own BOOL, BYTE, RGB or GetPixel.
+ *
+ * Defaults: every option below states the default qrsym_options_init gives.
+ * The qrsym program starts from different ones in two places: optimal
+ * segmentation (QRSYM_SEGMENTATION_OPTIMAL) and automatic ECI
+ * (QRSYM_ECI_AUTO); the library keeps classic segmentation and no ECI so
+ * that its symbols equal the fixed exports' for the same data.
+ *
  * Compiles as C99 and as C++.
  */
 #ifndef QRSYM_QRSYM_H
@@ -26,7 +36,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "qrsym/workspace.h" /* QRSYM_API, QRSYM_CALL */
+#include "qrsym/export.h" /* QRSYM_API, QRSYM_CALL */
 
 #ifdef __cplusplus
 extern "C" {
@@ -56,7 +66,8 @@ extern "C" {
  * alone do not fit). Pictures take a quiet zone of 2 modules. */
 
 /* Error correction levels (qrsym_options.level). */
-#define QRSYM_LEVEL_L 0 /* default */
+#define QRSYM_LEVEL_DEFAULT (-1) /* L, or M for rMQR, which has no L (default) */
+#define QRSYM_LEVEL_L 0
 #define QRSYM_LEVEL_M 1
 #define QRSYM_LEVEL_Q 2
 #define QRSYM_LEVEL_H 3
@@ -98,7 +109,9 @@ typedef struct qrsym_options {
     uint32_t size;                  /* sizeof(qrsym_options); set by qrsym_options_init */
     int32_t kind;                   /* QRSYM_KIND_*. Default QRSYM_KIND_QR */
     int32_t level;                  /* QRSYM_LEVEL_*. Micro QR: L, M, Q (M1 L only, M2/M3 not Q);
-                                       rMQR: M and H only. Default L */
+                                       rMQR: M and H only (an explicit L or Q is refused).
+                                       Default QRSYM_LEVEL_DEFAULT: L (QR Code, Micro QR),
+                                       M (rMQR) */
     int32_t version;                /* 0 = automatic. QR 1..40; Micro QR 1..4 = M1..M4;
                                        rMQR 1..32 in the order of qrsym_rmqr_size. With
                                        fixed_version 0 a non-zero version is the smallest
@@ -125,7 +138,22 @@ typedef struct qrsym_options {
                                        (27 or more; with rmqr_height, a size must remain) */
     qrsym_diagnostic_fn diagnostic; /* mask-score lines; NULL = none (default) */
     void* diagnostic_context;       /* passed to diagnostic */
+    int32_t gs1;                    /* QRSYM_GS1_*: the data is GS1 element data, checked and
+                                       written as an element string with FNC1 in first
+                                       position (QR Code and rMQR; fnc1 and mode must be left
+                                       at their defaults). Default none */
+    int32_t gs1_check;              /* with gs1: non-zero checks every element (lengths,
+                                       character sets, check digits, dates and times, the
+                                       AI table); 0 checks only the syntax. Default 1 */
+    qrsym_diagnostic_fn warning;    /* one sentence per warning (a GS1 AI outside the
+                                       library's table); NULL = none (default) */
+    void* warning_context;          /* passed to warning */
 } qrsym_options;
+
+/* GS1 input (qrsym_options.gs1). */
+#define QRSYM_GS1_NONE 0        /* default */
+#define QRSYM_GS1_BRACKETS 1    /* "[01]09501101020917[17]260508" */
+#define QRSYM_GS1_PARENTHESES 2 /* "(01)09501101020917(17)260508", as printed under a symbol */
 
 /* Fills *options with the defaults above (size included). */
 QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
@@ -140,6 +168,10 @@ QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
 #define QRSYM_ERR_UNSUPPORTED 5 /* a setting the symbol kind or version cannot carry */
 #define QRSYM_ERR_NO_MEMORY 6   /* no memory */
 #define QRSYM_ERR_IO 7          /* a file could not be written */
+#define QRSYM_ERR_NOT_BUILT 8   /* unsupported in this build (a format built without its
+                                   library): see qrsym_format_get */
+#define QRSYM_ERR_GS1 9         /* the GS1 data is malformed or fails a check (details:
+                                   message) */
 
 /* Option fields (qrsym_error_details.field). */
 #define QRSYM_FIELD_NONE 0
@@ -156,6 +188,8 @@ QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
 #define QRSYM_FIELD_RMQR_SIZE 11
 #define QRSYM_FIELD_DATA 12 /* the data itself (length, escapes) */
 #define QRSYM_FIELD_TILDE 13
+#define QRSYM_FIELD_GS1 14
+#define QRSYM_FIELD_STYLE 15 /* a drawing style's field out of range */
 
 /* What went wrong, filled by the *_detailed functions on failure. */
 typedef struct qrsym_error_details {
@@ -199,6 +233,13 @@ typedef struct qrsym_error_details {
 
 /* A short English text for a QRSYM_ERR_* code (never NULL). */
 QRSYM_API const char* QRSYM_CALL qrsym_error_message(int code);
+
+/* Fills *details with size = sizeof *details and nothing to report (code
+ * QRSYM_OK, empty message). NULL is ignored. */
+QRSYM_API void QRSYM_CALL qrsym_error_details_init(qrsym_error_details* details);
+
+/* The library's version, "MAJOR.MINOR.PATCH" (never NULL). */
+QRSYM_API const char* QRSYM_CALL qrsym_version(void);
 
 /* ---- Encoding ---------------------------------------------------------- */
 
@@ -319,6 +360,184 @@ QRSYM_API int QRSYM_CALL qrsym_bmp_to_memory(const qrsym_symbol* symbol,
                                              const qrsym_bmp_style* style, void* buffer,
                                              size_t capacity, size_t* size);
 
+/* ---- Drawing: every picture and text form ------------------------------ */
+
+/* Formats (qrsym_draw, qrsym_draw_file, qrsym_format_get). */
+#define QRSYM_FORMAT_BMP 0       /* 24-bit bottom-up BMP, the fixed file exports' bytes */
+#define QRSYM_FORMAT_PNG 1       /* 1-bit grey or palette when opaque, else 8-bit RGBA */
+#define QRSYM_FORMAT_SVG 2       /* one <path> of the dark modules, crisp edges */
+#define QRSYM_FORMAT_EPS 3       /* encapsulated PostScript, one path of the dark modules */
+#define QRSYM_FORMAT_UTF8 4      /* UTF-8 half blocks, two module rows a line */
+#define QRSYM_FORMAT_ASCII 5     /* "##" per dark module, "  " per light one */
+#define QRSYM_FORMAT_ANSI 6      /* two spaces a module in terminal background colours */
+#define QRSYM_FORMAT_ANSI_UTF8 7 /* UTF-8 half blocks drawn black on white with colour
+                                    codes, so that they read on dark terminals too */
+#define QRSYM_FORMAT_COUNT 8
+
+/* What a format is (qrsym_format_get). */
+typedef struct qrsym_format_info {
+    uint32_t size;          /* sizeof(qrsym_format_info), set by the caller */
+    const char* name;       /* "bmp", "png", "svg", "eps", "utf8", "ascii", "ansi",
+                               "ansiutf8" */
+    const char* extension;  /* ".bmp", ".png", ".svg", ".eps"; ".txt" for text */
+    const char* media_type; /* "image/png", "text/plain; charset=utf-8", ... */
+    int32_t text;           /* 1: text for a terminal; the symbols of a sequence go
+                               one after another into one output. 0: a picture; a
+                               sequence takes one file a symbol */
+    int32_t vector;         /* 1: SVG and EPS (sizes need not be whole pixels) */
+    int32_t built;          /* 1: this build draws it; 0: its library was left out
+                               (the draw calls return QRSYM_ERR_NOT_BUILT) */
+} qrsym_format_info;
+
+/* Fills *info for format 0..QRSYM_FORMAT_COUNT-1: QRSYM_OK, or
+ * QRSYM_ERR_ARGUMENT (info NULL or too small, format out of range). The
+ * strings are static. */
+QRSYM_API int QRSYM_CALL qrsym_format_get(int format, qrsym_format_info* info);
+
+/* Units of qrsym_style.module_length. */
+#define QRSYM_UNIT_PX 0 /* SVG user units (CSS pixels); EPS points */
+#define QRSYM_UNIT_MM 1
+#define QRSYM_UNIT_IN 2
+#define QRSYM_UNIT_PT 3
+
+#define QRSYM_QUIET_ZONE_DEFAULT (-1) /* 4 modules for QR Code, 2 for Micro QR and rMQR */
+
+/* How a symbol is drawn. The picture is the symbol with quiet_zone light
+ * modules on every side. Raster formats (BMP, PNG, pixel rows) draw
+ * module_size pixels a module; vector formats (SVG, EPS) draw in the same
+ * coordinates and give the picture a physical extent where one is asked
+ * for; text forms draw one character cell (UTF-8: half a cell) a module. */
+typedef struct qrsym_style {
+    uint32_t size;          /* sizeof(qrsym_style); set by qrsym_style_init */
+    int32_t quiet_zone;     /* light modules around the symbol, 0..255, or
+                               QRSYM_QUIET_ZONE_DEFAULT (default) */
+    int32_t module_size;    /* pixels a module, 1..255. Default 3 */
+    uint32_t foreground;    /* dark modules, 0xRRGGBBAA. Default 0x000000FF */
+    uint32_t background;    /* light modules and quiet zone, 0xRRGGBBAA (alpha 0:
+                               transparent, where the format has alpha: PNG, SVG,
+                               RGBA rows; EPS leaves a transparent background out;
+                               BMP and text ignore alpha). Default 0xFFFFFFFF */
+    int32_t invert;         /* non-zero: the two colours change places (text: the
+                               light modules are drawn). Default 0 */
+    int32_t dpi;            /* 0, or 1..1000000 dots per inch, recorded where the
+                               format has a field for it (PNG pHYs, BMP pixels per
+                               metre); SVG and EPS without module_length or size_mm
+                               then measure module_size / dpi inches a module.
+                               Default 0 */
+    double module_length;   /* SVG, EPS: one module's side in `unit` (> 0), not
+                               rounded to pixels; 0 = none. Default 0 */
+    int32_t unit;           /* QRSYM_UNIT_* of module_length. Default px */
+    double size_mm;         /* the picture's longer side, quiet zone included, in
+                               millimetres; 0 = none. SVG, EPS: exactly that. Raster
+                               formats: module_size becomes the whole number of
+                               pixels nearest to it at dpi (72 when dpi is 0, and
+                               that dpi is recorded); QRSYM_ERR_OPTION when it is
+                               outside 1..255. Overrides module_size and
+                               module_length. Default 0 */
+    int32_t svg_fragment;   /* SVG: non-zero leaves out the XML declaration, for an
+                               <svg> element inlined in HTML. Default 0 */
+} qrsym_style;
+
+QRSYM_API void QRSYM_CALL qrsym_style_init(qrsym_style* style);
+
+/* Where a style puts a symbol (qrsym_layout). */
+typedef struct qrsym_layout_info {
+    uint32_t size;        /* sizeof(qrsym_layout_info), set by the caller */
+    int32_t quiet_zone;   /* modules, the default resolved */
+    int32_t module_size;  /* pixels a module (raster formats; size_mm resolved) */
+    int32_t width;        /* pixels: (symbol width + 2 * quiet_zone) * module_size */
+    int32_t height;       /* pixels: (symbol height + 2 * quiet_zone) * module_size */
+    int32_t dpi;          /* the resolution recorded, 0 = none */
+    double width_mm;      /* the physical extent of a vector picture; 0 when the style */
+    double height_mm;     /*   asks for none */
+} qrsym_layout_info;
+
+/* Works out the picture's layout for the format without drawing it.
+ * QRSYM_OK; QRSYM_ERR_ARGUMENT (a NULL pointer, a record too small, format
+ * out of range); QRSYM_ERR_OPTION with details field QRSYM_FIELD_STYLE and a
+ * sentence naming the field (a style field out of range, a size_mm no
+ * module size of 1..255 pixels reaches, a picture side above 2^31 - 1
+ * pixels). details may be NULL. */
+QRSYM_API int QRSYM_CALL qrsym_layout(const qrsym_symbol* symbol, const qrsym_style* style,
+                                      int format, qrsym_layout_info* layout,
+                                      qrsym_error_details* details);
+
+/* Draws the symbol in the format into memory: *size receives the length in
+ * bytes; when buffer is not NULL and capacity >= that length the bytes are
+ * written there (buffer NULL: only the length, computed without drawing
+ * where the format allows). Returns QRSYM_OK; QRSYM_ERR_ARGUMENT (a NULL
+ * symbol, style or size, a buffer too small: *size is still set);
+ * QRSYM_ERR_OPTION (as qrsym_layout); QRSYM_ERR_NOT_BUILT (the format's
+ * library is not in this build); QRSYM_ERR_NO_MEMORY. Text forms end every
+ * line with "\n" and hold no terminating zero. details may be NULL. */
+QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_style* style,
+                                    int format, void* buffer, size_t capacity, size_t* size,
+                                    qrsym_error_details* details);
+
+/* Draws the symbol in the format into the file at path (UTF-8 on every
+ * platform), written by qrsym_write_file's rules. The codes of qrsym_draw,
+ * and QRSYM_ERR_IO when the file could not be written (nothing is left
+ * behind but the earlier file). */
+QRSYM_API int QRSYM_CALL qrsym_draw_file(const qrsym_symbol* symbol, const qrsym_style* style,
+                                         int format, const char* path,
+                                         qrsym_error_details* details);
+
+/* Writes size bytes to the file at path (UTF-8 on every platform) with the
+ * promises every file of the library keeps:
+ *  - a file the caller may not write (read-only, another user's) is refused
+ *    and left as it is;
+ *  - a new name, or a regular file that a rename keeps what it is, gets the
+ *    bytes under a short random name beside it, renamed over it when
+ *    complete: a failure leaves the earlier file as it was and no partial
+ *    file; the replacement keeps the earlier file's owner and group where
+ *    the process may give them and its permission bits, never set-user-ID,
+ *    set-group-ID or sticky;
+ *  - a file with other hard links, a mount point, a file whose owner a new
+ *    file cannot be given, a file in a folder that takes no new file, is
+ *    written in place, so that every link sees the new bytes;
+ *  - devices and pipes (/dev/stdout, a FIFO) are written as they are;
+ *  - a symbolic link, dangling or not, is written through: the file it
+ *    names is written (created for a dangling link) and the link stays.
+ * Returns QRSYM_OK, QRSYM_ERR_ARGUMENT (path NULL, bytes NULL with a size) or
+ * QRSYM_ERR_IO; after QRSYM_ERR_IO errno holds the system's reason on POSIX
+ * hosts. */
+QRSYM_API int QRSYM_CALL qrsym_write_file(const char* path, const void* bytes, size_t size);
+
+/* ---- Drawing with the host's own graphics ------------------------------ */
+
+/* A rectangle of dark modules, in modules, from the symbol's top-left module
+ * (the quiet zone not counted). */
+typedef struct qrsym_rect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+} qrsym_rect;
+
+/* The dark modules as rectangles that cover each exactly once: the runs of
+ * every row, with equal runs of consecutive rows merged into one rectangle.
+ * *count receives the number of rectangles; when rects is not NULL and
+ * capacity >= that number they are written there, top to bottom, left to
+ * right by their top-left corner. QRSYM_OK; QRSYM_ERR_ARGUMENT (symbol or
+ * count NULL, capacity too small: *count is still set). */
+QRSYM_API int QRSYM_CALL qrsym_symbol_rectangles(const qrsym_symbol* symbol, qrsym_rect* rects,
+                                                 size_t capacity, size_t* count);
+
+/* Pixel forms (qrsym_draw_pixels). */
+#define QRSYM_PIXELS_BITS 0 /* 1 bit a pixel, most significant bit leftmost, each row
+                               padded to whole bytes ((width + 7) / 8 bytes); 1 = a
+                               pixel in the foreground colour */
+#define QRSYM_PIXELS_RGBA 1 /* 4 bytes a pixel, R G B A, width * 4 bytes a row */
+
+/* The raster picture's pixel rows, top row first, with the layout of
+ * qrsym_layout (the width and height in pixels): the picture every raster
+ * format draws, for a host that encodes or shows it itself. *size receives
+ * the byte count; buffer and capacity as in qrsym_draw. The codes of
+ * qrsym_draw (QRSYM_ERR_ARGUMENT also for an unknown pixel form). */
+QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrsym_style* style,
+                                           int pixels, void* buffer, size_t capacity,
+                                           size_t* size, qrsym_error_details* details);
+
 /* ---- Function types, for hosts that load the library at run time ------- */
 
 typedef void(QRSYM_CALL* qrsym_options_init_fn)(qrsym_options*);
@@ -342,6 +561,21 @@ typedef int(QRSYM_CALL* qrsym_write_bmp_fn)(const qrsym_symbol*, const qrsym_bmp
                                             const char*);
 typedef int(QRSYM_CALL* qrsym_bmp_to_memory_fn)(const qrsym_symbol*, const qrsym_bmp_style*, void*,
                                                 size_t, size_t*);
+typedef void(QRSYM_CALL* qrsym_error_details_init_fn)(qrsym_error_details*);
+typedef const char*(QRSYM_CALL* qrsym_version_fn)(void);
+typedef int(QRSYM_CALL* qrsym_format_get_fn)(int, qrsym_format_info*);
+typedef void(QRSYM_CALL* qrsym_style_init_fn)(qrsym_style*);
+typedef int(QRSYM_CALL* qrsym_layout_fn)(const qrsym_symbol*, const qrsym_style*, int,
+                                         qrsym_layout_info*, qrsym_error_details*);
+typedef int(QRSYM_CALL* qrsym_draw_fn)(const qrsym_symbol*, const qrsym_style*, int, void*, size_t,
+                                       size_t*, qrsym_error_details*);
+typedef int(QRSYM_CALL* qrsym_draw_file_fn)(const qrsym_symbol*, const qrsym_style*, int,
+                                            const char*, qrsym_error_details*);
+typedef int(QRSYM_CALL* qrsym_write_file_fn)(const char*, const void*, size_t);
+typedef int(QRSYM_CALL* qrsym_symbol_rectangles_fn)(const qrsym_symbol*, qrsym_rect*, size_t,
+                                                    size_t*);
+typedef int(QRSYM_CALL* qrsym_draw_pixels_fn)(const qrsym_symbol*, const qrsym_style*, int, void*,
+                                              size_t, size_t*, qrsym_error_details*);
 
 #ifdef __cplusplus
 }

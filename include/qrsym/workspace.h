@@ -59,25 +59,11 @@
 
 #include <stdint.h>
 
+#include "qrsym/export.h" /* QRSYM_API, QRSYM_CALL */
 #include "qrsym/gdi.h"
 
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#if defined(_WIN32)
-#if defined(QRSYM_BUILDING_LIBRARY) || defined(QRSYM_STATIC)
-#define QRSYM_API
-#else
-#define QRSYM_API __declspec(dllimport)
-#endif
-#define QRSYM_CALL WINAPI
-#elif defined(__GNUC__)
-#define QRSYM_API __attribute__((visibility("default")))
-#define QRSYM_CALL
-#else
-#define QRSYM_API
-#define QRSYM_CALL
 #endif
 
 /* Largest number of data bytes szData carries. */

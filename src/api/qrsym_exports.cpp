@@ -35,6 +35,9 @@ constexpr size_t kOptionEnds[] = {
     offsetof(qrsym_options, rmqr_height) + sizeof(int32_t),
     offsetof(qrsym_options, rmqr_max_width) + sizeof(int32_t),
     offsetof(qrsym_options, diagnostic_context) + sizeof(void*),
+    offsetof(qrsym_options, gs1) + sizeof(int32_t),
+    offsetof(qrsym_options, gs1_check) + sizeof(int32_t),
+    offsetof(qrsym_options, warning_context) + sizeof(void*),
 };
 
 // The smallest record accepted: the size and the kind.
@@ -49,6 +52,9 @@ bool ReadOptions(const qrsym_options* given, qrsym_options* o) {
         if (end <= given->size) usable = end;
     std::memcpy(o, given, usable);
     o->size = sizeof *o;
+    // The default level is one every kind has: rMQR has no level L.
+    if (o->level == QRSYM_LEVEL_DEFAULT)
+        o->level = o->kind == QRSYM_KIND_RMQR ? QRSYM_LEVEL_M : QRSYM_LEVEL_L;
     return true;
 }
 
@@ -245,12 +251,13 @@ QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options) {
     std::memset(options, 0, sizeof *options);
     options->size = sizeof *options;
     options->kind = QRSYM_KIND_QR;
-    options->level = QRSYM_LEVEL_L;
+    options->level = QRSYM_LEVEL_DEFAULT;
     options->mode = QRSYM_MODE_AUTO;
     options->segmentation = QRSYM_SEGMENTATION_CLASSIC;
     options->eci = QRSYM_ECI_NONE;
     options->fnc1 = QRSYM_FNC1_NONE;
     options->sa_parity = QRSYM_SA_PARITY_OWN;
+    options->gs1_check = 1;
     options->mask = QRSYM_MASK_AUTO;
     options->diagnostic = nullptr;
     options->diagnostic_context = nullptr;
@@ -274,9 +281,23 @@ QRSYM_API const char* QRSYM_CALL qrsym_error_message(int code) {
             return "not enough memory";
         case QRSYM_ERR_IO:
             return "the file could not be written";
+        case QRSYM_ERR_NOT_BUILT:
+            return "unsupported in this build";
+        case QRSYM_ERR_GS1:
+            return "the GS1 data is malformed or fails a check";
         default:
             return "unknown error";
     }
+}
+
+QRSYM_API void QRSYM_CALL qrsym_error_details_init(qrsym_error_details* details) {
+    if (details == nullptr) return;
+    std::memset(details, 0, sizeof *details);
+    details->size = sizeof *details;
+}
+
+QRSYM_API const char* QRSYM_CALL qrsym_version(void) {
+    return QRSYM_VERSION_TEXT;
 }
 
 QRSYM_API int QRSYM_CALL qrsym_encode_detailed(const qrsym_options* options, const void* data,

@@ -2,6 +2,7 @@
 // symbol says about itself, the options' ranges, and the failure details.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -38,7 +39,7 @@ TEST(QrsymApi, DefaultsAreStatedInTheHeader) {
     qrsym_options_init(&o);
     EXPECT_EQ(o.size, sizeof o);
     EXPECT_EQ(o.kind, QRSYM_KIND_QR);
-    EXPECT_EQ(o.level, QRSYM_LEVEL_L);
+    EXPECT_EQ(o.level, QRSYM_LEVEL_DEFAULT);
     EXPECT_EQ(o.version, 0);
     EXPECT_EQ(o.fixed_version, 0);
     EXPECT_EQ(o.mode, QRSYM_MODE_AUTO);
@@ -50,6 +51,9 @@ TEST(QrsymApi, DefaultsAreStatedInTheHeader) {
     EXPECT_EQ(o.tilde, 0);
     EXPECT_EQ(o.mask, QRSYM_MASK_AUTO);
     EXPECT_EQ(o.diagnostic, nullptr);
+    EXPECT_EQ(o.gs1, QRSYM_GS1_NONE);
+    EXPECT_EQ(o.gs1_check, 1);
+    EXPECT_EQ(o.warning, nullptr);
 }
 
 // Symbols of both kinds decode to their data and report what they are.
@@ -361,8 +365,9 @@ TEST(QrsymApi, OptionsOutOfRangeNameTheirField) {
     } cases[] = {
         {"kind", QRSYM_KIND_QR, [](qrsym_options* o) { o->kind = 7; }, QRSYM_ERR_OPTION,
          QRSYM_FIELD_KIND},
-        {"rMQR at the default level L", QRSYM_KIND_RMQR, [](qrsym_options*) {},
-         QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_LEVEL},
+        {"rMQR at an explicit level L", QRSYM_KIND_RMQR,
+         [](qrsym_options* o) { o->level = QRSYM_LEVEL_L; }, QRSYM_ERR_UNSUPPORTED,
+         QRSYM_FIELD_LEVEL},
         {"level", QRSYM_KIND_QR, [](qrsym_options* o) { o->level = 4; }, QRSYM_ERR_OPTION,
          QRSYM_FIELD_LEVEL},
         {"version 41", QRSYM_KIND_QR, [](qrsym_options* o) { o->version = 41; }, QRSYM_ERR_OPTION,
@@ -700,6 +705,42 @@ TEST(QrsymApi, ShorterDetailsRecordsGetWhatFits) {
     EXPECT_EQ(d->offset, 0);
     EXPECT_EQ(record[cut - 1], 0);
     for (size_t i = cut; i < record.size(); ++i) ASSERT_EQ(record[i], 0xEE) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// The default level is one every kind has; the symbol reports what it got.
+TEST(QrsymApi, DefaultLevelIsOneEveryKindHas) {
+    const struct {
+        int kind;
+        int level;
+    } cases[] = {{QRSYM_KIND_QR, QRSYM_LEVEL_L},
+                 {QRSYM_KIND_MICRO, QRSYM_LEVEL_L},
+                 {QRSYM_KIND_RMQR, QRSYM_LEVEL_M}};
+    for (const auto& c : cases) {
+        qrsym_options o;
+        qrsym_options_init(&o);
+        o.kind = c.kind;
+        qrsym_symbol* s = nullptr;
+        ASSERT_EQ(qrsym_encode(&o, "12345", 5, &s), QRSYM_OK) << c.kind;
+        EXPECT_EQ(qrsym_symbol_level(s), c.level) << c.kind;
+        qrsym_symbol_free(s);
+    }
+}
+
+TEST(QrsymApi, VersionAndDetailsInit) {
+    const std::string version = qrsym_version();
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+    qrsym_error_details d;
+    std::memset(&d, 0x5A, sizeof d);
+    qrsym_error_details_init(&d);
+    EXPECT_EQ(d.size, sizeof d);
+    EXPECT_EQ(d.code, QRSYM_OK);
+    EXPECT_EQ(d.message[0], '\0');
+    qrsym_error_details_init(nullptr);
 }
 
 }  // namespace

@@ -250,15 +250,18 @@ TEST(SharedLibrary, ExportsOnlyTheInterfaceNames) {
                                              "BitBlt",
                                              "DeleteDC",
                                              "DeleteObject"};
-    // The qrsym API (qrsym/qrsym.h), every function exported.
-    const std::set<std::string> api = {
-        "qrsym_options_init",    "qrsym_error_message",   "qrsym_encode",
-        "qrsym_encode_detailed", "qrsym_encode_sequence", "qrsym_symbol_free",
-        "qrsym_symbol_width",    "qrsym_symbol_height",   "qrsym_symbol_modules",
-        "qrsym_symbol_module",   "qrsym_symbol_kind",     "qrsym_symbol_version",
-        "qrsym_symbol_level",    "qrsym_symbol_mask",     "qrsym_symbol_segment_count",
-        "qrsym_symbol_segment",  "qrsym_rmqr_size",       "qrsym_rmqr_version",
-        "qrsym_bmp_style_init",  "qrsym_write_bmp",       "qrsym_bmp_to_memory"};
+    // The qrsym API (qrsym/qrsym.h): every qrsym_ name of the DLL's export
+    // list, whose ordinals fix the interface on Windows.
+    std::set<std::string> api;
+    std::FILE* def = std::fopen(QRSYM_EXPORTS_FILE, "r");
+    ASSERT_NE(def, nullptr) << QRSYM_EXPORTS_FILE;
+    char word[256];
+    while (std::fscanf(def, "%255s", word) == 1) {
+        std::string w(word);
+        if (w.rfind("qrsym_", 0) == 0) api.insert(w.substr(0, w.find('@')));
+    }
+    std::fclose(def);
+    EXPECT_EQ(api.count("qrsym_encode"), 1u) << "the export list was not read";
     for (const std::string& name : api)
         EXPECT_EQ(names.count(name), 1u) << name << " is not exported";
     // Names every shared object carries.

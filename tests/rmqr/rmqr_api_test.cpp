@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qrsym/qrsym.h"
+#include "qrsym/workspace.h"
 #include "rmqr/rmqr_encode.h"
 #include "support/api_symbols.h"
 #include "support/rmqr_reader.h"

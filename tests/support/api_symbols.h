@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qrsym/qrsym.h"
+#include "qrsym/workspace.h"
 #include "support/symbol_images.h"
 
 namespace qrsym_test {

@@ -505,7 +505,7 @@ TEST(QrsymOutput, HelpListsEveryOptionWithAnExample) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     RunResult v = RunQrsym({"--version"}, dir.path());
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "qrsym 1.0.0\n");
+    EXPECT_EQ(v.out, "qrsym 1.1.0\n");
     EXPECT_EQ(RunQrsym({"-h"}, dir.path()).out, r.out);
 }
 
