@@ -8,10 +8,12 @@
 #include "base/allocation.h"
 #include "base/module_rows.h"
 #include "base/utf8.h"
+#include "core/kanji_utf8.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
 #include "qr/driver.h"
+#include "qr/ecc/version_tables.h"
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
@@ -122,6 +124,8 @@ qrsym_symbol* QrSymbol(const QrWork& work, const SymbolRows& rows, EncodeFailure
     s->version = version;
     s->level = work.request.nEcLevel;
     s->mask = work.maskUsed;
+    s->dataBits = work.streamLength;
+    s->capacityBits = CapacityRow(version, work.request.nEcLevel)[CAPACITY_DATA_BITS];
     ModuleRowsToBytes(rows.View(), s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
@@ -156,7 +160,8 @@ void FillQrRequest(const qrsym_options& o, const unsigned char* data, size_t len
 
 // A work record with the options' settings, expanding into its own buffer.
 QrWork* NewApiQrWork(const qrsym_options& o, bool autoEci, bool wantDetails, EncodeFailure* f) {
-    QrWork* work = NewQrWork(QrSettings{SinkFor(o), nullptr, o.mask, autoEci, wantDetails});
+    QrWork* work =
+        NewQrWork(QrSettings{SinkFor(o), nullptr, o.mask, autoEci, wantDetails, nullptr});
     if (work == nullptr) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
@@ -178,6 +183,52 @@ qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
     return symbol;
 }
 
+// Whether the options let UTF-8 text go to Kanji mode: automatic mode over
+// the data as given, one symbol, no ECI but the automatic one.
+bool KanjiFromUtf8Applies(const qrsym_options& o) {
+    return o.utf8_kanji == QRSYM_UTF8_KANJI_AUTO && o.mode == QRSYM_MODE_AUTO && o.tilde == 0 &&
+           o.sa_index == 0 && (o.eci == QRSYM_ECI_AUTO || o.eci == QRSYM_ECI_NONE);
+}
+
+// The data with its Kanji-mode characters turned into Shift JIS pairs,
+// encoded with optimal segmentation; null (f untouched) when no character
+// turns or the result does not fit.
+qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, size_t length,
+                            const qrsym_symbol* rival) {
+    if (length == 0 || !IsUtf8BeyondAscii(data, length)) return nullptr;
+    auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
+    EncodeFailure f;
+    ClearFailure(&f);
+    QrWork* work = marks != nullptr ? NewApiQrWork(o, false, false, &f) : nullptr;
+    qrsym_symbol* symbol = nullptr;
+    KanjiConversion c{};
+    if (work != nullptr) {
+        qrsym_options k = o;
+        k.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+        FillQrRequest(k, data, 0, &work->request);
+        QrRequest& r = work->request;
+        // Only text that is Shift JIS throughout: readers do not return a
+        // symbol that mixes Kanji segments with UTF-8 under ECI 26, and they
+        // read a '\\' or '~' beside Kanji as a yen sign or an overline.
+        if (KanjiFromUtf8(data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c) &&
+            c.nKanji + c.nHalfWidth > 0 && c.nOtherUtf8 == 0 && c.nShiftedAscii == 0) {
+            r.szData[c.nLength] = '\0';
+            r.nDataLength = c.nLength;
+            r.nEci = -1;
+            work->settings.kanjiMarks = marks;
+            symbol = EncodeQrWork(work, &f);
+        }
+        // The shorter stream wins; the data as given on a tie.
+        if (symbol != nullptr && rival != nullptr && symbol->dataBits >= rival->dataBits) {
+            qrsym_symbol_free(symbol);
+            symbol = nullptr;
+        }
+    }
+    ReleaseBlock(work);
+    ReleaseBlock(marks);
+    return symbol;
+}
+
 qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
                        bool wantDetails, EncodeFailure* f) {
     if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
@@ -186,6 +237,15 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     FillQrRequest(o, data, length > kMaxDataLength ? kMaxDataLength : length, &work->request);
     qrsym_symbol* symbol = EncodeQrWork(work, f);
     ReleaseBlock(work);
+    if (length <= kMaxDataLength && KanjiFromUtf8Applies(o) &&
+        (symbol != nullptr || f->code == QRSYM_ERR_TOO_LONG)) {
+        qrsym_symbol* kanji = EncodeQrKanji(o, data, length, symbol);
+        if (kanji != nullptr) {
+            qrsym_symbol_free(symbol);
+            ClearFailure(f);
+            symbol = kanji;
+        }
+    }
     return symbol;
 }
 
@@ -262,10 +322,15 @@ qrsym_symbol* MicroSymbol(const MicroQrSymbol& r, const DataSegment* segments, i
     s->level = r.nLevel - 1;
     s->mask = r.nMaskUsed;
     ModuleRowsToBytes(ModuleRows{r.nRowBits, 1, r.nSize, r.nSize}, s->modules);
+    const MicroVersionInfo& v = microVersionTable[s->version - 1];
+    s->capacityBits = v.nDataBits[r.nLevel - 1];
+    s->dataBits = 0;
     for (int k = 0; k < count; ++k) {
         const DataSegment& g = segments[k];
-        s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE),
-                                       g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength};
+        const int characters = g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength;
+        s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE), characters};
+        const int mode = g.nMode & 3;  // a segment's mode id, 0..3
+        s->dataBits += v.nModeBits + v.nCountBits[mode] + MicroSegmentBits(mode, characters);
     }
     return s;
 }
@@ -397,6 +462,10 @@ qrsym_symbol* RmqrSymbolOf(const RmqrSymbol& r, int level, EncodeFailure* f) {
     s->version = r.nIndex + 1;
     s->level = level;
     s->mask = 0;  // the one rMQR mask
+    s->capacityBits = 8 * rmqrVersions[r.nIndex].level[r.nLevel].nDataCodewords;
+    s->dataBits = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k)
+        s->dataBits += RmqrSegmentBits(r.segments[k], r.nIndex);
     const size_t cells = static_cast<size_t>(m.nWidth) * static_cast<size_t>(m.nHeight);
     for (size_t k = 0; k < cells; ++k) s->modules[k] = m.cell[k] & RMQR_DARK;
     int at = 0;
@@ -496,7 +565,8 @@ bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t le
     *count = 0;
     if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_KIND);
     if (!CommonOptionsValid(o, 40, 7, f)) return false;
-    if (length > kMaxDataLength) {
+    // Far more than 16 symbols hold is refused on its length alone.
+    if (length > static_cast<size_t>(kMaxSequenceData)) {
         Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
         f->reason = QRSYM_REASON_DATA_LIMIT;
         f->kind = QRSYM_KIND_QR;
@@ -504,7 +574,7 @@ bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t le
         f->version = 40;
         f->mode = QRSYM_MODE_BYTE;
         f->given = static_cast<int64_t>(length);
-        f->capacity = kMaxDataLength;
+        f->capacity = kMaxSequenceData;
         return false;
     }
     // One work record measures the pieces, another builds each symbol; the
@@ -515,9 +585,10 @@ bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t le
     SequencePlan split{};
     bool ok = piece != nullptr;
     if (ok) {
-        FillQrRequest(o, data, length, &plan->request);
-        ok = QRCodePrepareSequence(&plan->request, o.eci == QRSYM_ECI_AUTO, plan->expansionStore,
-                                   &message) ||
+        // The message's data is read where it stands, not from a request.
+        FillQrRequest(o, data, 0, &plan->request);
+        ok = QRCodePrepareSequence(&plan->request, data, static_cast<int>(length),
+                                   o.eci == QRSYM_ECI_AUTO, &message) ||
              Fail(f, QRSYM_ERR_NO_MEMORY);
     }
     ok = ok && QRCodePlanSequence(&plan->request, &message, symbols, plan->settings, &split, f);

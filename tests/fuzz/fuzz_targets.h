@@ -502,7 +502,7 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     if (count == 0) Require(bits.nLength == 0, "segments written for no data");
     static qrsym::BitString optimal;
     qrsym::BitStringClear(&optimal);
-    Require(qrsym::QRCodeEncodeOptimal(values, count, version, fnc1, true, &optimal),
+    Require(qrsym::QRCodeEncodeOptimal(values, count, version, fnc1, true, nullptr, &optimal),
             "optimal segmentation failed without an allocation failure");
     Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     const int fits = (version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA) / (fnc1 ? 2 : 1);

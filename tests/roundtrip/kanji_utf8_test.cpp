@@ -1,0 +1,275 @@
+// UTF-8 text in Kanji mode: symbols never larger than zint's for the same
+// text and level, and zxing-cpp, zbar and the zxing-wasm reader all return
+// the text given. A second test reads every character of the Kanji table
+// back through all three readers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/kanji_table.h"
+#include "qrsym/qrsym.h"
+#include "support/api_symbols.h"
+#include "support/rmqr_reader.h"
+#include "support/symbol_images.h"
+
+namespace {
+
+using namespace qrsym_test;
+
+struct KanjiCase {
+    const char* name;
+    const char* text;
+    bool utf8;  // stays UTF-8 (an ECI 26 header), or not (Shift JIS: Kanji
+                // segments, or pairs in byte segments where that is shorter)
+};
+
+// Fifteen characters of kanji and kana: version 2 in Kanji mode, 3 as UTF-8.
+constexpr const char* kFifteen = u8"東京都渋谷区神宮前一丁目二番地";
+
+const KanjiCase kCases[] = {
+    {"Japanese only, fifteen characters", kFifteen, false},
+    {"hiragana and katakana", u8"ひらがなとカタカナのまざったぶんしょう", false},
+    {"mixed with ASCII", u8"Tokyo 東京 2024年 https://example.jp/予約?id=42", false},
+    // Readers that take the symbol as Shift JIS return '\\' and '~' as a yen
+    // sign and an overline: such text stays UTF-8.
+    {"ASCII backslash and tilde beside Kanji", u8"C:\\パス\\~ファイル~", true},
+    {"full-width forms", u8"ＡＢＣ１２３！？（）", false},
+    {"Greek and Cyrillic", u8"αβγδ Привет мир", false},
+    // Of the signs the Shift JIS tables map differently, the JIS X 0208 ones
+    // convert; the CP932 ones and the minus sign (read differently by the
+    // readers) stay UTF-8.
+    {"JIS X 0208 signs", u8"波〜‖¢£¬", false},
+    {"CP932 signs and the minus sign", u8"波～∥￠￡￢−", true},
+    // Readers do not return Kanji segments mixed with UTF-8 under ECI 26.
+    {"outside Shift JIS: accents and emoji", u8"東京タワー café ☕ 🗼 ですね", true},
+    {"only characters outside Shift JIS", u8"café naïve 😀", true},
+    {"half-width katakana", u8"ｶﾀｶﾅ ﾃｽﾄ", false},
+    {"half-width katakana beside full-width", u8"ｶﾀｶﾅとカタカナ", false},
+    {"one Kanji among ASCII", u8"Order 123 受 done", false},
+    {"two words among ASCII", u8"Order 123 受付済み 発送準備中 done", false},
+    {"ASCII only", "HELLO WORLD 123", false},
+};
+
+qrsym_options KanjiOptions(int level) {
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.level = level;
+    o.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+    o.eci = QRSYM_ECI_AUTO;
+    o.utf8_kanji = QRSYM_UTF8_KANJI_AUTO;
+    return o;
+}
+
+bool HasEciSegment(const qrsym_symbol* s) {
+    for (int k = 0; k < qrsym_symbol_segment_count(s); ++k) {
+        qrsym_segment seg;
+        if (qrsym_symbol_segment(s, k, &seg) == QRSYM_OK && seg.mode == QRSYM_MODE_ECI) return true;
+    }
+    return false;
+}
+
+bool HasKanjiSegment(const qrsym_symbol* s) {
+    for (int k = 0; k < qrsym_symbol_segment_count(s); ++k) {
+        qrsym_segment seg;
+        if (qrsym_symbol_segment(s, k, &seg) == QRSYM_OK && seg.mode == QRSYM_MODE_KANJI)
+            return true;
+    }
+    return false;
+}
+
+// Modules per side of zint's symbol for the text (zint reads UTF-8 and
+// chooses its own modes), 0 when it made none.
+int ZintSide(const std::string& text, int level) {
+    const std::string path = TestTempPath("-zint.txt");
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr) return 0;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    const std::string command = std::string("'") + QRSYM_ZINT +
+                                "' -b 58 --secure=" + std::to_string(level + 1) + " --dump -i '" +
+                                path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    int rows = 0;
+    if (pipe != nullptr) {
+        bool inLine = false;
+        for (int c; (c = std::fgetc(pipe)) != EOF;) {
+            if (c == '\n') {
+                rows += inLine ? 1 : 0;
+                inLine = false;
+            } else {
+                inLine = true;
+            }
+        }
+        if (pclose(pipe) != 0) rows = 0;
+    }
+    std::remove(path.c_str());
+    return rows;
+}
+
+TEST(KanjiUtf8, NeverLargerThanZintAndEveryReaderReturnsTheText) {
+    std::vector<RmqrInput> wasmInputs;
+    std::vector<std::string> wasmNames;
+    std::vector<std::string> wasmTexts;
+    for (const KanjiCase& c : kCases) {
+        for (int level = QRSYM_LEVEL_L; level <= QRSYM_LEVEL_H; ++level) {
+            const std::string name = std::string(c.name) + " at level " + "LMQH"[level];
+            int code = 0;
+            SymbolPtr s = Encode(KanjiOptions(level), c.text, &code);
+            ASSERT_TRUE(s) << name << ": code " << code;
+            EXPECT_EQ(HasEciSegment(s.get()), c.utf8) << name;
+            const int zint = ZintSide(c.text, level);
+            ASSERT_GT(zint, 0) << name << ": zint made no symbol";
+            EXPECT_LE(qrsym_symbol_width(s.get()), zint) << name;
+            std::printf("%-48s qrsym %3d  zint %3d modules\n", name.c_str(),
+                        qrsym_symbol_width(s.get()), zint);
+
+            const GrayImage image = SymbolToImage(s.get());
+            const Decoded z = DecodeZxing(image);
+            EXPECT_TRUE(z.ok && z.text == c.text) << name << ": zxing-cpp read \"" << z.text << '"';
+            const Decoded b = DecodeZbarText(image);
+            EXPECT_TRUE(b.ok && b.text == c.text) << name << ": zbar read \"" << b.text << '"';
+            wasmInputs.push_back(RmqrInput{SymbolRows(s.get()), ""});
+            wasmNames.push_back(name);
+            wasmTexts.push_back(c.text);
+        }
+    }
+    const std::vector<RmqrRead> reads = DecodeZxingWasm(wasmInputs, "QRCode");
+    for (size_t k = 0; k < reads.size(); ++k)
+        EXPECT_TRUE(reads[k].ok && reads[k].text == wasmTexts[k])
+            << wasmNames[k] << ": zxing-wasm read \"" << reads[k].text << "\" (" << reads[k].reason
+            << ")";
+}
+
+TEST(KanjiUtf8, FifteenCharactersFitVersionTwoWhereUtf8NeedsThree) {
+    qrsym_options o = KanjiOptions(QRSYM_LEVEL_L);
+    SymbolPtr kanji = Encode(o, kFifteen);
+    o.utf8_kanji = QRSYM_UTF8_KANJI_NONE;
+    SymbolPtr utf8 = Encode(o, kFifteen);
+    ASSERT_TRUE(kanji && utf8);
+    EXPECT_EQ(qrsym_symbol_version(kanji.get()), 2);
+    EXPECT_EQ(qrsym_symbol_version(utf8.get()), 3);
+    EXPECT_EQ(qrsym_symbol_data_bits(kanji.get()), 4 + 8 + 15 * 13);
+    EXPECT_EQ(qrsym_symbol_capacity_bits(kanji.get()), 272);
+}
+
+// Without the option, with tilde escapes, a fixed mode or an ECI of its own,
+// the data goes as it is.
+TEST(KanjiUtf8, OnlyAutomaticModeOverPlainUtf8Converts) {
+    struct Row {
+        const char* name;
+        void (*set)(qrsym_options*);
+    };
+    const Row rows[] = {
+        {"option off", [](qrsym_options* o) { o->utf8_kanji = QRSYM_UTF8_KANJI_NONE; }},
+        {"tilde escapes", [](qrsym_options* o) { o->tilde = 1; }},
+        {"byte mode", [](qrsym_options* o) { o->mode = QRSYM_MODE_BYTE; }},
+        {"ECI 26 given", [](qrsym_options* o) { o->eci = 26; }},
+        {"Structured Append",
+         [](qrsym_options* o) {
+             o->sa_index = 1;
+             o->sa_total = 1;
+         }},
+    };
+    for (const Row& r : rows) {
+        qrsym_options o = KanjiOptions(QRSYM_LEVEL_L);
+        r.set(&o);
+        SymbolPtr s = Encode(o, kFifteen);
+        ASSERT_TRUE(s) << r.name;
+        EXPECT_FALSE(HasKanjiSegment(s.get())) << r.name;
+        EXPECT_EQ(qrsym_symbol_version(s.get()), 3) << r.name;
+    }
+}
+
+// The code points of UTF-8 text.
+std::vector<unsigned> CodePoints(const std::string& text) {
+    std::vector<unsigned> out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n && i + k < text.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+// The characters of want that came back as others in got, " U+XXXX" each.
+std::string Differences(const std::vector<unsigned>& want, const std::string& got) {
+    const std::vector<unsigned> read = CodePoints(got);
+    if (read.size() != want.size())
+        return " (" + std::to_string(read.size()) + " characters read of " +
+               std::to_string(want.size()) + ")";
+    std::string diff;
+    for (size_t k = 0; k < want.size(); ++k) {
+        if (read[k] == want[k]) continue;
+        char hex[40];
+        std::snprintf(hex, sizeof hex, " U+%04X (read U+%04X)", want[k], read[k]);
+        diff += hex;
+    }
+    return diff;
+}
+
+// Every character of the table, 120 to a symbol, read back by all three
+// readers: a character a reader returns as another would make the table lie.
+TEST(KanjiUtf8, EveryTableCharacterReadsBack) {
+    auto utf8 = [](unsigned cp) {
+        std::string s;
+        if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | cp >> 6);
+        } else {
+            s += static_cast<char>(0xE0 | cp >> 12);
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+        return s;
+    };
+    std::vector<std::string> texts;
+    std::vector<std::vector<unsigned>> points;
+    for (int i = 0; i < qrsym::kKanjiCodeCount; i += 120) {
+        std::string text;
+        std::vector<unsigned> cps;
+        for (int k = i; k < i + 120 && k < qrsym::kKanjiCodeCount; ++k) {
+            text += utf8(qrsym::kKanjiCodes[k].unicode);
+            cps.push_back(qrsym::kKanjiCodes[k].unicode);
+        }
+        texts.push_back(text);
+        points.push_back(cps);
+    }
+    std::vector<RmqrInput> inputs;
+    for (size_t t = 0; t < texts.size(); ++t) {
+        SymbolPtr s = Encode(KanjiOptions(QRSYM_LEVEL_L), texts[t]);
+        ASSERT_TRUE(s) << "block " << t;
+        qrsym_segment seg;
+        ASSERT_EQ(qrsym_symbol_segment_count(s.get()), 1) << "block " << t;
+        ASSERT_EQ(qrsym_symbol_segment(s.get(), 0, &seg), QRSYM_OK);
+        EXPECT_EQ(seg.mode, QRSYM_MODE_KANJI) << "block " << t;
+        const GrayImage image = SymbolToImage(s.get(), 3);
+        const Decoded z = DecodeZxing(image);
+        const Decoded b = DecodeZbarText(image);
+        auto report = [&](const char* reader, const std::string& got) {
+            if (got == texts[t]) return;
+            ADD_FAILURE() << reader << " block " << t << " differs at"
+                          << Differences(points[t], got);
+        };
+        EXPECT_TRUE(z.ok) << "zxing-cpp block " << t;
+        EXPECT_TRUE(b.ok) << "zbar block " << t;
+        report("zxing-cpp", z.text);
+        report("zbar", b.text);
+        inputs.push_back(RmqrInput{SymbolRows(s.get()), ""});
+    }
+    const std::vector<RmqrRead> reads = DecodeZxingWasm(inputs, "QRCode");
+    for (size_t t = 0; t < reads.size(); ++t) {
+        EXPECT_TRUE(reads[t].ok) << "zxing-wasm block " << t << ": " << reads[t].reason;
+        if (reads[t].text != texts[t])
+            ADD_FAILURE() << "zxing-wasm block " << t << " differs at"
+                          << Differences(points[t], reads[t].text);
+    }
+}
+
+}  // namespace
