@@ -170,7 +170,10 @@ typedef struct qrsym_options {
  * digits, Roman numerals, unit signs), U+FF3C and U+2212 / U+FF0D (readers
  * return other characters for their codes); the wave dash and the other
  * signs the Shift JIS tables map differently convert as JIS X 0208 has them
- * (U+301C, U+2016, U+00A2, U+00A3, U+00AC). */
+ * (U+301C, U+2016, U+00A2, U+00A3, U+00AC). Kanji mode asked for
+ * (QRSYM_MODE_KANJI) with data that is no Shift JIS but UTF-8 whose every
+ * character has a Kanji code: that text is written as its Shift JIS pairs
+ * (otherwise the QRSYM_ERR_MODE_DATA of the data as given stands). */
 #define QRSYM_UTF8_KANJI_NONE 0 /* default */
 #define QRSYM_UTF8_KANJI_AUTO 1
 

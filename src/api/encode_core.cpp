@@ -183,19 +183,11 @@ qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
     return symbol;
 }
 
-// Whether the options let UTF-8 text go to Kanji mode: automatic mode over
-// the data as given, one symbol, no ECI but the automatic one.
-bool KanjiFromUtf8Applies(const qrsym_options& o) {
-    return o.utf8_kanji == QRSYM_UTF8_KANJI_AUTO && o.mode == QRSYM_MODE_AUTO && o.tilde == 0 &&
-           o.sa_index == 0 && (o.eci == QRSYM_ECI_AUTO || o.eci == QRSYM_ECI_NONE);
-}
-
 // The data with its Kanji-mode characters turned into Shift JIS pairs,
 // encoded with optimal segmentation; null (f untouched) when no character
 // turns or the result does not fit.
 qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, size_t length,
                             const qrsym_symbol* rival) {
-    if (length == 0 || !IsUtf8BeyondAscii(data, length)) return nullptr;
     auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
     EncodeFailure f;
     ClearFailure(&f);
@@ -229,6 +221,33 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
     return symbol;
 }
 
+// Kanji mode asked for with UTF-8 text whose every character has a Kanji
+// code: the text as Shift JIS pairs in Kanji mode; null (f untouched) when
+// the text is no such UTF-8 or does not fit.
+qrsym_symbol* EncodeQrKanjiMode(const qrsym_options& o, const unsigned char* data, size_t length,
+                                bool wantDetails) {
+    auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
+    EncodeFailure f;
+    ClearFailure(&f);
+    QrWork* work = marks != nullptr ? NewApiQrWork(o, false, wantDetails, &f) : nullptr;
+    qrsym_symbol* symbol = nullptr;
+    KanjiConversion c{};
+    if (work != nullptr) {
+        FillQrRequest(o, data, 0, &work->request);
+        QrRequest& r = work->request;
+        if (KanjiFromUtf8(data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c) &&
+            c.nKanji > 0 && c.nLength == 2 * c.nKanji) {
+            r.szData[c.nLength] = '\0';
+            r.nDataLength = c.nLength;
+            r.nEci = -1;
+            symbol = EncodeQrWork(work, &f);
+        }
+    }
+    ReleaseBlock(work);
+    ReleaseBlock(marks);
+    return symbol;
+}
+
 qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
                        bool wantDetails, EncodeFailure* f) {
     if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
@@ -237,14 +256,19 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     FillQrRequest(o, data, length > kMaxDataLength ? kMaxDataLength : length, &work->request);
     qrsym_symbol* symbol = EncodeQrWork(work, f);
     ReleaseBlock(work);
-    if (length <= kMaxDataLength && KanjiFromUtf8Applies(o) &&
-        (symbol != nullptr || f->code == QRSYM_ERR_TOO_LONG)) {
-        qrsym_symbol* kanji = EncodeQrKanji(o, data, length, symbol);
-        if (kanji != nullptr) {
-            qrsym_symbol_free(symbol);
-            ClearFailure(f);
-            symbol = kanji;
-        }
+    if (length > kMaxDataLength || o.utf8_kanji != QRSYM_UTF8_KANJI_AUTO || o.tilde != 0 ||
+        o.sa_index != 0 || (o.eci != QRSYM_ECI_AUTO && o.eci != QRSYM_ECI_NONE) ||
+        !IsUtf8BeyondAscii(data, length))
+        return symbol;
+    qrsym_symbol* kanji = nullptr;
+    if (o.mode == QRSYM_MODE_AUTO && (symbol != nullptr || f->code == QRSYM_ERR_TOO_LONG))
+        kanji = EncodeQrKanji(o, data, length, symbol);
+    else if (o.mode == QRSYM_MODE_KANJI && symbol == nullptr && f->code == QRSYM_ERR_MODE_DATA)
+        kanji = EncodeQrKanjiMode(o, data, length, wantDetails);
+    if (kanji != nullptr) {
+        qrsym_symbol_free(symbol);
+        ClearFailure(f);
+        symbol = kanji;
     }
     return symbol;
 }

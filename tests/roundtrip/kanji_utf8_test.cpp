@@ -273,3 +273,25 @@ TEST(KanjiUtf8, EveryTableCharacterReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kanji mode asked for with UTF-8 text: the text as Shift JIS when every
+// character has a Kanji code, the data's own fault otherwise.
+TEST(KanjiUtf8, KanjiModeTakesUtf8Text) {
+    qrsym_options o = KanjiOptions(QRSYM_LEVEL_L);
+    o.mode = QRSYM_MODE_KANJI;
+    SymbolPtr s = Encode(o, kFifteen);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(qrsym_symbol_version(s.get()), 2);
+    const Decoded z = DecodeZxing(SymbolToImage(s.get()));
+    EXPECT_EQ(z.text, kFifteen);
+    int code = 0;
+    EXPECT_FALSE(Encode(o, u8"東京 Tokyo", &code));
+    EXPECT_EQ(code, QRSYM_ERR_MODE_DATA);
+    o.utf8_kanji = QRSYM_UTF8_KANJI_NONE;
+    EXPECT_FALSE(Encode(o, kFifteen, &code));
+    EXPECT_EQ(code, QRSYM_ERR_MODE_DATA);
+}
+
+}  // namespace
