@@ -364,9 +364,8 @@ class Progress {
                           static_cast<unsigned long long>(done),
                           static_cast<unsigned long long>(total), rate, left / 60, left % 60);
             const size_t length = std::strlen(figures);
-            const int width = room >= length + 12 ? static_cast<int>(std::min<size_t>(
-                                                        30, room - length - 2))
-                                                  : 0;
+            const int width =
+                room >= length + 12 ? static_cast<int>(std::min<size_t>(30, room - length - 2)) : 0;
             if (width > 0) {
                 const int filled = static_cast<int>(done * width / total);
                 text = "[" + std::string(static_cast<size_t>(filled), '#') +

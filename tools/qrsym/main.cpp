@@ -246,10 +246,9 @@ int Run(int argc, char** argv) {
     // UTF-8 text on a terminal gets explicit colours: the terminal's own may
     // be light on dark, which would show the symbol inverted. --color and
     // NO_COLOR decide; --invert draws in the terminal's own colours.
-    o.terminalColours =
-        o.format == Format::kUtf8 && !o.invert &&
-        (WritesToStandardOutput(o) ? ColourWanted(o.colour, STDOUT_FILENO)
-                                   : o.colour == ColourWhen::kAlways);
+    o.terminalColours = o.format == Format::kUtf8 && !o.invert &&
+                        (WritesToStandardOutput(o) ? ColourWanted(o.colour, STDOUT_FILENO)
+                                                   : o.colour == ColourWhen::kAlways);
     Input input;
     if (!ReadData(o, &input)) return kExitFailed;
     ApplyCase(o, &input.bytes);

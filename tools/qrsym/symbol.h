@@ -30,8 +30,8 @@ qrsym_options MakeOptions(const Options& o);
 std::string SymbolSummary(const qrsym_symbol* symbol);
 
 // Encodes data (with options.diagnostic set, as --verbose sets it, a summary
-// of the symbol and the time goes to standard error). QRSYM_OK and the grid, or the library's error code with
-// *details filled.
+// of the symbol and the time goes to standard error). QRSYM_OK and the grid, or the library's error
+// code with *details filled.
 int EncodeModuleGrid(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
                      qrsym_error_details* details);
 
