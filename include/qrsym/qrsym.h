@@ -161,12 +161,17 @@ typedef struct qrsym_options {
  * beyond ASCII has a Shift JIS code (JIS X 0208: kana, kanji, full-width
  * forms, Greek, Cyrillic, signs; and half-width katakana) and that holds no
  * '\' or '~' (readers that take a symbol as Shift JIS return those as a yen
- * sign and an overline) is encoded twice: as given, and as Shift JIS without
- * ECI, its characters in Kanji mode or, where shorter, in byte mode, with
- * optimal segmentation. The shorter bit stream wins; the data as given on a
- * tie. Text with any other character stays UTF-8 whole: readers do not
- * return symbols that mix Kanji segments with UTF-8 under ECI 26. Left out
- * of the table, so that they stay UTF-8: the vendor signs of CP932 (circled
+ * sign and an overline) is encoded as given and as Shift JIS, with optimal
+ * segmentation, and the shortest stream wins (the data as given on a tie).
+ * The Shift JIS streams: without ECI, each character in Kanji mode, or in a
+ * byte segment where shorter if its first byte is 0x81..0x9F (readers take
+ * such pairs of a byte segment for Shift JIS, but read many whose first byte
+ * is 0xE0..0xEA as two Latin-1 letters); under ECI 20, any pair in Kanji
+ * mode or a byte segment, and half-width katakana as their single bytes
+ * (which readers without ECI 20 take for Latin-1). Text with any other
+ * character stays UTF-8 whole: readers do not return symbols that mix Kanji
+ * segments with UTF-8 under ECI 26. qrsym_symbol_segment shows what was
+ * chosen. Left out of the table, so that they stay UTF-8: the vendor signs of CP932 (circled
  * digits, Roman numerals, unit signs), U+FF3C and U+2212 / U+FF0D (readers
  * return other characters for their codes); the wave dash and the other
  * signs the Shift JIS tables map differently convert as JIS X 0208 has them

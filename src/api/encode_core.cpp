@@ -13,6 +13,7 @@
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
 #include "qr/driver.h"
+#include "qr/encode/bit_stream.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
@@ -183,9 +184,14 @@ qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
     return symbol;
 }
 
-// The data with its Kanji-mode characters turned into Shift JIS pairs,
-// encoded with optimal segmentation; null (f untouched) when no character
-// turns or the result does not fit.
+// The data turned into Shift JIS (core/kanji_utf8.h), encoded with optimal
+// segmentation in the shortest of three streams: without ECI, each pair in
+// Kanji mode only; without ECI, the pairs that readers recognise in a byte
+// segment there or in Kanji mode, whichever is shorter; under ECI 20 (Shift
+// JIS), any pair there or in Kanji mode, and half-width katakana as their
+// single bytes. Null when the text is not Shift JIS throughout, when
+// neither stream is shorter than rival's (the data as given; null when it
+// did not fit), or when the result does not fit.
 qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, size_t length,
                             const qrsym_symbol* rival) {
     auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
@@ -194,27 +200,70 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
     QrWork* work = marks != nullptr ? NewApiQrWork(o, false, false, &f) : nullptr;
     qrsym_symbol* symbol = nullptr;
     KanjiConversion c{};
-    if (work != nullptr) {
-        qrsym_options k = o;
-        k.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+    qrsym_options k = o;
+    k.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+    bool ok = work != nullptr;
+    if (ok) {
         FillQrRequest(k, data, 0, &work->request);
         QrRequest& r = work->request;
         // Only text that is Shift JIS throughout: readers do not return a
         // symbol that mixes Kanji segments with UTF-8 under ECI 26, and they
-        // read a '\\' or '~' beside Kanji as a yen sign or an overline.
-        if (KanjiFromUtf8(data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c) &&
-            c.nKanji + c.nHalfWidth > 0 && c.nOtherUtf8 == 0 && c.nShiftedAscii == 0) {
-            r.szData[c.nLength] = '\0';
-            r.nDataLength = c.nLength;
-            r.nEci = -1;
-            work->settings.kanjiMarks = marks;
-            symbol = EncodeQrWork(work, &f);
+        // read a backslash or tilde beside Kanji as a yen sign or an overline.
+        ok = KanjiFromUtf8(data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c) &&
+             c.nKanji + c.nHalfWidth > 0 && c.nOtherUtf8 == 0 && c.nShiftedAscii == 0;
+        r.szData[ok ? c.nLength : 0] = '\0';
+        r.nDataLength = ok ? c.nLength : 0;
+        work->settings.kanjiMarks = marks;
+    }
+    // Each stream's (version, bits), compared as one number.
+    auto measure = [&](int eci) -> int64_t {
+        QrRequest trial = work->request;
+        trial.nEci = eci;
+        EncodeFailure g;
+        ClearFailure(&g);
+        if (!QRCodeBuildBitStream(&trial, &work->bits, work->settings, &g)) return -1;
+        return int64_t(trial.nVersion) << 32 | work->bits.nLength;
+    };
+    int64_t best = rival != nullptr ? int64_t(rival->version) << 32 | rival->dataBits : -1;
+    int bestEci = -2;  // none of the candidates
+    // The candidates by ECI and which pairs may go into byte segments; the
+    // first of equal length wins. Without ECI a reader guesses the character
+    // set of byte segments: it takes a pair whose first byte is 0x81..0x9F
+    // (C1 controls in Latin-1) for Shift JIS, but often reads one of
+    // 0xE0..0xEA (Latin-1 letters) as two Latin-1 characters.
+    enum Pairs { kAllKanji, kLowLeadsInBytes, kAnyInBytes };
+    auto setMarks = [&](Pairs pairs) {
+        for (int i = 0; i < c.nLength; ++i) {
+            if (marks[i] == KANJI_FREE) continue;
+            const int first = (marks[i] & ~KANJI_ONLY) == KANJI_FIRST ? i : i - 1;
+            const bool inBytes = pairs == kAnyInBytes ||
+                                 (pairs == kLowLeadsInBytes &&
+                                  static_cast<unsigned char>(work->request.szData[first]) <= 0x9F);
+            marks[i] =
+                static_cast<uint8_t>(inBytes ? marks[i] & ~KANJI_ONLY : marks[i] | KANJI_ONLY);
         }
-        // The shorter stream wins; the data as given on a tie.
-        if (symbol != nullptr && rival != nullptr && symbol->dataBits >= rival->dataBits) {
-            qrsym_symbol_free(symbol);
-            symbol = nullptr;
+    };
+    Pairs chosen = kAllKanji;
+    auto consider = [&](int eci, Pairs pairs) {
+        setMarks(pairs);
+        const int64_t length = measure(eci);
+        if (length >= 0 && (best < 0 || length < best)) {
+            best = length;
+            bestEci = eci;
+            chosen = pairs;
         }
+    };
+    // Half-width katakana are single bytes 0xA1..0xDF, which a reader
+    // without ECI 20 takes for Latin-1.
+    if (ok && c.nHalfWidth == 0) {
+        consider(-1, kAllKanji);
+        consider(-1, kLowLeadsInBytes);
+    }
+    if (ok) consider(20, kAnyInBytes);
+    if (bestEci != -2) setMarks(chosen);
+    if (bestEci != -2) {
+        work->request.nEci = bestEci;
+        symbol = EncodeQrWork(work, &f);
     }
     ReleaseBlock(work);
     ReleaseBlock(marks);

@@ -16,8 +16,12 @@ int KanjiCodeOfCodePoint(uint32_t codePoint);
 // Marks of KanjiFromUtf8's output bytes.
 enum : uint8_t {
     KANJI_FREE = 0,    // a byte of the text as it was (ASCII or UTF-8)
-    KANJI_FIRST = 1,   // the first byte of a Shift JIS pair for Kanji mode
+    KANJI_FIRST = 1,   // the first byte of a Shift JIS pair
     KANJI_SECOND = 2,  // its second byte
+    // Added to both marks of a pair: the pair goes to Kanji mode only, never
+    // into a byte segment (whose bytes a reader without ECI 20 might take
+    // for another character set).
+    KANJI_ONLY = 4,
 };
 
 // What KanjiFromUtf8 found.

@@ -4,7 +4,9 @@
 // back through all three readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,14 @@ using namespace qrsym_test;
 struct KanjiCase {
     const char* name;
     const char* text;
-    bool utf8;  // stays UTF-8 (an ECI 26 header), or not (Shift JIS: Kanji
-                // segments, or pairs in byte segments where that is shorter)
+    bool utf8;  // stays UTF-8 (ECI 26 where it has a character beyond ASCII),
+                // or becomes Shift JIS: no ECI and Kanji segments, or ECI 20
+                // with pairs in byte segments where that is shorter
+    // zint's options besides symbology and level. Half-width katakana are
+    // single Shift JIS bytes, which readers take for Latin-1 in a byte
+    // segment without ECI (zxing-cpp and zxing-wasm read zint's "ﾝ〜" so),
+    // so qrsym writes ECI 20 for them: compared with zint's ECI 20 symbol.
+    const char* zint = "";
 };
 
 // Fifteen characters of kanji and kana: version 2 in Kanji mode, 3 as UTF-8.
@@ -45,11 +53,11 @@ const KanjiCase kCases[] = {
     // Readers do not return Kanji segments mixed with UTF-8 under ECI 26.
     {"outside Shift JIS: accents and emoji", u8"東京タワー café ☕ 🗼 ですね", true},
     {"only characters outside Shift JIS", u8"café naïve 😀", true},
-    {"half-width katakana", u8"ｶﾀｶﾅ ﾃｽﾄ", false},
-    {"half-width katakana beside full-width", u8"ｶﾀｶﾅとカタカナ", false},
+    {"half-width katakana", u8"ｶﾀｶﾅ ﾃｽﾄ", false, "--eci=20"},
+    {"half-width katakana beside full-width", u8"ｶﾀｶﾅとカタカナ", false, "--eci=20"},
     {"one Kanji among ASCII", u8"Order 123 受 done", false},
     {"two words among ASCII", u8"Order 123 受付済み 発送準備中 done", false},
-    {"ASCII only", "HELLO WORLD 123", false},
+    {"ASCII only", "HELLO WORLD 123", true},
 };
 
 qrsym_options KanjiOptions(int level) {
@@ -62,12 +70,14 @@ qrsym_options KanjiOptions(int level) {
     return o;
 }
 
-bool HasEciSegment(const qrsym_symbol* s) {
+// The designator of the symbol's ECI header, -1 without one.
+int EciOf(const qrsym_symbol* s) {
     for (int k = 0; k < qrsym_symbol_segment_count(s); ++k) {
         qrsym_segment seg;
-        if (qrsym_symbol_segment(s, k, &seg) == QRSYM_OK && seg.mode == QRSYM_MODE_ECI) return true;
+        if (qrsym_symbol_segment(s, k, &seg) == QRSYM_OK && seg.mode == QRSYM_MODE_ECI)
+            return seg.count;
     }
-    return false;
+    return -1;
 }
 
 bool HasKanjiSegment(const qrsym_symbol* s) {
@@ -81,7 +91,7 @@ bool HasKanjiSegment(const qrsym_symbol* s) {
 
 // Modules per side of zint's symbol for the text (zint reads UTF-8 and
 // chooses its own modes), 0 when it made none.
-int ZintSide(const std::string& text, int level) {
+int ZintSide(const std::string& text, int level, const std::string& extra) {
     const std::string path = TestTempPath("-zint.txt");
     {
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -90,8 +100,8 @@ int ZintSide(const std::string& text, int level) {
         std::fclose(f);
     }
     const std::string command = std::string("'") + QRSYM_ZINT +
-                                "' -b 58 --secure=" + std::to_string(level + 1) + " --dump -i '" +
-                                path + "'";
+                                "' -b 58 --secure=" + std::to_string(level + 1) + " " + extra +
+                                " --dump -i '" + path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     int rows = 0;
     if (pipe != nullptr) {
@@ -120,8 +130,17 @@ TEST(KanjiUtf8, NeverLargerThanZintAndEveryReaderReturnsTheText) {
             int code = 0;
             SymbolPtr s = Encode(KanjiOptions(level), c.text, &code);
             ASSERT_TRUE(s) << name << ": code " << code;
-            EXPECT_EQ(HasEciSegment(s.get()), c.utf8) << name;
-            const int zint = ZintSide(c.text, level);
+            const int eci = EciOf(s.get());
+            if (c.utf8) {
+                const std::string t = c.text;
+                const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) {
+                    return static_cast<unsigned char>(ch) < 0x80;
+                });
+                EXPECT_EQ(eci, ascii ? -1 : 26) << name;
+            } else {
+                EXPECT_TRUE(eci == -1 || eci == 20) << name << ": ECI " << eci;
+            }
+            const int zint = ZintSide(c.text, level, c.zint);
             ASSERT_GT(zint, 0) << name << ": zint made no symbol";
             EXPECT_LE(qrsym_symbol_width(s.get()), zint) << name;
             std::printf("%-48s qrsym %3d  zint %3d modules\n", name.c_str(),
@@ -292,6 +311,84 @@ TEST(KanjiUtf8, KanjiModeTakesUtf8Text) {
     o.utf8_kanji = QRSYM_UTF8_KANJI_NONE;
     EXPECT_FALSE(Encode(o, kFifteen, &code));
     EXPECT_EQ(code, QRSYM_ERR_MODE_DATA);
+}
+
+}  // namespace
+
+namespace {
+
+// Random mixes of kana, kanji, full-width and half-width forms, ASCII
+// letters, digits and signs: zxing-cpp returns every text, and the symbol is
+// never larger than the same text's without the conversion.
+TEST(KanjiUtf8, RandomMixesReadBackAndNeverGrow) {
+    const std::vector<std::string> pool = {
+        u8"あ", u8"ン", u8"漢", u8"字", u8"東", u8"京", u8"ー", u8"。", u8"「", u8"」", u8"Ａ",
+        u8"１", u8"ｱ",  u8"ﾝ",  u8"ﾞ",  u8"α",  u8"Ж",  u8"〜", u8"¢",  "A",    "z",    "0",
+        "9",    " ",    "%",    ":",    "/",    "-",    ".",    "@",    "\n"};
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = 1 + static_cast<int>(rng() % 60);
+        for (int k = 0; k < n; ++k) text += pool[rng() % pool.size()];
+        const int level = static_cast<int>(rng() % 4);
+        qrsym_options o = KanjiOptions(level);
+        SymbolPtr s = Encode(o, text);
+        o.utf8_kanji = QRSYM_UTF8_KANJI_NONE;
+        SymbolPtr plain = Encode(o, text);
+        ASSERT_TRUE(s && plain) << round;
+        EXPECT_LE(qrsym_symbol_data_bits(s.get()), qrsym_symbol_data_bits(plain.get())) << round;
+        EXPECT_LE(qrsym_symbol_version(s.get()), qrsym_symbol_version(plain.get())) << round;
+        const Decoded z = DecodeZxing(SymbolToImage(s.get(), 3));
+        EXPECT_TRUE(z.ok && z.text == text)
+            << "round " << round << ": \"" << text << "\" read \"" << z.text << '"';
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Shift JIS pairs in byte segments without ECI, as the shortest stream puts
+// a lone character among ASCII. Readers guess the character set of such a
+// segment: every character whose first byte is 0x81..0x9F reads back alone
+// among ASCII through all three readers and may go there; of those with
+// 0xE0..0xEA, most come back as two Latin-1 letters, so they go to Kanji
+// mode (or under ECI 20).
+TEST(KanjiUtf8, ByteSegmentsWithoutEciHoldOnlyPairsReadersRecognise) {
+    std::vector<std::string> texts;
+    std::vector<RmqrInput> inputs;
+    int lowLeads = 0;
+    for (int i = 0; i < qrsym::kKanjiCodeCount; ++i) {
+        const unsigned cp = qrsym::kKanjiCodes[i].unicode;
+        std::string text = "Order 12 ";
+        if (cp < 0x800) {
+            text += static_cast<char>(0xC0 | cp >> 6);
+        } else {
+            text += static_cast<char>(0xE0 | cp >> 12);
+            text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+        text += 'a';
+        SymbolPtr s = Encode(KanjiOptions(QRSYM_LEVEL_L), text);
+        ASSERT_TRUE(s) << i;
+        const bool lowLead = qrsym::kKanjiCodes[i].sjis <= 0x9FFC;
+        if (!lowLead) {
+            // In Kanji mode without ECI, or under ECI 20.
+            EXPECT_TRUE(HasKanjiSegment(s.get()) || EciOf(s.get()) == 20) << text;
+            continue;
+        }
+        ++lowLeads;
+        ASSERT_EQ(EciOf(s.get()), -1) << text;
+        ASSERT_FALSE(HasKanjiSegment(s.get())) << text << ": the pair in the byte segment";
+        const GrayImage image = SymbolToImage(s.get(), 3);
+        EXPECT_EQ(DecodeZxing(image).text, text) << "zxing-cpp";
+        EXPECT_EQ(DecodeZbarText(image).text, text) << "zbar";
+        texts.push_back(text);
+        inputs.push_back(RmqrInput{SymbolRows(s.get()), ""});
+    }
+    EXPECT_EQ(lowLeads, 4897);
+    const std::vector<RmqrRead> reads = DecodeZxingWasm(inputs, "QRCode");
+    for (size_t t = 0; t < reads.size(); ++t) EXPECT_EQ(reads[t].text, texts[t]) << "zxing-wasm";
 }
 
 }  // namespace

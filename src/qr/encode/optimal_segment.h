@@ -24,8 +24,9 @@ struct SegmentCosts {
                         // mode, written as one '%'
     // Null, or one mark per data byte (KANJI_* of core/kanji_utf8.h) of text
     // turned into Shift JIS: a pair marked KANJI_FIRST, KANJI_SECOND goes to
-    // Kanji mode or whole into one byte segment, and no other pair is taken
-    // for Kanji (one across two characters would be read as other text).
+    // Kanji mode or whole into one byte segment (with KANJI_ONLY: to Kanji
+    // mode only), and no other pair is taken for Kanji (one across two
+    // characters would be read as other text).
     const uint8_t* pKanjiMarks;
 };
 
