@@ -148,15 +148,15 @@ typedef struct qrsym_options {
     qrsym_diagnostic_fn warning;    /* one sentence per warning (a GS1 AI outside the
                                        library's table); NULL = none (default) */
     void* warning_context;          /* passed to warning */
-    int32_t utf8_kanji;             /* QRSYM_UTF8_KANJI_*: UTF-8 text in Kanji mode. QR Code
-                                       only. Default none (the program: automatic) */
+    int32_t utf8_kanji;             /* QRSYM_UTF8_KANJI_*: UTF-8 text in Kanji mode, every
+                                       kind. Default none (the program: automatic) */
 } qrsym_options;
 
 /* UTF-8 text in Kanji mode (qrsym_options.utf8_kanji). Kanji mode holds a
  * Shift JIS double-byte character in 13 bits, where UTF-8 spends 16 to 24
  * bits on it and ECI 26 a header: 15 Japanese characters fit version 2 in
- * Kanji mode and need version 3 as UTF-8. With QRSYM_UTF8_KANJI_AUTO, QR
- * Code data in automatic mode (no tilde escapes, no Structured Append, eci
+ * Kanji mode and need version 3 as UTF-8. With QRSYM_UTF8_KANJI_AUTO, data
+ * of any kind in automatic mode (no tilde escapes, no Structured Append, eci
  * QRSYM_ECI_AUTO or NONE) that is well-formed UTF-8 whose every character
  * beyond ASCII has a Shift JIS code (JIS X 0208: kana, kanji, full-width
  * forms, Greek, Cyrillic, signs; and half-width katakana) and that holds no
@@ -168,14 +168,15 @@ typedef struct qrsym_options {
  * such pairs of a byte segment for Shift JIS, but read many whose first byte
  * is 0xE0..0xEA as two Latin-1 letters); under ECI 20, any pair in Kanji
  * mode or a byte segment, and half-width katakana as their single bytes
- * (which readers without ECI 20 take for Latin-1). Text with any other
+ * (which readers without ECI 20 take for Latin-1; Micro QR, which has no
+ * ECI, leaves text with them as it is). Text with any other
  * character stays UTF-8 whole: readers do not return symbols that mix Kanji
  * segments with UTF-8 under ECI 26. qrsym_symbol_segment shows what was
  * chosen. Left out of the table, so that they stay UTF-8: the vendor signs of CP932 (circled
  * digits, Roman numerals, unit signs), U+FF3C and U+2212 / U+FF0D (readers
  * return other characters for their codes); the wave dash and the other
  * signs the Shift JIS tables map differently convert as JIS X 0208 has them
- * (U+301C, U+2016, U+00A2, U+00A3, U+00AC). Kanji mode asked for
+ * (U+301C, U+2016, U+00A2, U+00A3, U+00AC). QR Code: Kanji mode asked for
  * (QRSYM_MODE_KANJI) with data that is no Shift JIS but UTF-8 whose every
  * character has a Kanji code: that text is written as its Shift JIS pairs
  * (otherwise the QRSYM_ERR_MODE_DATA of the data as given stands). */

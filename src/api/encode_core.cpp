@@ -3,6 +3,7 @@
 // the finished matrix into a symbol. Each call works in heap records of its
 // own and reports through the caller's callback only, so calls may overlap.
 #include <cstring>
+#include <initializer_list>
 
 #include "api/symbol.h"
 #include "base/allocation.h"
@@ -108,6 +109,45 @@ bool CommonOptionsValid(const qrsym_options& o, int maxVersion, int maxMask, Enc
     return true;
 }
 
+// ---- UTF-8 text as Shift JIS ---------------------------------------------
+
+// Which Shift JIS pairs of a stream may go into byte segments. Without ECI
+// a reader guesses the character set of byte segments: it takes a pair
+// whose first byte is 0x81..0x9F (C1 controls in Latin-1) for Shift JIS, but
+// often reads one of 0xE0..0xEA (Latin-1 letters) as two Latin-1 letters.
+enum class PairsInBytes { kNone, kLowLeads, kAll };
+
+// Sets KANJI_ONLY on the marks of the pairs that must stay in Kanji mode.
+void MarkPairs(const unsigned char* bytes, uint8_t* marks, int length, PairsInBytes pairs) {
+    for (int i = 0; i < length; ++i) {
+        if (marks[i] == KANJI_FREE) continue;
+        const int first = (marks[i] & ~KANJI_ONLY) == KANJI_FIRST ? i : i - 1;
+        const bool inBytes = pairs == PairsInBytes::kAll ||
+                             (pairs == PairsInBytes::kLowLeads && bytes[first] <= 0x9F);
+        marks[i] = static_cast<uint8_t>(inBytes ? marks[i] & ~KANJI_ONLY : marks[i] | KANJI_ONLY);
+    }
+}
+
+// Whether the options ask for UTF-8 text as Shift JIS and the data is UTF-8
+// beyond ASCII: the cheap test made before anything is allocated for it.
+bool MayBeShiftJis(const qrsym_options& o, const unsigned char* data, size_t length) {
+    return o.utf8_kanji == QRSYM_UTF8_KANJI_AUTO && o.mode == QRSYM_MODE_AUTO && o.tilde == 0 &&
+           o.sa_index == 0 && (o.eci == QRSYM_ECI_AUTO || o.eci == QRSYM_ECI_NONE) && length > 0 &&
+           IsUtf8BeyondAscii(data, length);
+}
+
+// The options' data as Shift JIS into out and marks (room for length
+// bytes), when the options ask for it (automatic mode, no tilde escapes or
+// Structured Append, the automatic ECI or none) and the text is Shift JIS
+// throughout: readers do not return a symbol that mixes Kanji segments with
+// UTF-8 under ECI 26, and they read a backslash or tilde beside Kanji as a
+// yen sign or an overline.
+bool ShiftJisText(const qrsym_options& o, const unsigned char* data, size_t length,
+                  unsigned char* out, uint8_t* marks, KanjiConversion* c) {
+    return MayBeShiftJis(o, data, length) && KanjiFromUtf8(data, length, out, marks, c) &&
+           c->nKanji + c->nHalfWidth > 0 && c->nOtherUtf8 == 0 && c->nShiftedAscii == 0;
+}
+
 // ---- QR Code -------------------------------------------------------------
 
 // The symbol of a finished QR Code encode: modules from the rows (as the
@@ -193,11 +233,12 @@ qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
 // neither stream is shorter than rival's (the data as given; null when it
 // did not fit), or when the result does not fit.
 qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, size_t length,
-                            const qrsym_symbol* rival) {
+                            const qrsym_symbol* rival, bool* noMemory) {
     auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
     EncodeFailure f;
     ClearFailure(&f);
     QrWork* work = marks != nullptr ? NewApiQrWork(o, false, false, &f) : nullptr;
+    *noMemory = work == nullptr;
     qrsym_symbol* symbol = nullptr;
     KanjiConversion c{};
     qrsym_options k = o;
@@ -206,11 +247,7 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
     if (ok) {
         FillQrRequest(k, data, 0, &work->request);
         QrRequest& r = work->request;
-        // Only text that is Shift JIS throughout: readers do not return a
-        // symbol that mixes Kanji segments with UTF-8 under ECI 26, and they
-        // read a backslash or tilde beside Kanji as a yen sign or an overline.
-        ok = KanjiFromUtf8(data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c) &&
-             c.nKanji + c.nHalfWidth > 0 && c.nOtherUtf8 == 0 && c.nShiftedAscii == 0;
+        ok = ShiftJisText(o, data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c);
         r.szData[ok ? c.nLength : 0] = '\0';
         r.nDataLength = ok ? c.nLength : 0;
         work->settings.kanjiMarks = marks;
@@ -227,25 +264,12 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
     int64_t best = rival != nullptr ? int64_t(rival->version) << 32 | rival->dataBits : -1;
     int bestEci = -2;  // none of the candidates
     // The candidates by ECI and which pairs may go into byte segments; the
-    // first of equal length wins. Without ECI a reader guesses the character
-    // set of byte segments: it takes a pair whose first byte is 0x81..0x9F
-    // (C1 controls in Latin-1) for Shift JIS, but often reads one of
-    // 0xE0..0xEA (Latin-1 letters) as two Latin-1 characters.
-    enum Pairs { kAllKanji, kLowLeadsInBytes, kAnyInBytes };
-    auto setMarks = [&](Pairs pairs) {
-        for (int i = 0; i < c.nLength; ++i) {
-            if (marks[i] == KANJI_FREE) continue;
-            const int first = (marks[i] & ~KANJI_ONLY) == KANJI_FIRST ? i : i - 1;
-            const bool inBytes = pairs == kAnyInBytes ||
-                                 (pairs == kLowLeadsInBytes &&
-                                  static_cast<unsigned char>(work->request.szData[first]) <= 0x9F);
-            marks[i] =
-                static_cast<uint8_t>(inBytes ? marks[i] & ~KANJI_ONLY : marks[i] | KANJI_ONLY);
-        }
-    };
-    Pairs chosen = kAllKanji;
-    auto consider = [&](int eci, Pairs pairs) {
-        setMarks(pairs);
+    // first of equal length wins.
+    auto* bytes =
+        reinterpret_cast<unsigned char*>(work != nullptr ? work->request.szData : nullptr);
+    PairsInBytes chosen = PairsInBytes::kNone;
+    auto consider = [&](int eci, PairsInBytes pairs) {
+        MarkPairs(bytes, marks, c.nLength, pairs);
         const int64_t length = measure(eci);
         if (length >= 0 && (best < 0 || length < best)) {
             best = length;
@@ -256,14 +280,15 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
     // Half-width katakana are single bytes 0xA1..0xDF, which a reader
     // without ECI 20 takes for Latin-1.
     if (ok && c.nHalfWidth == 0) {
-        consider(-1, kAllKanji);
-        consider(-1, kLowLeadsInBytes);
+        consider(-1, PairsInBytes::kNone);
+        consider(-1, PairsInBytes::kLowLeads);
     }
-    if (ok) consider(20, kAnyInBytes);
-    if (bestEci != -2) setMarks(chosen);
+    if (ok) consider(20, PairsInBytes::kAll);
+    if (bestEci != -2) MarkPairs(bytes, marks, c.nLength, chosen);
     if (bestEci != -2) {
         work->request.nEci = bestEci;
         symbol = EncodeQrWork(work, &f);
+        *noMemory = symbol == nullptr && f.code == QRSYM_ERR_NO_MEMORY;
     }
     ReleaseBlock(work);
     ReleaseBlock(marks);
@@ -274,11 +299,12 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
 // code: the text as Shift JIS pairs in Kanji mode; null (f untouched) when
 // the text is no such UTF-8 or does not fit.
 qrsym_symbol* EncodeQrKanjiMode(const qrsym_options& o, const unsigned char* data, size_t length,
-                                bool wantDetails) {
+                                bool wantDetails, bool* noMemory) {
     auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
     EncodeFailure f;
     ClearFailure(&f);
     QrWork* work = marks != nullptr ? NewApiQrWork(o, false, wantDetails, &f) : nullptr;
+    *noMemory = work == nullptr;
     qrsym_symbol* symbol = nullptr;
     KanjiConversion c{};
     if (work != nullptr) {
@@ -290,6 +316,7 @@ qrsym_symbol* EncodeQrKanjiMode(const qrsym_options& o, const unsigned char* dat
             r.nDataLength = c.nLength;
             r.nEci = -1;
             symbol = EncodeQrWork(work, &f);
+            *noMemory = symbol == nullptr && f.code == QRSYM_ERR_NO_MEMORY;
         }
     }
     ReleaseBlock(work);
@@ -310,14 +337,20 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
         !IsUtf8BeyondAscii(data, length))
         return symbol;
     qrsym_symbol* kanji = nullptr;
+    bool noMemory = false;
     if (o.mode == QRSYM_MODE_AUTO && (symbol != nullptr || f->code == QRSYM_ERR_TOO_LONG))
-        kanji = EncodeQrKanji(o, data, length, symbol);
+        kanji = EncodeQrKanji(o, data, length, symbol, &noMemory);
     else if (o.mode == QRSYM_MODE_KANJI && symbol == nullptr && f->code == QRSYM_ERR_MODE_DATA)
-        kanji = EncodeQrKanjiMode(o, data, length, wantDetails);
+        kanji = EncodeQrKanjiMode(o, data, length, wantDetails, &noMemory);
     if (kanji != nullptr) {
         qrsym_symbol_free(symbol);
         ClearFailure(f);
         symbol = kanji;
+    } else if (noMemory) {
+        // Out of memory on the way: no symbol rather than another.
+        qrsym_symbol_free(symbol);
+        symbol = nullptr;
+        Fail(f, QRSYM_ERR_NO_MEMORY);
     }
     return symbol;
 }
@@ -408,8 +441,8 @@ qrsym_symbol* MicroSymbol(const MicroQrSymbol& r, const DataSegment* segments, i
     return s;
 }
 
-qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, size_t length,
-                          EncodeFailure* f) {
+qrsym_symbol* EncodeMicroAsGiven(const qrsym_options& o, const unsigned char* data, size_t length,
+                                 EncodeFailure* f) {
     if (!CommonOptionsValid(o, 4, 3, f)) return nullptr;
     if (o.level == QRSYM_LEVEL_H) return Unsupported(f, o, QRSYM_FIELD_LEVEL), nullptr;
     if (o.eci >= 0) return Unsupported(f, o, QRSYM_FIELD_ECI), nullptr;
@@ -464,6 +497,57 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
     if (symbol == nullptr && f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength) {
         f->given = mode == MICRO_MODE_KANJI ? static_cast<int64_t>(length) / 2
                                             : static_cast<int64_t>(length);
+    }
+    return symbol;
+}
+
+// A symbol's area and stream as one number, smaller first.
+int64_t SymbolRank(const qrsym_symbol* s) {
+    return (int64_t(s->width) * s->height) << 32 | s->dataBits;
+}
+
+// Micro QR has no ECI: UTF-8 text as Shift JIS, its pairs in Kanji mode or
+// in byte segments where readers recognise them, when that is the smaller
+// symbol (half-width katakana would be read as Latin-1: they stay UTF-8).
+qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, size_t length,
+                          EncodeFailure* f) {
+    qrsym_symbol* symbol = EncodeMicroAsGiven(o, data, length, f);
+    if (length > static_cast<size_t>(kMicroMostBytes) * 2 ||
+        (symbol == nullptr && f->code != QRSYM_ERR_TOO_LONG && f->code != QRSYM_ERR_UNSUPPORTED))
+        return symbol;
+    unsigned char bytes[2 * kMicroMostBytes];
+    uint8_t marks[2 * kMicroMostBytes];
+    KanjiConversion c{};
+    if (!ShiftJisText(o, data, length, bytes, marks, &c) || c.nHalfWidth > 0 ||
+        c.nLength > kMicroMostBytes)
+        return symbol;
+    for (PairsInBytes pairs : {PairsInBytes::kNone, PairsInBytes::kLowLeads}) {
+        MarkPairs(bytes, marks, c.nLength, pairs);
+        MicroQrSymbol m =
+            MicroSymbolInputs(o.level + 1, 0, o.fixed_version != 0 ? o.version : 0, 1, o.mask + 1);
+        DataSegment segments[kMicroMostBytes];
+        int count = 0;
+        EncodeFailure g;
+        ClearFailure(&g);
+        const int status = MicroQREncodeMixed(&m, bytes, c.nLength, segments, &count, &g, marks);
+        qrsym_symbol* kanji = status == MICRO_OK && (m.nSize - 9) / 2 >= o.version
+                                  ? MicroSymbol(m, segments, count, &g)
+                                  : nullptr;
+        if (status == MICRO_OUT_OF_MEMORY || g.code == QRSYM_ERR_NO_MEMORY) {
+            // Out of memory on the way: no symbol rather than another.
+            qrsym_symbol_free(kanji);
+            qrsym_symbol_free(symbol);
+            Fail(f, QRSYM_ERR_NO_MEMORY);
+            return nullptr;
+        }
+        if (kanji == nullptr) continue;
+        if (symbol != nullptr && SymbolRank(kanji) >= SymbolRank(symbol)) {
+            qrsym_symbol_free(kanji);
+            continue;
+        }
+        qrsym_symbol_free(symbol);
+        ClearFailure(f);
+        symbol = kanji;
     }
     return symbol;
 }
@@ -594,6 +678,58 @@ qrsym_symbol* EncodeRmqr(const qrsym_options& o, const unsigned char* data, size
             f->given = o.mode == QRSYM_MODE_KANJI ? static_cast<int64_t>(length) / 2
                                                   : static_cast<int64_t>(length);
     }
+    // UTF-8 text as Shift JIS where that makes the smaller symbol: without
+    // ECI its pairs in Kanji mode or in byte segments where readers
+    // recognise them, under ECI 20 any pair and half-width katakana too.
+    const bool tryShiftJis = length <= kMaxDataLength &&
+                             (s != nullptr || f->code == QRSYM_ERR_TOO_LONG) &&
+                             MayBeShiftJis(o, data, length);
+    auto* bytes = static_cast<unsigned char*>(tryShiftJis ? AllocateBlock(2 * length) : nullptr);
+    uint8_t* marks = bytes != nullptr ? bytes + length : nullptr;
+    if (tryShiftJis && bytes == nullptr) {
+        qrsym_symbol_free(s);
+        s = nullptr;
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
+    KanjiConversion c{};
+    if (bytes != nullptr && ShiftJisText(o, data, length, bytes, marks, &c)) {
+        struct Candidate {
+            int eci;
+            PairsInBytes pairs;
+        };
+        const Candidate candidates[] = {
+            {-1, PairsInBytes::kNone}, {-1, PairsInBytes::kLowLeads}, {20, PairsInBytes::kAll}};
+        for (const Candidate& k : candidates) {
+            if (k.eci < 0 && c.nHalfWidth > 0) continue;
+            MarkPairs(bytes, marks, c.nLength, k.pairs);
+            RmqrRequest t = r;
+            t.pData = bytes;
+            t.nLength = c.nLength;
+            t.nEci = k.eci;
+            t.pKanjiMarks = marks;
+            t.bLongestPrefix = false;
+            const int status = RmqrEncode(&t, symbol, &rf);
+            EncodeFailure g;
+            ClearFailure(&g);
+            qrsym_symbol* kanji = status == RMQR_OK ? RmqrSymbolOf(*symbol, o.level, &g) : nullptr;
+            if (status == RMQR_ERR_NO_MEMORY || (status == RMQR_OK && kanji == nullptr)) {
+                // Out of memory on the way: no symbol rather than another.
+                qrsym_symbol_free(s);
+                s = nullptr;
+                Fail(f, QRSYM_ERR_NO_MEMORY);
+                break;
+            }
+            if (kanji == nullptr) continue;
+            if (s != nullptr && SymbolRank(kanji) >= SymbolRank(s)) {
+                qrsym_symbol_free(kanji);
+                continue;
+            }
+            qrsym_symbol_free(s);
+            ClearFailure(f);
+            s = kanji;
+        }
+    }
+    ReleaseBlock(bytes);
     ReleaseBlock(symbol);
     return s;
 }

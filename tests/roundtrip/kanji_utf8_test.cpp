@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -87,6 +88,13 @@ bool HasKanjiSegment(const qrsym_symbol* s) {
             return true;
     }
     return false;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
 }
 
 // Modules per side of zint's symbol for the text (zint reads UTF-8 and
@@ -389,6 +397,94 @@ TEST(KanjiUtf8, ByteSegmentsWithoutEciHoldOnlyPairsReadersRecognise) {
     EXPECT_EQ(lowLeads, 4897);
     const std::vector<RmqrRead> reads = DecodeZxingWasm(inputs, "QRCode");
     for (size_t t = 0; t < reads.size(); ++t) EXPECT_EQ(reads[t].text, texts[t]) << "zxing-wasm";
+}
+
+}  // namespace
+
+namespace {
+
+// Modules (width times height) of zint's symbol of a symbology (97 Micro
+// QR, 145 rMQR), from its dump: one line of hexadecimal digits a row, four
+// modules a digit.
+int ZintArea(const std::string& text, int symbology, int level) {
+    const std::string path = TestTempPath("-zint-area.txt");
+    WriteText(path, text);
+    const std::string command =
+        std::string("'") + QRSYM_ZINT + "' -b " + std::to_string(symbology) +
+        " --secure=" + std::to_string(level + 1) + " --dump -i '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    int rows = 0;
+    int digits = 0;
+    if (pipe != nullptr) {
+        int column = 0;
+        for (int c; (c = std::fgetc(pipe)) != EOF;) {
+            if (c == '\n') {
+                if (column > 0) ++rows;
+                digits = std::max(digits, column);
+                column = 0;
+            } else if (std::isxdigit(c)) {
+                ++column;
+            }
+        }
+        if (pclose(pipe) != 0) rows = 0;
+    }
+    std::remove(path.c_str());
+    if (symbology == 97) return rows * rows;
+    for (int width : {27, 43, 59, 77, 99, 139})
+        if ((width + 3) / 4 == digits && qrsym_rmqr_version(rows, width) != 0) return rows * width;
+    return 0;
+}
+
+// Micro QR (no ECI) and rMQR take UTF-8 text as Shift JIS too: never larger
+// than zint's symbol, read back by zxing-cpp (Micro QR) and the zxing-wasm
+// reader.
+TEST(KanjiUtf8, MicroQrAndRmqr) {
+    struct Row {
+        const char* name;
+        int kind;
+        int level;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"Micro QR kanji", QRSYM_KIND_MICRO, QRSYM_LEVEL_L, u8"東京タワー"},
+        {"Micro QR kana and digits", QRSYM_KIND_MICRO, QRSYM_LEVEL_M, u8"カナ12"},
+        {"Micro QR a level-2 kanji among ASCII", QRSYM_KIND_MICRO, QRSYM_LEVEL_L, u8"A槇B"},
+        {"rMQR Japanese", QRSYM_KIND_RMQR, QRSYM_LEVEL_M, kFifteen},
+        {"rMQR mixed with ASCII", QRSYM_KIND_RMQR, QRSYM_LEVEL_H, u8"LOT 42 東京"},
+        {"rMQR half-width katakana", QRSYM_KIND_RMQR, QRSYM_LEVEL_M, u8"ｶﾀｶﾅとカタカナ"},
+    };
+    std::vector<RmqrInput> micro, rmqr;
+    std::vector<std::string> microText, rmqrText;
+    for (const Row& r : rows) {
+        qrsym_options o = KanjiOptions(r.level);
+        o.kind = r.kind;
+        SymbolPtr s = Encode(o, r.text);
+        ASSERT_TRUE(s) << r.name;
+        o.utf8_kanji = QRSYM_UTF8_KANJI_NONE;
+        SymbolPtr plain = Encode(o, r.text);
+        const int area = qrsym_symbol_width(s.get()) * qrsym_symbol_height(s.get());
+        if (plain) {
+            EXPECT_LE(area, qrsym_symbol_width(plain.get()) * qrsym_symbol_height(plain.get()))
+                << r.name;
+        }
+        const int zint = ZintArea(r.text, r.kind == QRSYM_KIND_MICRO ? 97 : 145, r.level);
+        ASSERT_GT(zint, 0) << r.name;
+        EXPECT_LE(area, zint) << r.name;
+        std::printf("%-40s qrsym %4d  zint %4d modules\n", r.name, area, zint);
+        if (r.kind == QRSYM_KIND_MICRO) {
+            const Decoded z = DecodeZxing(SymbolToImage(s.get(), 4, 2), true);
+            EXPECT_EQ(z.text, r.text) << r.name << ": zxing-cpp";
+            micro.push_back(RmqrInput{SymbolRows(s.get()), ""});
+            microText.push_back(r.text);
+        } else {
+            rmqr.push_back(RmqrInput{SymbolRows(s.get()), ""});
+            rmqrText.push_back(r.text);
+        }
+    }
+    const std::vector<RmqrRead> m = DecodeZxingWasm(micro, "MicroQRCode");
+    for (size_t k = 0; k < m.size(); ++k) EXPECT_EQ(m[k].text, microText[k]) << "zxing-wasm";
+    const std::vector<RmqrRead> q = DecodeZxingWasmRmqr(rmqr);
+    for (size_t k = 0; k < q.size(); ++k) EXPECT_EQ(q[k].text, rmqrText[k]) << "zxing-wasm";
 }
 
 }  // namespace
