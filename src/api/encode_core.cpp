@@ -230,10 +230,11 @@ qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
 // segment there or in Kanji mode, whichever is shorter; under ECI 20 (Shift
 // JIS), any pair there or in Kanji mode, and half-width katakana as their
 // single bytes. Null when the text is not Shift JIS throughout, when
-// neither stream is shorter than rival's (the data as given; null when it
-// did not fit), or when the result does not fit.
+// neither stream is shorter than rival (the data as given: its version and
+// stream bits as (version << 32 | bits); -1 when it does not fit), or when
+// the result does not fit.
 qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, size_t length,
-                            const qrsym_symbol* rival, bool* noMemory) {
+                            int64_t rival, bool* noMemory) {
     auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
     EncodeFailure f;
     ClearFailure(&f);
@@ -261,7 +262,7 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
         if (!QRCodeBuildBitStream(&trial, &work->bits, work->settings, &g)) return -1;
         return int64_t(trial.nVersion) << 32 | work->bits.nLength;
     };
-    int64_t best = rival != nullptr ? int64_t(rival->version) << 32 | rival->dataBits : -1;
+    int64_t best = rival;
     int bestEci = -2;  // none of the candidates
     // The candidates by ECI and which pairs may go into byte segments; the
     // first of equal length wins.
@@ -330,17 +331,27 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     QrWork* work = NewApiQrWork(o, o.eci == QRSYM_ECI_AUTO, wantDetails, f);
     if (work == nullptr) return nullptr;
     FillQrRequest(o, data, length > kMaxDataLength ? kMaxDataLength : length, &work->request);
-    qrsym_symbol* symbol = EncodeQrWork(work, f);
-    ReleaseBlock(work);
-    if (length > kMaxDataLength || o.utf8_kanji != QRSYM_UTF8_KANJI_AUTO || o.tilde != 0 ||
-        o.sa_index != 0 || (o.eci != QRSYM_ECI_AUTO && o.eci != QRSYM_ECI_NONE) ||
-        !IsUtf8BeyondAscii(data, length))
-        return symbol;
     qrsym_symbol* kanji = nullptr;
     bool noMemory = false;
-    if (o.mode == QRSYM_MODE_AUTO && (symbol != nullptr || f->code == QRSYM_ERR_TOO_LONG))
-        kanji = EncodeQrKanji(o, data, length, symbol, &noMemory);
-    else if (o.mode == QRSYM_MODE_KANJI && symbol == nullptr && f->code == QRSYM_ERR_MODE_DATA)
+    if (length <= kMaxDataLength && MayBeShiftJis(o, data, length)) {
+        // The data's own stream first, measured without making its symbol:
+        // only the shorter of it and the Shift JIS streams is made.
+        QrRequest trial = work->request;
+        EncodeFailure g;
+        ClearFailure(&g);
+        const bool fits = QRCodeBuildBitStream(&trial, &work->bits, work->settings, &g);
+        if (fits || g.code == QRSYM_ERR_TOO_LONG)
+            kanji = EncodeQrKanji(o, data, length,
+                                  fits ? int64_t(trial.nVersion) << 32 | work->bits.nLength : -1,
+                                  &noMemory);
+    }
+    qrsym_symbol* symbol = kanji != nullptr || noMemory ? nullptr : EncodeQrWork(work, f);
+    ReleaseBlock(work);
+    // Kanji mode asked for with UTF-8 text.
+    if (symbol == nullptr && kanji == nullptr && !noMemory && o.mode == QRSYM_MODE_KANJI &&
+        f->code == QRSYM_ERR_MODE_DATA && length <= kMaxDataLength && o.tilde == 0 &&
+        o.sa_index == 0 && o.utf8_kanji == QRSYM_UTF8_KANJI_AUTO &&
+        (o.eci == QRSYM_ECI_AUTO || o.eci == QRSYM_ECI_NONE) && IsUtf8BeyondAscii(data, length))
         kanji = EncodeQrKanjiMode(o, data, length, wantDetails, &noMemory);
     if (kanji != nullptr) {
         qrsym_symbol_free(symbol);
@@ -350,6 +361,7 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
         // Out of memory on the way: no symbol rather than another.
         qrsym_symbol_free(symbol);
         symbol = nullptr;
+        ClearFailure(f);
         Fail(f, QRSYM_ERR_NO_MEMORY);
     }
     return symbol;
