@@ -3,7 +3,6 @@
 // the finished matrix into a symbol. Each call works in heap records of its
 // own and reports through the caller's callback only, so calls may overlap.
 #include <cstring>
-#include <initializer_list>
 
 #include "api/symbol.h"
 #include "base/allocation.h"
@@ -224,6 +223,23 @@ qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
     return symbol;
 }
 
+// The stream of work's request as (version << 32 | bits), built without
+// making the symbol; -1 when it cannot be built (*tooLong: for its length).
+// The request is left as it was.
+int64_t MeasureStream(QrWork* work, bool* tooLong = nullptr) {
+    QrRequest& r = work->request;
+    const int32_t version = r.nVersion;
+    const int32_t eci = r.nEci;
+    EncodeFailure g;
+    ClearFailure(&g);
+    const bool built = QRCodeBuildBitStream(&r, &work->bits, work->settings, &g);
+    const int64_t measured = built ? int64_t(r.nVersion) << 32 | work->bits.nLength : -1;
+    r.nVersion = version;
+    r.nEci = eci;
+    if (tooLong != nullptr) *tooLong = !built && g.code == QRSYM_ERR_TOO_LONG;
+    return measured;
+}
+
 // The data turned into Shift JIS (core/kanji_utf8.h), encoded with optimal
 // segmentation in the shortest of three streams: without ECI, each pair in
 // Kanji mode only; without ECI, the pairs that readers recognise in a byte
@@ -255,12 +271,8 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
     }
     // Each stream's (version, bits), compared as one number.
     auto measure = [&](int eci) -> int64_t {
-        QrRequest trial = work->request;
-        trial.nEci = eci;
-        EncodeFailure g;
-        ClearFailure(&g);
-        if (!QRCodeBuildBitStream(&trial, &work->bits, work->settings, &g)) return -1;
-        return int64_t(trial.nVersion) << 32 | work->bits.nLength;
+        work->request.nEci = eci;
+        return MeasureStream(work);
     };
     int64_t best = rival;
     int bestEci = -2;  // none of the candidates
@@ -279,12 +291,15 @@ qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, s
         }
     };
     // Half-width katakana are single bytes 0xA1..0xDF, which a reader
-    // without ECI 20 takes for Latin-1.
-    if (ok && c.nHalfWidth == 0) {
-        consider(-1, PairsInBytes::kNone);
-        consider(-1, PairsInBytes::kLowLeads);
-    }
-    if (ok) consider(20, PairsInBytes::kAll);
+    // without ECI 20 takes for Latin-1. Kanji mode for every pair is never
+    // shorter than the choice of byte segments for some, and ECI 20 (a
+    // header more) shorter only where it lets half-width katakana or pairs
+    // of 0xE0..0xEA into byte segments.
+    bool highLeads = false;
+    for (int i = 0; ok && i < c.nLength; ++i)
+        highLeads = highLeads || (marks[i] == KANJI_FIRST && bytes[i] >= 0xE0);
+    if (ok && c.nHalfWidth == 0) consider(-1, PairsInBytes::kLowLeads);
+    if (ok && (c.nHalfWidth > 0 || highLeads)) consider(20, PairsInBytes::kAll);
     if (bestEci != -2) MarkPairs(bytes, marks, c.nLength, chosen);
     if (bestEci != -2) {
         work->request.nEci = bestEci;
@@ -336,14 +351,9 @@ qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t
     if (length <= kMaxDataLength && MayBeShiftJis(o, data, length)) {
         // The data's own stream first, measured without making its symbol:
         // only the shorter of it and the Shift JIS streams is made.
-        QrRequest trial = work->request;
-        EncodeFailure g;
-        ClearFailure(&g);
-        const bool fits = QRCodeBuildBitStream(&trial, &work->bits, work->settings, &g);
-        if (fits || g.code == QRSYM_ERR_TOO_LONG)
-            kanji = EncodeQrKanji(o, data, length,
-                                  fits ? int64_t(trial.nVersion) << 32 | work->bits.nLength : -1,
-                                  &noMemory);
+        bool tooLong = false;
+        const int64_t own = MeasureStream(work, &tooLong);
+        if (own >= 0 || tooLong) kanji = EncodeQrKanji(o, data, length, own, &noMemory);
     }
     qrsym_symbol* symbol = kanji != nullptr || noMemory ? nullptr : EncodeQrWork(work, f);
     ReleaseBlock(work);
@@ -533,8 +543,9 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
     if (!ShiftJisText(o, data, length, bytes, marks, &c) || c.nHalfWidth > 0 ||
         c.nLength > kMicroMostBytes)
         return symbol;
-    for (PairsInBytes pairs : {PairsInBytes::kNone, PairsInBytes::kLowLeads}) {
-        MarkPairs(bytes, marks, c.nLength, pairs);
+    {
+        // Kanji mode for every pair is never shorter than this choice.
+        MarkPairs(bytes, marks, c.nLength, PairsInBytes::kLowLeads);
         MicroQrSymbol m =
             MicroSymbolInputs(o.level + 1, 0, o.fixed_version != 0 ? o.version : 0, 1, o.mask + 1);
         DataSegment segments[kMicroMostBytes];
@@ -552,14 +563,15 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
             Fail(f, QRSYM_ERR_NO_MEMORY);
             return nullptr;
         }
-        if (kanji == nullptr) continue;
-        if (symbol != nullptr && SymbolRank(kanji) >= SymbolRank(symbol)) {
+        if (kanji != nullptr && symbol != nullptr && SymbolRank(kanji) >= SymbolRank(symbol)) {
             qrsym_symbol_free(kanji);
-            continue;
+            kanji = nullptr;
         }
-        qrsym_symbol_free(symbol);
-        ClearFailure(f);
-        symbol = kanji;
+        if (kanji != nullptr) {
+            qrsym_symbol_free(symbol);
+            ClearFailure(f);
+            symbol = kanji;
+        }
     }
     return symbol;
 }
@@ -709,10 +721,14 @@ qrsym_symbol* EncodeRmqr(const qrsym_options& o, const unsigned char* data, size
             int eci;
             PairsInBytes pairs;
         };
-        const Candidate candidates[] = {
-            {-1, PairsInBytes::kNone}, {-1, PairsInBytes::kLowLeads}, {20, PairsInBytes::kAll}};
+        // As for QR Code: Kanji mode for every pair is never shorter, and
+        // ECI 20 only where it lets more into byte segments.
+        const Candidate candidates[] = {{-1, PairsInBytes::kLowLeads}, {20, PairsInBytes::kAll}};
+        bool highLeads = false;
+        for (int i = 0; i < c.nLength; ++i)
+            highLeads = highLeads || (marks[i] == KANJI_FIRST && bytes[i] >= 0xE0);
         for (const Candidate& k : candidates) {
-            if (k.eci < 0 && c.nHalfWidth > 0) continue;
+            if (k.eci < 0 ? c.nHalfWidth > 0 : c.nHalfWidth == 0 && !highLeads) continue;
             MarkPairs(bytes, marks, c.nLength, k.pairs);
             RmqrRequest t = r;
             t.pData = bytes;
