@@ -631,7 +631,7 @@ TEST(DrawFormats, PixelRowsBitsAndRgbaAgree) {
     for (int kind : {QRSYM_KIND_QR, QRSYM_KIND_MICRO, QRSYM_KIND_RMQR}) {
         SymbolPtr symbol = MakeSymbol(kind, "pixels");
         ASSERT_NE(symbol, nullptr);
-        for (int moduleSize : {1, 3, 5}) {
+        for (int moduleSize : {1, 3, 5, 11}) {
             const std::string name =
                 "kind " + std::to_string(kind) + " size " + std::to_string(moduleSize);
             qrsym_style style = DefaultStyle();
