@@ -135,6 +135,8 @@ std::string ExplainFailure(const Options& o, const Input& input, int code,
                    (o.tilde ? " (after tilde escapes): " : ": ") + ModeData(d);
         case QRSYM_ERR_UNSUPPORTED:
             return Unsupported(o, d);
+        case QRSYM_ERR_GS1:
+            return std::string("GS1 data: ") + d.message;
         default:
             if (d.message[0] != '\0') return d.message;
             return qrsym_error_message(code);
