@@ -124,7 +124,7 @@ constexpr AiRule kRules[] = {
     {"7005", 0, {XUpTo(12), kEnd}},                      // catch area
     {"7006", 0, {N(6, Check::kDate), kEnd}},             // first freeze date
     {"7007", 0, {N(6, Check::kDate), NTail(6, 6, Check::kDate)}},  // harvest date or dates
-    {"7008", 0, {XUpTo(3), kEnd}},                                 // aquatic species
+    {"7008", 0, {XUpTo(3), kEnd}},                                 // aquatic catch
     {"7009", 0, {XUpTo(10), kEnd}},                                // fishing gear type
     {"7010", 0, {XUpTo(2), kEnd}},                                 // production method
     {"7020", 0, {XUpTo(20), kEnd}},                                // refurbishment lot
