@@ -268,8 +268,9 @@ typedef struct qrsym_symbol qrsym_symbol;
  * QRSYM_ERR_* code and *out NULL: QRSYM_ERR_ARGUMENT (options or out NULL,
  * data NULL with a length, options->size too small), QRSYM_ERR_OPTION,
  * QRSYM_ERR_UNSUPPORTED, QRSYM_ERR_TOO_LONG (also for more than the 7100
- * bytes one encode takes), QRSYM_ERR_MODE_DATA or QRSYM_ERR_NO_MEMORY. The
- * symbol is the caller's: release it with qrsym_symbol_free. */
+ * bytes one encode takes), QRSYM_ERR_MODE_DATA, QRSYM_ERR_GS1 (options->gs1
+ * set and the data fails) or QRSYM_ERR_NO_MEMORY. The symbol is the
+ * caller's: release it with qrsym_symbol_free. */
 QRSYM_API int QRSYM_CALL qrsym_encode(const qrsym_options* options, const void* data, size_t length,
                                       qrsym_symbol** out);
 

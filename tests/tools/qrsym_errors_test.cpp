@@ -421,6 +421,12 @@ TEST(QrsymErrors, Gs1DataThatFailsItsChecks) {
         gs1("hour of a date and time", "[7003]2401012500", "AI (7003): hour 25 is not 00 to 23"),
         gs1("decimal point beyond 5", "[3109]000123",
             "AI (3109): decimal point position 9 is not 0 to 5"),
+        {"too long: the element string is counted",
+         {"--gs1", "-v", "1", "--fixed-version", "-o", "out.png"},
+         "[91]" + std::string(60, 'A'),
+         1,
+         {"qrsym: data too long for QR Code version 1 at level L in automatic mode: 62 bytes "
+          "given, at most 24 fit (counted in the GS1 element string)"}},
         {"parentheses",
          {"--gs1parens", "-o", "out.png"},
          "(01)09501101020917(10",
