@@ -189,11 +189,21 @@ constexpr PredefinedLength kPredefined[] = {
     {"32", 10}, {"33", 10}, {"34", 10}, {"35", 10}, {"36", 10}, {"41", 16},
 };
 
-// The predefined length of elements whose AI begins with a, b; 0 for none.
-constexpr int PredefinedLengthOf(char a, char b) {
+// The predefined length of elements by the AI's first two digits; 0 for none.
+struct PredefinedIndex {
+    unsigned char length[100];
+};
+constexpr PredefinedIndex MakePredefinedIndex() {
+    PredefinedIndex index{};
     for (const PredefinedLength& p : kPredefined)
-        if (p.prefix[0] == a && p.prefix[1] == b) return p.length;
-    return 0;
+        index.length[(p.prefix[0] - '0') * 10 + (p.prefix[1] - '0')] = p.length;
+    return index;
+}
+constexpr PredefinedIndex kPredefinedIndex = MakePredefinedIndex();
+
+// The predefined length of elements whose AI begins with the digits a, b.
+constexpr int PredefinedLengthOf(unsigned char a, unsigned char b) {
+    return kPredefinedIndex.length[(a - '0') * 10 + (b - '0')];
 }
 
 constexpr int AiLength(const AiRule& r) {
@@ -213,7 +223,8 @@ constexpr bool RuleConsistent(const AiRule& r) {
         least += p.min;
         most += p.max;
     }
-    const int predefined = PredefinedLengthOf(r.ai[0], r.ai[1]);
+    const int predefined = PredefinedLengthOf(static_cast<unsigned char>(r.ai[0]),
+                                              static_cast<unsigned char>(r.ai[1]));
     return predefined == 0 || (least == most && AiLength(r) + least == predefined);
 }
 
@@ -224,11 +235,44 @@ constexpr bool TableConsistent() {
 }
 static_assert(TableConsistent(), "the AI table disagrees with the predefined lengths");
 
+constexpr int kRuleCount = static_cast<int>(sizeof kRules / sizeof kRules[0]);
+
+constexpr int PrefixOf(const AiRule& r) {
+    return (r.ai[0] - '0') * 10 + (r.ai[1] - '0');
+}
+
+// The table is in order of its AIs' first two digits, so that the rules of
+// one prefix are found by an index.
+constexpr bool TableInPrefixOrder() {
+    for (int k = 1; k < kRuleCount; ++k)
+        if (PrefixOf(kRules[k - 1]) > PrefixOf(kRules[k])) return false;
+    return true;
+}
+static_assert(TableInPrefixOrder(), "the AI table is out of order");
+
+// kRuleIndex.first[p] .. first[p + 1] - 1: the rules whose AI begins with p.
+struct RuleIndex {
+    unsigned char first[101];
+};
+constexpr RuleIndex MakeRuleIndex() {
+    RuleIndex index{};
+    int k = 0;
+    for (int p = 0; p <= 100; ++p) {
+        while (k < kRuleCount && PrefixOf(kRules[k]) < p) ++k;
+        index.first[p] = static_cast<unsigned char>(k);
+    }
+    return index;
+}
+constexpr RuleIndex kRuleIndex = MakeRuleIndex();
+static_assert(kRuleCount < 256, "the index holds rule numbers in bytes");
+
 // The rule of an AI (2 to 4 digits), or null. *family is set when the AI
 // belongs to a family of the table but its last digit is beyond the family's.
 const AiRule* FindRule(const unsigned char* ai, size_t n, const AiRule** family) {
     *family = nullptr;
-    for (const AiRule& r : kRules) {
+    const int prefix = (ai[0] - '0') * 10 + (ai[1] - '0');
+    for (int k = kRuleIndex.first[prefix]; k < kRuleIndex.first[prefix + 1]; ++k) {
+        const AiRule& r = kRules[k];
         if (static_cast<size_t>(AiLength(r)) != n) continue;
         bool same = true;
         for (size_t i = 0; i + 1 < n && same; ++i) same = r.ai[i] == static_cast<char>(ai[i]);
@@ -440,7 +484,7 @@ bool CheckStructure(const unsigned char* ai, size_t aiLength, const unsigned cha
                  static_cast<size_t>(static_cast<const unsigned char*>(gs) - data) + 1);
         return false;
     }
-    const int predefined = PredefinedLengthOf(static_cast<char>(ai[0]), static_cast<char>(ai[1]));
+    const int predefined = PredefinedLengthOf(ai[0], ai[1]);
     if (predefined == 0 || aiLength + size == static_cast<size_t>(predefined)) return true;
     why->AddCount(size);
     why->Add(" given, %d wanted (an AI beginning with %c%c has a predefined length)",
@@ -504,7 +548,8 @@ bool Gs1ElementString(const unsigned char* in, size_t length, Gs1Form form, bool
         }
         const AiRule* family = nullptr;
         const AiRule* rule = check ? FindRule(ai, aiLength, &family) : nullptr;
-        char reasonText[160] = "";
+        char reasonText[160];
+        reasonText[0] = '\0';
         Text reason{reasonText, sizeof reasonText, 0};
         bool ok;
         if (family != nullptr) {
@@ -533,7 +578,7 @@ bool Gs1ElementString(const unsigned char* in, size_t length, Gs1Form form, bool
         n += aiLength;
         std::memcpy(out + n, data, size);
         n += size;
-        separatorDue = PredefinedLengthOf(static_cast<char>(ai[0]), static_cast<char>(ai[1])) == 0;
+        separatorDue = PredefinedLengthOf(ai[0], ai[1]) == 0;
         at = next;
     }
     *outLength = n;
