@@ -295,13 +295,25 @@ const AiRule* FindRule(const unsigned char* ai, size_t n, const AiRule** family)
 
 // ---- Messages --------------------------------------------------------------
 
+#if defined(__GNUC__)
+#define QRSYM_PRINTF_LIKE __attribute__((format(printf, 2, 3)))
+#else
+#define QRSYM_PRINTF_LIKE
+#endif
+
+// Counts go out as unsigned long long: every C library the builds use
+// knows %llu.
+unsigned long long Count(size_t n) {
+    return n;
+}
+
 // A sentence built in the caller's buffer; anything beyond its room is cut.
 struct Text {
     char* buffer;
     size_t room;
     size_t used;
 
-    void Add(const char* format, ...) {
+    void Add(const char* format, ...) QRSYM_PRINTF_LIKE {
         if (used + 1 >= room) return;
         va_list args;
         va_start(args, format);
@@ -323,7 +335,7 @@ struct Text {
         else
             Add("0x%02X", c);
     }
-    void AddCount(size_t n) { Add("%zu character%s", n, n == 1 ? "" : "s"); }
+    void AddCount(size_t n) { Add("%llu character%s", Count(n), n == 1 ? "" : "s"); }
 };
 
 // "AI (01): " before a reason about an element.
@@ -441,12 +453,15 @@ bool CheckData(const AiRule& rule, const unsigned char* data, size_t size, Text*
         why->AddCount(size);
         why->Add(" given, ");
         if (least == most) {
-            why->Add("%zu", least);
+            why->Add("%llu", Count(least));
         } else if (last->step == 1) {
-            why->Add("%zu to %zu", least, most);
+            why->Add("%llu to %llu", Count(least), Count(most));
         } else {
             for (size_t k = least; k <= most; k += last->step)
-                why->Add("%zu%s", k, k == most ? "" : k + last->step == most ? " or " : ", ");
+                why->Add("%llu%s", Count(k),
+                         k == most                ? ""
+                         : k + last->step == most ? " or "
+                                                  : ", ");
         }
         why->Add(" wanted");
         return false;
@@ -461,7 +476,7 @@ bool CheckData(const AiRule& rule, const unsigned char* data, size_t size, Text*
                             : p.set == 'X' ? InCharacterSet82(c)
                                            : InCharacterSet39(c);
             if (ok) continue;
-            why->Add("character %zu ", i + 1);
+            why->Add("character %llu ", Count(i + 1));
             why->AddCharacter(c);
             why->Add("%s", p.set == 'N'   ? " is not a digit"
                            : p.set == 'X' ? " is not in the GS1 character set"
@@ -480,8 +495,8 @@ bool CheckStructure(const unsigned char* ai, size_t aiLength, const unsigned cha
                     size_t size, Text* why) {
     const void* gs = std::memchr(data, kGs1Separator, size);
     if (gs != nullptr) {
-        why->Add("character %zu 0x1D is the separator GS, not data",
-                 static_cast<size_t>(static_cast<const unsigned char*>(gs) - data) + 1);
+        why->Add("character %llu 0x1D is the separator GS, not data",
+                 Count(static_cast<size_t>(static_cast<const unsigned char*>(gs) - data) + 1));
         return false;
     }
     const int predefined = PredefinedLengthOf(ai[0], ai[1]);
@@ -517,7 +532,7 @@ bool Gs1ElementString(const unsigned char* in, size_t length, Gs1Form form, bool
         const unsigned char* ai = in + at + 1;
         const void* found = std::memchr(ai, close, length - at - 1);
         if (found == nullptr) {
-            why.Add("the %s opened at character %zu is not closed", markName, at + 1);
+            why.Add("the %s opened at character %llu is not closed", markName, Count(at + 1));
             return false;
         }
         const size_t end = static_cast<size_t>(static_cast<const unsigned char*>(found) - in);
@@ -535,7 +550,7 @@ bool Gs1ElementString(const unsigned char* in, size_t length, Gs1Form form, bool
         while (next < length && in[next] != open && in[next] != close) ++next;
         if (next < length && in[next] == close) {
             BeginAbout(&why, ai, aiLength);
-            why.Add("character %zu '%c' has no opening %s", next - end, close, markName);
+            why.Add("character %llu '%c' has no opening %s", Count(next - end), close, markName);
             return false;
         }
         const unsigned char* data = in + end + 1;
