@@ -140,11 +140,13 @@ typedef struct qrsym_options {
     void* diagnostic_context;       /* passed to diagnostic */
     int32_t gs1;                    /* QRSYM_GS1_*: the data is GS1 element data, checked and
                                        written as an element string with FNC1 in first
-                                       position (QR Code and rMQR; fnc1 and mode must be left
-                                       at their defaults). Default none */
+                                       position (QR Code and rMQR; Micro QR:
+                                       QRSYM_ERR_UNSUPPORTED). See "GS1 input" below.
+                                       Default none */
     int32_t gs1_check;              /* with gs1: non-zero checks every element (lengths,
                                        character sets, check digits, dates and times, the
-                                       AI table); 0 checks only the syntax. Default 1 */
+                                       decimal point digit, the AI table); 0 checks only the
+                                       syntax. Default 1 */
     qrsym_diagnostic_fn warning;    /* one sentence per warning (a GS1 AI outside the
                                        library's table); NULL = none (default) */
     void* warning_context;          /* passed to warning */
@@ -187,6 +189,22 @@ typedef struct qrsym_options {
 #define QRSYM_GS1_NONE 0        /* default */
 #define QRSYM_GS1_BRACKETS 1    /* "[01]09501101020917[17]260508" */
 #define QRSYM_GS1_PARENTHESES 2 /* "(01)09501101020917(17)260508", as printed under a symbol */
+
+/* GS1 input: each application identifier (AI, 2 to 4 digits) in its marks,
+ * followed by its data. The element string encoded is the AIs and their data
+ * in order, with a GS (0x1D) after each element whose AI has no predefined
+ * length (none after the last). The marks are never data: data that holds a
+ * parenthesis takes the bracket form (no valid data holds a bracket).
+ * Always checked: the syntax, no GS byte inside data, and the predefined
+ * length of elements whose AI begins 00..04, 11..20, 31..36 or 41 (readers
+ * need it to split the string). With gs1_check, each AI of the library's
+ * table is checked; an AI outside it passes unchecked with a warning.
+ * Failures: QRSYM_ERR_GS1, field GS1, the message naming the AI and the
+ * reason. The symbol carries FNC1 in first position and no ECI, in the modes
+ * the data needs, segmented for the shortest stream whatever `segmentation`
+ * says; fnc1, a fixed mode, an ECI designator or tilde escapes with gs1 are
+ * QRSYM_ERR_OPTION, field GS1 (QRSYM_ECI_AUTO is taken as none). The 7100-byte
+ * limit and a too-long error's given and capacity count the element string. */
 
 /* Fills *options with the defaults above (size included). */
 QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
@@ -285,8 +303,9 @@ typedef struct qrsym_symbol qrsym_symbol;
  * QRSYM_ERR_* code and *out NULL: QRSYM_ERR_ARGUMENT (options or out NULL,
  * data NULL with a length, options->size too small), QRSYM_ERR_OPTION,
  * QRSYM_ERR_UNSUPPORTED, QRSYM_ERR_TOO_LONG (also for more than the 7100
- * bytes one encode takes), QRSYM_ERR_MODE_DATA or QRSYM_ERR_NO_MEMORY. The
- * symbol is the caller's: release it with qrsym_symbol_free. */
+ * bytes one encode takes), QRSYM_ERR_MODE_DATA, QRSYM_ERR_GS1 (options->gs1
+ * set and the data fails) or QRSYM_ERR_NO_MEMORY. The symbol is the
+ * caller's: release it with qrsym_symbol_free. */
 QRSYM_API int QRSYM_CALL qrsym_encode(const qrsym_options* options, const void* data, size_t length,
                                       qrsym_symbol** out);
 
@@ -456,10 +475,13 @@ typedef struct qrsym_style {
     uint32_t foreground;    /* dark modules, 0xRRGGBBAA. Default 0x000000FF */
     uint32_t background;    /* light modules and quiet zone, 0xRRGGBBAA (alpha 0:
                                transparent, where the format has alpha: PNG, SVG,
-                               RGBA rows; EPS leaves a transparent background out;
-                               BMP and text ignore alpha). Default 0xFFFFFFFF */
-    int32_t invert;         /* non-zero: the two colours change places (text: the
-                               light modules are drawn). Default 0 */
+                               RGBA rows; EPS leaves a transparent background out
+                               and draws every other colour opaque; BMP and text
+                               ignore alpha). Default 0xFFFFFFFF */
+    int32_t invert;         /* non-zero: the two colours change places over the
+                               whole picture, quiet zone included (text: the light
+                               modules are drawn; ANSI: black and white change
+                               places). Default 0 */
     int32_t dpi;            /* 0, or 1..1000000 dots per inch, recorded where the
                                format has a field for it (PNG pHYs, BMP pixels per
                                metre); SVG and EPS without module_length or size_mm
@@ -479,18 +501,26 @@ typedef struct qrsym_style {
                                <svg> element inlined in HTML. Default 0 */
 } qrsym_style;
 
+/* Fills *style with the defaults above (size included). NULL is ignored. */
 QRSYM_API void QRSYM_CALL qrsym_style_init(qrsym_style* style);
 
 /* Where a style puts a symbol (qrsym_layout). */
 typedef struct qrsym_layout_info {
     uint32_t size;        /* sizeof(qrsym_layout_info), set by the caller */
     int32_t quiet_zone;   /* modules, the default resolved */
-    int32_t module_size;  /* pixels a module (raster formats; size_mm resolved) */
-    int32_t width;        /* pixels: (symbol width + 2 * quiet_zone) * module_size */
-    int32_t height;       /* pixels: (symbol height + 2 * quiet_zone) * module_size */
-    int32_t dpi;          /* the resolution recorded, 0 = none */
-    double width_mm;      /* the physical extent of a vector picture; 0 when the style */
-    double height_mm;     /*   asks for none */
+    int32_t module_size;  /* pixels a module (raster formats; size_mm resolved; vector
+                             formats: the style's; text forms: 1) */
+    int32_t width;        /* pixels: (symbol width + 2 * quiet_zone) * module_size;
+                             text forms: characters a line (UTF-8 forms one a module,
+                             ASCII and ANSI two), not counting colour codes */
+    int32_t height;       /* pixels: (symbol height + 2 * quiet_zone) * module_size;
+                             text forms: lines */
+    int32_t dpi;          /* the resolution recorded (raster) or measured by (vector
+                             formats without module_length and size_mm), 0 = none */
+    double width_mm;      /* the physical extent: of a vector picture as the file */
+    double height_mm;     /*   states it, of a raster picture at its recorded dpi;
+                             0 when the style asks for none (SVG px are CSS pixels
+                             of 1/96 inch, EPS px are points) */
 } qrsym_layout_info;
 
 /* Works out the picture's layout for the format without drawing it.
@@ -509,16 +539,17 @@ QRSYM_API int QRSYM_CALL qrsym_layout(const qrsym_symbol* symbol, const qrsym_st
  * where the format allows). Returns QRSYM_OK; QRSYM_ERR_ARGUMENT (a NULL
  * symbol, style or size, a buffer too small: *size is still set);
  * QRSYM_ERR_OPTION (as qrsym_layout); QRSYM_ERR_NOT_BUILT (the format's
- * library is not in this build); QRSYM_ERR_NO_MEMORY. Text forms end every
- * line with "\n" and hold no terminating zero. details may be NULL. */
+ * library is not in this build); QRSYM_ERR_NO_MEMORY. After a buffer too
+ * small its bytes are unspecified. Text forms end every line with "\n" and
+ * hold no terminating zero. details may be NULL. */
 QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_style* style,
                                     int format, void* buffer, size_t capacity, size_t* size,
                                     qrsym_error_details* details);
 
 /* Draws the symbol in the format into the file at path (UTF-8 on every
- * platform), written by qrsym_write_file's rules. The codes of qrsym_draw,
- * and QRSYM_ERR_IO when the file could not be written (nothing is left
- * behind but the earlier file). */
+ * platform), written by qrsym_write_file's rules. The codes of qrsym_draw
+ * (QRSYM_ERR_ARGUMENT also for a NULL path), and QRSYM_ERR_IO when the file
+ * could not be written (nothing is left behind but the earlier file). */
 QRSYM_API int QRSYM_CALL qrsym_draw_file(const qrsym_symbol* symbol, const qrsym_style* style,
                                          int format, const char* path,
                                          qrsym_error_details* details);
@@ -560,7 +591,7 @@ typedef struct qrsym_rect {
  * *count receives the number of rectangles; when rects is not NULL and
  * capacity >= that number they are written there, top to bottom, left to
  * right by their top-left corner. QRSYM_OK; QRSYM_ERR_ARGUMENT (symbol or
- * count NULL, capacity too small: *count is still set). */
+ * count NULL, capacity too small: *count is still set); QRSYM_ERR_NO_MEMORY. */
 QRSYM_API int QRSYM_CALL qrsym_symbol_rectangles(const qrsym_symbol* symbol, qrsym_rect* rects,
                                                  size_t capacity, size_t* count);
 

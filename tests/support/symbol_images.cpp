@@ -148,7 +148,7 @@ Decoded DecodeZxing(const GrayImage&, bool) {
     return Decoded();
 }
 
-Decoded DecodeZbar(const GrayImage&) {
+Decoded DecodeZbar(const GrayImage&, bool) {
     ADD_FAILURE() << "zbar is a Linux library: tests that decode do not run on Windows";
     return Decoded();
 }
@@ -227,7 +227,7 @@ namespace qrsym_test {
 
 namespace {
 
-Decoded ZbarRead(const GrayImage& image, bool binary) {
+Decoded ZbarRead(const GrayImage& image, bool binary, bool tryInverted) {
     using namespace zbar;
     Decoded d;
     if (image.width == 0) return d;
@@ -235,6 +235,7 @@ Decoded ZbarRead(const GrayImage& image, bool binary) {
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, binary ? 1 : 0);
+    if (tryInverted) zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_TEST_INVERTED, 1);
     zbar_image_t* img = zbar_image_create();
     zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(img, static_cast<unsigned>(image.width),
@@ -255,12 +256,12 @@ Decoded ZbarRead(const GrayImage& image, bool binary) {
 
 }  // namespace
 
-Decoded DecodeZbar(const GrayImage& image) {
-    return ZbarRead(image, true);
+Decoded DecodeZbar(const GrayImage& image, bool tryInverted) {
+    return ZbarRead(image, true, tryInverted);
 }
 
 Decoded DecodeZbarText(const GrayImage& image) {
-    return ZbarRead(image, false);
+    return ZbarRead(image, false, false);
 }
 #endif  // _WIN32
 

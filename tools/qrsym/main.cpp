@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "batch.h"
-#include "gs1.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -46,10 +45,11 @@ void OpenStandardDescriptors() {
 // The most data bytes a request can carry, read before the library judges
 // it: one encode takes at most 7100 bytes, a sequence what 16 symbols hold
 // (7089 digits each; eight times that in tilde escapes); the longest Micro
-// QR data is 35 digits (M4 at level L).
+// QR data is 35 digits (M4 at level L). GS1 data loses its brackets on the
+// way.
 size_t InputLimit(const Options& o) {
-    if (o.structured) return 16 * 7089 * (o.tilde ? 8 : 1);
-    return o.micro ? 35 : 7100;
+    const size_t most = o.structured ? 16 * 7089 * (o.tilde ? 8 : 1) : o.micro ? 35 : 7100;
+    return o.gs1 ? 2 * most : most;
 }
 
 // Text on a terminal narrower than the symbol wraps into garbage: a warning
@@ -106,8 +106,8 @@ bool ReadData(const Options& o, Input* input) {
     return ok;
 }
 
-// --gs1: the bracketed data becomes the element string. Data read from a
-// file or standard input may end in one line end, which is not data.
+// --gs1: data read from a file or standard input may end in one line end,
+// which is not data; the library makes the element string.
 bool PrepareGs1Data(const Options& o, Input* input) {
     std::string& data = input->bytes;
     if (input->cut) {
@@ -119,15 +119,6 @@ bool PrepareGs1Data(const Options& o, Input* input) {
         data.pop_back();
         if (!data.empty() && data.back() == '\r') data.pop_back();
     }
-    std::string elements, error;
-    std::vector<std::string> warnings;
-    const bool ok = Gs1ElementString(data, o.gs1Check, &elements, &error, &warnings);
-    for (const std::string& w : warnings) ReportError("warning: " + w);
-    if (!ok) {
-        ReportError("GS1 data: " + error);
-        return false;
-    }
-    data = elements;
     return true;
 }
 

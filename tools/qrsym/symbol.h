@@ -21,7 +21,8 @@ struct ModuleGrid {
 };
 
 // The library's options for the command line's settings. verbose sends the
-// encoder's diagnostic lines to standard error.
+// encoder's diagnostic lines to standard error, and GS1 warnings go there as
+// "qrsym: warning: ..." lines.
 qrsym_options MakeOptions(const Options& o);
 
 // What --verbose tells of a symbol, from the library's figures: kind,
