@@ -110,7 +110,7 @@ bool WrittenInFull(const option& o, const char* word) {
     const size_t n = std::strcspn(name, "=");
     if (std::strlen(o.name) == n && std::strncmp(name, o.name, n) == 0) return true;
     ReportUsageError("--" + std::string(name, n) + " is short for --" + o.name +
-                     ": write options without a value in full");
+                     ": write it in full (only options that need a value may be shortened)");
     return false;
 }
 
@@ -980,8 +980,9 @@ void PrintHelp(std::FILE* out) {
         "A batch reports each line that fails, with its number and the reason, and\n"
         "goes on; it draws a progress bar on standard error when that is a terminal.\n"
         "\n"
-        "Long options may be shortened while they stay unambiguous, except those\n"
-        "without a value (--version, --micro, ...), which are written in full.\n"
+        "Long options that need a value may be shortened while they stay\n"
+        "unambiguous (--lev H); the others (--version, --micro, --color, ...) are\n"
+        "written in full.\n"
         "\n"
         "Exit status: 0 success; 1 the symbol cannot be made from the data, the\n"
         "input cannot be read or the output written (a batch: any line failed);\n"
