@@ -144,6 +144,12 @@ TEST(QrsymHabits, OptionsOfOtherEncoders) {
         // -o - writes the picture, a PNG, as qrencode does.
         {"-o - writes a PNG", {"-o", "-"}, "HELLO", 0, Out::kPng, "", "", "", 21},
         {"-o - -t utf8 draws text", {"-o", "-", "-t", "utf8"}, "HELLO", 0, Out::kPlainText},
+        {"-S -o - without -t",
+         {"-S", "-v", "1", "-o", "-"},
+         std::string(40, 'x'),
+         2,
+         Out::kEmpty,
+         "-S/--structured writes one file per picture"},
         {"no -o draws text", {}, "HELLO", 0, Out::kPlainText},
         // --color: codes on a pipe only when asked for.
         {"--color=always on a pipe", {"--color=always"}, "HELLO", 0, Out::kColourText},

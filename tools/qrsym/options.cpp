@@ -544,7 +544,9 @@ bool CheckCombination(Options* o) {
         return false;
     }
     if (o->structured && !text && WritesToStandardOutput(*o)) {
-        ReportUsageError("-S/--structured writes one file per symbol: give -o NAME.EXT");
+        ReportUsageError(
+            "-S/--structured writes one file per picture: give -o NAME.EXT, or -t utf8 or "
+            "ascii for the symbols as text");
         return false;
     }
     if (!CheckPrintOptions(*o, text) || !CheckGs1Options(o)) return false;
