@@ -149,7 +149,7 @@ TEST(QrsymHabits, OptionsOfOtherEncoders) {
          std::string(40, 'x'),
          2,
          Out::kEmpty,
-         "-S/--structured writes one file per picture"},
+         "-S/--structured writes one file per symbol"},
         {"no -o draws text", {}, "HELLO", 0, Out::kPlainText},
         // --color: codes on a pipe only when asked for.
         {"--color=always on a pipe", {"--color=always"}, "HELLO", 0, Out::kColourText},

@@ -545,7 +545,7 @@ bool CheckCombination(Options* o) {
     }
     if (o->structured && !text && WritesToStandardOutput(*o)) {
         ReportUsageError(
-            "-S/--structured writes one file per picture: give -o NAME.EXT, or -t utf8 or "
+            "-S/--structured writes one file per symbol: give -o NAME.EXT, or -t utf8 or "
             "ascii for the symbols as text");
         return false;
     }
