@@ -80,15 +80,16 @@ std::string SymbolSummary(const qrsym_symbol* symbol) {
                                     : ", mask " + std::to_string(qrsym_symbol_mask(symbol));
     text += "\nsegments:";
     static const char* const kModes[] = {"", "numeric", "alphanumeric", "byte", "Kanji", "ECI"};
-    static const char* const kUnits[] = {"", "digits", "characters", "bytes", "characters", ""};
+    static const char* const kUnits[] = {"", "digit", "character", "byte", "character", ""};
     const int count = qrsym_symbol_segment_count(symbol);
     for (int k = 0; k < count; ++k) {
         qrsym_segment seg;
         if (qrsym_symbol_segment(symbol, k, &seg) != QRSYM_OK || seg.mode < 1 || seg.mode > 5)
             continue;
         text += std::string(k > 0 ? ", " : " ") + kModes[seg.mode] + " " +
-                std::to_string(seg.count) + (seg.mode == QRSYM_MODE_ECI ? "" : " ") +
-                kUnits[seg.mode];
+                std::to_string(seg.count);
+        if (seg.mode != QRSYM_MODE_ECI)
+            text += std::string(" ") + kUnits[seg.mode] + (seg.count == 1 ? "" : "s");
     }
     if (count == 0) text += " none";
     const int used = qrsym_symbol_data_bits(symbol);
