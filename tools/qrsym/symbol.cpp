@@ -86,8 +86,8 @@ std::string SymbolSummary(const qrsym_symbol* symbol) {
         qrsym_segment seg;
         if (qrsym_symbol_segment(symbol, k, &seg) != QRSYM_OK || seg.mode < 1 || seg.mode > 5)
             continue;
-        text += std::string(k > 0 ? ", " : " ") + kModes[seg.mode] + " " +
-                std::to_string(seg.count);
+        text +=
+            std::string(k > 0 ? ", " : " ") + kModes[seg.mode] + " " + std::to_string(seg.count);
         if (seg.mode != QRSYM_MODE_ECI)
             text += std::string(" ") + kUnits[seg.mode] + (seg.count == 1 ? "" : "s");
     }
