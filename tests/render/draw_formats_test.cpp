@@ -702,11 +702,11 @@ TEST(DrawFormats, PixelRowsBitsAndRgbaAgree) {
             const int q = layout.quiet_zone, s = layout.module_size;
             int mismatches = 0;
             for (int y = 0; y < layout.height; ++y)
-                for (int x = 0; x < layout.width + 7; ++x) {
+                for (int x = 0; x < static_cast<int>(stride) * 8; ++x) {
                     const int bit = bits[0][y * stride + x / 8] >> (7 - x % 8) & 1;
                     const int inverted = bits[1][y * stride + x / 8] >> (7 - x % 8) & 1;
                     if (x >= layout.width) {  // padding
-                        if (x / 8 < static_cast<int>(stride)) mismatches += bit + inverted;
+                        mismatches += bit + inverted;
                         continue;
                     }
                     const int dark = qrsym_symbol_module(symbol.get(), x / s - q, y / s - q);
