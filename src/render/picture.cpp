@@ -117,19 +117,6 @@ void TextOut::Put(const char* text) {
     Put(text, std::strlen(text));
 }
 
-void TextOut::PutInt(int64_t value) {
-    char digits[24];
-    int n = 0;
-    uint64_t u = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    do {
-        digits[n++] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (value < 0) digits[n++] = '-';
-    if (sizeof block_ - used_ < sizeof digits) Flush();
-    while (n > 0) block_[used_++] = digits[--n];
-}
-
 void TextOut::Format(const char* format, ...) {
     char line[256];
     va_list args;

@@ -121,7 +121,6 @@ class TextOut {
         if (used_ == sizeof block_) Flush();
         block_[used_++] = c;
     }
-    void PutInt(int64_t value);
     // printf-style, for the few lines with real numbers in them.
     void Format(const char* format, ...)
 #if defined(__GNUC__)
