@@ -28,6 +28,41 @@ struct LengthCodes {
 };
 constexpr LengthCodes kLengthCodes;
 
+// Distances 1..32768: the base distance of each distance code and its
+// extra bits (RFC 1951, 3.2.5).
+constexpr uint16_t kDistanceBase[kDistanceCodes] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[kDistanceCodes] = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                    4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                    9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The distance code of a distance: two codes for each power of two above 4.
+int DistanceCode(uint32_t distance) {
+    const uint32_t v = distance - 1;
+    if (v < 4) return int(v);
+    const int high = 31 - __builtin_clz(v);
+    return 2 * high + int(v >> (high - 1) & 1);
+}
+
+// Adler-32 sums over bytes, from (a, b) on.
+void AdlerOver(const uint8_t* bytes, size_t count, uint32_t* a, uint32_t* b) {
+    uint32_t x = *a, y = *b;
+    while (count > 0) {
+        const size_t n = count < 5552 ? count : 5552;  // no overflow before the modulo
+        for (size_t i = 0; i < n; ++i) {
+            x += bytes[i];
+            y += x;
+        }
+        x %= 65521;
+        y %= 65521;
+        bytes += n;
+        count -= n;
+    }
+    *a = x;
+    *b = y;
+}
+
 // The order in which the code length code's lengths are sent.
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -118,38 +153,15 @@ bool RowDeflater::FlushBytes() {
     return ok_;
 }
 
-void RowDeflater::AdlerBytes(const uint8_t* bytes, size_t count) {
-    uint32_t a = adlerA_, b = adlerB_;
-    while (count > 0) {
-        const size_t n = count < 5552 ? count : 5552;  // no overflow before the modulo
-        for (size_t i = 0; i < n; ++i) {
-            a += bytes[i];
-            b += a;
-        }
-        a %= kAdlerBase;
-        b %= kAdlerBase;
-        bytes += n;
-        count -= n;
-    }
-    adlerA_ = a;
-    adlerB_ = b;
-}
-
-void RowDeflater::AdlerRepeat(uint8_t byte, size_t count) {
-    // After k more bytes A is A + k * byte, and B has gained each of those As.
-    const uint64_t n = count, a = adlerA_;
-    const uint64_t triangle = (n * (n + 1) / 2) % kAdlerBase;
-    adlerB_ = uint32_t((adlerB_ + (n % kAdlerBase) * a + uint64_t(byte) * triangle) % kAdlerBase);
-    adlerA_ = uint32_t((a + uint64_t(byte) * (n % kAdlerBase)) % kAdlerBase);
-}
-
-void RowDeflater::Matches(size_t count, int distance) {
-    const uint16_t flag = distance == 4 ? kFour : 0;
+void RowDeflater::Matches(size_t count, size_t distance) {
+    const uint32_t far = uint32_t(distance) << 16;
+    const int code = DistanceCode(uint32_t(distance));
     size_t left = count;
     while (left >= 3) {
         const size_t piece = left <= 258 ? left : left - 258 >= 3 ? 258 : left - 3;
-        symbols_[symbolCount_++] = uint16_t(flag | (256 + piece));
+        symbols_[symbolCount_++] = far | uint32_t(256 + piece);
         ++freq_[257 + kLengthCodes.code[piece]];
+        ++distanceFreq_[code];
         left -= piece;
     }
 }
@@ -157,14 +169,11 @@ void RowDeflater::Matches(size_t count, int distance) {
 void RowDeflater::Run(uint8_t byte, size_t count) {
     if (count == 0) return;
     Literal(byte);
-    size_t left = count - 1;
-    while (left >= 3) {
-        const size_t piece = left <= 258 ? left : left - 258 >= 3 ? 258 : left - 3;
-        symbols_[symbolCount_++] = uint16_t(256 + piece);
-        ++freq_[257 + kLengthCodes.code[piece]];
-        left -= piece;
+    if (count - 1 >= 3) {
+        Matches(count - 1, 1);
+        return;
     }
-    for (; left > 0; --left) Literal(byte);
+    for (size_t k = 1; k < count; ++k) Literal(byte);
 }
 
 bool RowDeflater::Start() {
@@ -178,8 +187,15 @@ bool RowDeflater::Start() {
 
 bool RowDeflater::Row(uint8_t filter, const uint8_t* bytes, size_t count, int unit) {
     if (!Start()) return false;
-    AdlerBytes(&filter, 1);
-    AdlerBytes(bytes, count);
+    rowA_ = 0;
+    rowB_ = 0;
+    AdlerOver(&filter, 1, &rowA_, &rowB_);
+    AdlerOver(bytes, count, &rowA_, &rowB_);
+    rowLength_ = count + 1;
+    // The stream's sums gain the row's: B by the row's length times A.
+    adlerB_ =
+        uint32_t((adlerB_ + uint64_t(rowLength_ % kAdlerBase) * adlerA_ + rowB_) % kAdlerBase);
+    adlerA_ = (adlerA_ + rowA_) % kAdlerBase;
     if (!Reserve(1)) return false;
     Literal(filter);
     size_t i = 0;
@@ -202,7 +218,7 @@ bool RowDeflater::Row(uint8_t filter, const uint8_t* bytes, size_t count, int un
                 size_t j = i + 4;
                 while (j + 4 <= count && std::memcmp(bytes + j, bytes + i, 4) == 0) j += 4;
                 if (j > i + 4) {
-                    if (!Reserve(RunSymbols(j - i - 4))) return false;
+                    if (!Reserve(MatchSymbols(j - i - 4))) return false;
                     Matches(j - i - 4, 4);
                     i = j;
                     break;  // the piece's room is spent: reserve again
@@ -226,7 +242,7 @@ bool RowDeflater::Row(uint8_t filter, const uint8_t* bytes, size_t count, int un
             }
             size_t j = i + 4;
             while (j < count && bytes[j] == bytes[i]) ++j;
-            if (!Reserve(RunSymbols(j - i))) return false;
+            if (!Reserve(MatchSymbols(j - i))) return false;
             Run(bytes[i], j - i);
             i = j;
             break;  // the piece's room is spent: reserve again
@@ -235,35 +251,60 @@ bool RowDeflater::Row(uint8_t filter, const uint8_t* bytes, size_t count, int un
     return ok_;
 }
 
-bool RowDeflater::ZeroRows(uint8_t filter, size_t count, int32_t rows) {
+bool RowDeflater::RepeatRow(int32_t times) {
     if (!Start()) return false;
-    for (int32_t r = 0; r < rows; ++r) {
-        AdlerBytes(&filter, 1);
-        AdlerRepeat(0, count);
-        if (!Reserve(1 + RunSymbols(count))) return false;
-        Literal(filter);
-        Run(0, count);
+    if (rowLength_ <= 258) {
+        // Short rows: copies, matches a row back that run over several rows
+        // (a longer row's copies would cost more than its zeros).
+        for (int32_t t = 0; t < times; ++t) {
+            adlerB_ = uint32_t((adlerB_ + uint64_t(rowLength_ % kAdlerBase) * adlerA_ + rowB_) %
+                               kAdlerBase);
+            adlerA_ = (adlerA_ + rowA_) % kAdlerBase;
+        }
+        size_t left = size_t(times) * rowLength_;
+        while (left > 0) {
+            size_t piece = left < 258 * 1000 ? left : 258 * 1000;
+            if (left - piece < 3) piece = left;  // no piece under a match's least
+            if (!Reserve(MatchSymbols(piece))) return false;
+            Matches(piece, rowLength_);
+            left -= piece;
+        }
+        return ok_;
+    }
+    // Longer rows: Up-filtered rows, the filter byte and zeros.
+    const uint8_t up = 2;
+    const size_t zeros = rowLength_ - 1;
+    for (int32_t t = 0; t < times; ++t) {
+        adlerA_ = (adlerA_ + up) % kAdlerBase;
+        adlerB_ =
+            uint32_t((adlerB_ + adlerA_ + uint64_t(zeros % kAdlerBase) * adlerA_) % kAdlerBase);
+        if (!Reserve(1 + MatchSymbols(zeros))) return false;
+        Literal(up);
+        Run(0, zeros);
     }
     return ok_;
 }
 
 bool RowDeflater::EndBlock(bool last) {
-    uint32_t* const freq = freq_;
-    freq[256] = 1;  // end of block
-    uint8_t lengths[kLitLenCodes + 4];
-    CodeLengths(freq, kLitLenCodes, 15, lengths);
+    freq_[256] = 1;  // end of block
+    uint8_t lengths[kLitLenCodes + kDistanceCodes];
+    CodeLengths(freq_, kLitLenCodes, 15, lengths);
     uint16_t codes[kLitLenCodes];
     Codes(lengths, kLitLenCodes, codes);
     int hlit = kLitLenCodes;
     while (hlit > 257 && lengths[hlit - 1] == 0) --hlit;
-    // Matches go one byte back (distance code 0) or four (code 3): four
-    // distance codes of two bits, a complete code.
-    for (int k = 0; k < 4; ++k) lengths[hlit + k] = 2;
-    const int sent = hlit + 4;
+    uint8_t distanceLengths[kDistanceCodes];
+    CodeLengths(distanceFreq_, kDistanceCodes, 15, distanceLengths);
+    uint16_t distanceCodes[kDistanceCodes];
+    Codes(distanceLengths, kDistanceCodes, distanceCodes);
+    int hdist = kDistanceCodes;
+    while (hdist > 1 && distanceLengths[hdist - 1] == 0) --hdist;
+    std::memcpy(lengths + hlit, distanceLengths, size_t(hdist));
+    const int sent = hlit + hdist;
 
     // The lengths, run-length coded with the code length alphabet.
-    uint8_t clSymbols[kLitLenCodes + 4];
-    uint8_t clExtra[kLitLenCodes + 4];
+    uint8_t clSymbols[kLitLenCodes + kDistanceCodes];
+    uint8_t clExtra[kLitLenCodes + kDistanceCodes];
     int clCount = 0;
     uint32_t clFreq[19] = {0};
     auto put = [&](int symbol, int extra) {
@@ -311,7 +352,7 @@ bool RowDeflater::EndBlock(bool last) {
     uint8_t* at = out_ + outUsed_;
     uint8_t* const nearlyFull = out_ + kOut - 8;
     bool ok = ok_;
-    auto bits = [&](uint32_t value, int count) {
+    auto bits = [&](uint32_t value, int count) {  // count <= 32
         buffer |= uint64_t(value) << used;
         used += count;
         if (used >= 32) {
@@ -332,7 +373,7 @@ bool RowDeflater::EndBlock(bool last) {
     bits(last ? 1 : 0, 1);
     bits(2, 2);  // dynamic Huffman codes
     bits(uint32_t(hlit - 257), 5);
-    bits(3, 5);  // four distance codes
+    bits(uint32_t(hdist - 1), 5);
     bits(uint32_t(hclen - 4), 4);
     for (int i = 0; i < hclen; ++i) bits(clLengths[kCodeLengthOrder[i]], 3);
     static constexpr int kClExtraBits[3] = {2, 3, 7};
@@ -341,27 +382,22 @@ bool RowDeflater::EndBlock(bool last) {
         bits(clCodes[s], clLengths[s]);
         if (s >= 16) bits(clExtra[i], kClExtraBits[s - 16]);
     }
-    // Each length code with its extra bits and the distance code (0 one
-    // byte back, 3 four bytes back: codes 00 and 11) in one piece.
-    uint32_t matchCode[29];
-    int matchBits[29];
-    for (int c = 0; c < 29; ++c) {
-        matchCode[c] = codes[257 + c];
-        matchBits[c] = lengths[257 + c];
-    }
     for (size_t i = 0; i < symbolCount_; ++i) {
-        const uint16_t s = symbols_[i];
+        const uint32_t s = symbols_[i];
         if (s < 256) {
             bits(codes[s], lengths[s]);
             continue;
         }
-        const int length = (s & ~kFour) - 256;
+        // The length code and its extra bits, then the distance code and
+        // its extra bits.
+        const int length = int(s & 0xFFFF) - 256;
         const int c = kLengthCodes.code[length];
-        const int extra = kLengthExtra[c];
-        const uint32_t distance = (s & kFour) != 0 ? 3 : 0;
-        bits(matchCode[c] | uint32_t(length - kLengthBase[c]) << matchBits[c] |
-                 distance << (matchBits[c] + extra),
-             matchBits[c] + extra + 2);
+        bits(codes[257 + c] | uint32_t(length - kLengthBase[c]) << lengths[257 + c],
+             lengths[257 + c] + kLengthExtra[c]);
+        const uint32_t distance = s >> 16;
+        const int d = DistanceCode(distance);
+        bits(distanceCodes[d] | (distance - kDistanceBase[d]) << distanceLengths[d],
+             distanceLengths[d] + kDistanceExtra[d]);
     }
     bits(codes[256], lengths[256]);
     bitBuffer_ = buffer;
@@ -370,6 +406,7 @@ bool RowDeflater::EndBlock(bool last) {
     ok_ = ok_ && ok;
     symbolCount_ = 0;
     std::memset(freq_, 0, sizeof freq_);
+    std::memset(distanceFreq_, 0, sizeof distanceFreq_);
     return ok_;
 }
 

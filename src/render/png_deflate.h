@@ -1,9 +1,9 @@
 // The zlib stream of a PNG picture's rows, made for the shape of symbol
-// pictures: every module row is one row of pixels as they are and
-// moduleSize - 1 rows that the Up filter makes zeros. Runs of equal bytes
-// (or of equal 4-byte pixels) become matches one byte (four bytes) back, so
-// that no search for matches is needed; each block takes the Huffman codes
-// of its own symbols.
+// pictures: every module row is one row of pixels and moduleSize - 1 copies
+// of it. The copies of a short row are matches a row back, of a longer one
+// Up-filtered zeros; runs of equal bytes (or of equal 4-byte pixels) are
+// matches one byte (four bytes) back. So no search for matches is needed;
+// each block takes the Huffman codes of its own symbols.
 #ifndef QRSYM_RENDER_PNG_DEFLATE_H
 #define QRSYM_RENDER_PNG_DEFLATE_H
 
@@ -13,8 +13,9 @@
 namespace qrsym {
 
 // Literal and length codes of deflate: 256 literals, the end of a block and
-// 29 length codes.
+// 29 length codes; and its 30 distance codes.
 constexpr int kLitLenCodes = 286;
+constexpr int kDistanceCodes = 30;
 
 class RowDeflater {
    public:
@@ -28,8 +29,9 @@ class RowDeflater {
     // A filtered row as it is: the filter byte, then count bytes of pixels
     // `unit` bytes each (1 for rows of bits, 4 for RGBA).
     bool Row(uint8_t filter, const uint8_t* bytes, size_t count, int unit);
-    // `rows` rows of the filter byte and count zero bytes.
-    bool ZeroRows(uint8_t filter, size_t count, int32_t rows);
+    // The last row again `times` times: copies of a short row, else rows
+    // with the Up filter (zeros), which mean the same pixels.
+    bool RepeatRow(int32_t times);
     // Ends the stream (the last block and the Adler-32 check).
     bool Finish();
 
@@ -44,28 +46,31 @@ class RowDeflater {
         symbols_[symbolCount_++] = byte;
         ++freq_[byte];
     }
-    void Run(uint8_t byte, size_t count);  // needs Reserve(RunSymbols(count))
-    // count (>= 3) more bytes that repeat those `distance` (1 or 4) bytes
-    // back.
-    void Matches(size_t count, int distance);  // needs Reserve(RunSymbols(count))
-    static size_t RunSymbols(size_t count) { return count / 258 + 3; }
+    // count (>= 3) bytes that repeat those `distance` bytes back; needs
+    // Reserve(MatchSymbols(count)).
+    void Matches(size_t count, size_t distance);
+    static size_t MatchSymbols(size_t count) { return count / 258 + 3; }
+    // count copies of byte; needs Reserve(MatchSymbols(count)).
+    void Run(uint8_t byte, size_t count);
     bool Start();
     bool EndBlock(bool last);
     bool FlushBytes();
-    void AdlerBytes(const uint8_t* bytes, size_t count);
-    void AdlerRepeat(uint8_t byte, size_t count);
 
     Output output_;
     void* context_;
     bool ok_ = true;
     bool started_ = false;
+    // Adler-32 of the stream, and of the last row alone (its byte sum and
+    // the sum its bytes add to B) with its length.
     uint32_t adlerA_ = 1, adlerB_ = 0;
-    // 0..255 a literal, 256 + length a match one byte back, with kFour set
-    // four bytes back.
-    static constexpr uint16_t kFour = 0x8000;
-    uint16_t symbols_[kSymbols];
+    uint32_t rowA_ = 0, rowB_ = 0;
+    size_t rowLength_ = 0;
+    // A literal (0..255), or a match: 256 + length, and the distance in the
+    // high 16 bits.
+    uint32_t symbols_[kSymbols];
     size_t symbolCount_ = 0;
     uint32_t freq_[kLitLenCodes] = {0};
+    uint32_t distanceFreq_[kDistanceCodes] = {0};
     uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;
     uint8_t out_[kOut];

@@ -5,9 +5,8 @@
 // Why not libpng's row interface and zlib's deflate: a module row is
 // moduleSize equal pixel rows, and libpng filters, checksums and hands each
 // of them to deflate on its own, while deflate searches every byte for
-// matches; either costs more than encoding the symbol. Here the first pixel
-// row of a module row is stored unfiltered and the others with the Up
-// filter, which makes them zeros whose matches are known beforehand.
+// matches; either costs more than encoding the symbol. Here each module row
+// is deflated once, its copies being matches whose place is known.
 #include "render/formats.h"
 
 #ifdef QRSYM_WITH_PNG
@@ -116,7 +115,7 @@ DrawResult Encode(const ModuleView& v, const PictureStyle& s, Output* out, uint8
                 for (size_t i = 0; i < rowBytes; ++i) row[i] = png_byte(~row[i]);
         }
         ok = d->Row(PNG_FILTER_VALUE_NONE, row, rowBytes, colours == PngColours::kRgba ? 4 : 1) &&
-             d->ZeroRows(PNG_FILTER_VALUE_UP, rowBytes, s.moduleSize - 1);
+             d->RepeatRow(s.moduleSize - 1);
     }
     ok = ok && d->Finish();
     d->~RowDeflater();
