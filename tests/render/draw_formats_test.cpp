@@ -590,6 +590,43 @@ TEST(DrawFormats, PngColourTypesAndPixels) {
         {"translucent ink", 0x00000080, 0xFFFFFFFF, 0, 300, 8, 6},
         {"transparent inverted", 0x102030FF, 0xFFFFFF00, 1, 0, 8, 6},
     };
+    // Large pictures too: rows longer than a deflate block's symbols, Up
+    // rows far beyond one match, quiet zones of many words.
+    struct Big {
+        const char* name;
+        bool version40;  // else Micro QR
+        int moduleSize, quietZone;
+        uint32_t background;
+    };
+    const Big bigs[] = {
+        {"version 40 RGBA size 20", true, 20, 4, 0xFFFFFF00},
+        {"version 40 grey quiet zone 255 size 1", true, 1, 255, 0xFFFFFFFF},
+        {"Micro QR grey size 255", false, 255, 2, 0xFFFFFFFF},
+    };
+    SymbolPtr version40 = MakeSymbol(QRSYM_KIND_QR, std::string(2900, 'x'));
+    ASSERT_NE(version40, nullptr);
+    ASSERT_EQ(qrsym_symbol_width(version40.get()), 177);
+    SymbolPtr micro = MakeSymbol(QRSYM_KIND_MICRO, "1");
+    for (const Big& b : bigs) {
+        const qrsym_symbol* large = b.version40 ? version40.get() : micro.get();
+        qrsym_style style = DefaultStyle();
+        style.module_size = b.moduleSize;
+        style.quiet_zone = b.quietZone;
+        style.background = b.background;
+        const std::vector<uint8_t> png = DrawBytes(large, style, QRSYM_FORMAT_PNG);
+        size_t size = 0;
+        ASSERT_EQ(qrsym_draw_pixels(large, &style, QRSYM_PIXELS_RGBA, nullptr, 0, &size, nullptr),
+                  QRSYM_OK);
+        std::vector<uint8_t> rows(size);
+        ASSERT_EQ(
+            qrsym_draw_pixels(large, &style, QRSYM_PIXELS_RGBA, rows.data(), size, &size, nullptr),
+            QRSYM_OK);
+#ifdef QRSYM_TEST_HAVE_PNG
+        qrsym_test::RgbaImage image;
+        ASSERT_TRUE(qrsym_test::ReadPng(png, &image)) << b.name;
+        EXPECT_TRUE(image.pixels == rows) << b.name;
+#endif
+    }
     for (const Case& c : cases) {
         qrsym_style style = DefaultStyle();
         style.foreground = c.foreground;
