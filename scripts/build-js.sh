@@ -15,8 +15,8 @@ fi
 # Debian's emscripten runs its JavaScript tools with the system's node modules.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-build=build-wasm
-dist=js/dist
+build=${QRSYM_WASM_BUILD:-build-wasm}
+dist=${QRSYM_JS_DIST:-js/dist}
 opt=${QRSYM_WASM_FLAGS:--Oz}
 common=(-flto -fno-exceptions -fno-rtti -DNDEBUG)
 

@@ -90,12 +90,12 @@ int BalanceScore(long dark, long total) {
 // with shifts of the row, patterns along a column by combining neighbouring
 // rows word by word, so one mask costs a few word operations per 64 modules.
 
-// Population counts: with a count instruction known at build time it is used
-// directly; on x86-64 builds without it, the instruction is still used when
-// the processor has it (checked once at run time); otherwise words are counted
-// in software.
+// Population counts: with a count instruction known at build time (WebAssembly
+// always has one) it is used directly; on x86-64 builds without it, the
+// instruction is still used when the processor has it (checked once at run
+// time); otherwise words are counted in software.
 #if (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__POPCNT__) || defined(__aarch64__) || defined(__ARM_NEON))
+    (defined(__POPCNT__) || defined(__aarch64__) || defined(__ARM_NEON) || defined(__wasm__))
 #define QRSYM_POPCOUNT_BUILT_IN 1
 #else
 #define QRSYM_POPCOUNT_BUILT_IN 0
