@@ -17,11 +17,16 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 build=${QRSYM_WASM_BUILD:-build-wasm}
 dist=${QRSYM_JS_DIST:-js/dist}
+# The library at -Oz, its hot files (masking, Reed-Solomon, placement,
+# segmentation) at QRSYM_WASM_HOT (-O3); the link optimises at -O3, which
+# keeps each function's own level (-Oz functions stay size-optimised).
 opt=${QRSYM_WASM_FLAGS:--Oz}
+hot=${QRSYM_WASM_HOT:--O3}
+link=${QRSYM_WASM_LINK_OPT:--O3}
 common=(-flto -fno-exceptions -fno-rtti -DNDEBUG)
 
 emcmake cmake -S . -B "$build" -Wno-dev -DQRSYM_FIXED_INTERFACE=OFF -DQRSYM_BUILD_TOOLS=OFF \
-  -DQRSYM_BUILD_TESTS=OFF -DQRSYM_WITH_PNG=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DQRSYM_BUILD_TESTS=OFF -DQRSYM_WITH_PNG=OFF -DCMAKE_BUILD_TYPE=Release -DQRSYM_HOT_FLAGS="$hot" \
   -DCMAKE_CXX_FLAGS_RELEASE="$opt ${common[*]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target qrsym_static >/dev/null
 
@@ -30,7 +35,7 @@ functions=(qrsym_options_init qrsym_error_details_init qrsym_version qrsym_encod
            qrsym_encode_sequence qrsym_symbol_free qrsym_symbol_width qrsym_symbol_height
            qrsym_symbol_modules qrsym_symbol_kind qrsym_symbol_version qrsym_symbol_level
            qrsym_symbol_mask qrsym_symbol_segment_count qrsym_symbol_segment qrsym_rmqr_size
-           qrsym_rmqr_version qrsymjs_symbol_new malloc free)
+           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info malloc free)
 if emnm "$build/lib/libqrsym.a" 2>/dev/null | grep -q ' T qrsym_draw_pixels$'; then
   functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles)
 else
@@ -39,7 +44,7 @@ fi
 exports=$(printf '_%s,' "${functions[@]}")
 
 mkdir -p "$dist"
-em++ $opt "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/lib/libqrsym.a" \
+em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/lib/libqrsym.a" \
   -o "$dist/qrsym.wasm" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
   -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=1MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 

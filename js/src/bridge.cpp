@@ -24,3 +24,22 @@ __attribute__((visibility("default"))) qrsym_symbol* qrsymjs_symbol_new(int kind
     return s;
 }
 }
+
+extern "C" {
+
+// Everything the package reads of a symbol, in one call: out[0..8] = width,
+// height, kind, version, level, mask, segment count, and the addresses of
+// the modules and of the segments (qrsym_segment records).
+__attribute__((visibility("default"))) void qrsymjs_symbol_info(const qrsym_symbol* s,
+                                                                int32_t* out) {
+    out[0] = s->width;
+    out[1] = s->height;
+    out[2] = s->kind;
+    out[3] = s->version;
+    out[4] = s->level;
+    out[5] = s->mask;
+    out[6] = s->segmentCount;
+    out[7] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(s->modules));
+    out[8] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(s->segments));
+}
+}

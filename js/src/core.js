@@ -31,7 +31,7 @@ function qrsymApi(wasm, host) {
   // One block for the records and out-values of every call, taken once and
   // kept for the life of the module; the data buffer beside it grows to the
   // longest input seen. Nothing else stays allocated between calls.
-  const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 32);
+  const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 64);
   const OPT = fixed;
   const DET = OPT + OPTIONS_SIZE;
   const STY = DET + DETAILS_SIZE;
@@ -39,6 +39,7 @@ function qrsymApi(wasm, host) {
   const OUT = LAY + LAYOUT_SIZE; // 16 symbol pointers, then size_t / int out-values
   const OUT_SIZE = OUT + 16 * 4;
   const OUT_COUNT = OUT_SIZE + 4;
+  const INFO = OUT_COUNT + 4; // 9 words of qrsymjs_symbol_info
   let dataPtr = 0;
   let dataCap = 0;
 
@@ -284,7 +285,7 @@ function qrsymApi(wasm, host) {
   }
 
   class QrSymbol {
-    constructor(kind, version, level, mask, width, height, modules, segments) {
+    constructor(kind, version, level, mask, width, height, modules, segmentWords) {
       this.kind = kind;
       this.version = version;
       this.level = level;
@@ -292,7 +293,15 @@ function qrsymApi(wasm, host) {
       this.width = width;
       this.height = height;
       this.modules = modules;
-      this.segments = segments;
+      this._segments = segmentWords; // mode, count, mode, count, ...
+    }
+    // The segments of the bit stream in order, with ECI headers: made when
+    // read, so that an encode pays only for what it is asked.
+    get segments() {
+      const w = this._segments;
+      const out = [];
+      for (let k = 0; k < w.length; k += 2) out.push({ mode: MODE_NAMES[w[k]], count: w[k + 1] });
+      return out;
     }
     // 1 dark, 0 light; 0 outside the symbol.
     get(x, y) {
@@ -315,21 +324,18 @@ function qrsymApi(wasm, host) {
     return String(version);
   }
 
-  // A JavaScript symbol from a library symbol (which stays the caller's).
+  // A JavaScript symbol from a library symbol (which stays the caller's):
+  // one call for its fields, one copy of the modules and of the segments.
   function readSymbol(s) {
-    const w = wasm.qrsym_symbol_width(s);
-    const h = wasm.qrsym_symbol_height(s);
-    const m = wasm.qrsym_symbol_modules(s);
-    const n = wasm.qrsym_symbol_segment_count(s);
-    const segs = new Array(n);
-    for (let k = 0; k < n; k++) {
-      wasm.qrsym_symbol_segment(s, k, OUT_SIZE);
-      heap();
-      segs[k] = { mode: MODE_NAMES[i32[OUT_SIZE >> 2]], count: i32[(OUT_SIZE >> 2) + 1] };
-    }
+    wasm.qrsymjs_symbol_info(s, INFO);
     heap();
-    return new QrSymbol(KIND_NAMES[wasm.qrsym_symbol_kind(s)], wasm.qrsym_symbol_version(s),
-      LEVEL_NAMES[wasm.qrsym_symbol_level(s)], wasm.qrsym_symbol_mask(s), w, h, u8.slice(m, m + w * h), segs);
+    const p = INFO >> 2;
+    const w = i32[p];
+    const h = i32[p + 1];
+    const m = i32[p + 7];
+    const seg = i32[p + 8] >> 2;
+    return new QrSymbol(KIND_NAMES[i32[p + 2]], i32[p + 3], LEVEL_NAMES[i32[p + 4]], i32[p + 5], w, h,
+      u8.slice(m, m + w * h), i32.slice(seg, seg + 2 * i32[p + 6]));
   }
 
   // Encodes into a library symbol (the caller frees it) or throws.

@@ -698,23 +698,29 @@ int ReportScores(const MaskScore scores[8], const DiagnosticSink& sink) {
     char* out = text;
     int best = 0;
     int bestTotal = 0;
+    // Without a sink (the qrsym API without a callback) no text is made.
+    const bool print = sink.write != nullptr;
     for (int mask = 0; mask < 8; ++mask) {
         const MaskScore& s = scores[mask];
-        // The score fields end in a tab, then the line ends.
-        const int fields[4] = {s.n1, s.n2, s.n3, s.n4};
-        for (int f = 0; f < 4; ++f) {
-            out = AppendDecimal(out, fields[f]);
-            *out++ = f < 3 ? ' ' : '\t';
+        if (print) {
+            // The score fields end in a tab, then the line ends.
+            const int fields[4] = {s.n1, s.n2, s.n3, s.n4};
+            for (int f = 0; f < 4; ++f) {
+                out = AppendDecimal(out, fields[f]);
+                *out++ = f < 3 ? ' ' : '\t';
+            }
+            *out++ = '\n';
         }
-        *out++ = '\n';
         const int total = s.n1 + s.n2 + s.n3 + s.n4;
         if (mask == 0 || total < bestTotal) {
             best = mask;
             bestTotal = total;
         }
     }
-    *out = '\0';
-    Report(sink, DiagnosticKind::kMaskScores, text);
+    if (print) {
+        *out = '\0';
+        Report(sink, DiagnosticKind::kMaskScores, text);
+    }
     return best;
 }
 
