@@ -32,11 +32,13 @@ function qrsymApi(wasm, host) {
   // kept for the life of the module; the data buffer beside it grows to the
   // longest input seen. Nothing else stays allocated between calls.
   const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 64);
-  const OPT = fixed;
-  const DET = OPT + OPTIONS_SIZE;
-  const STY = DET + DETAILS_SIZE;
+  // The records with doubles and 64-bit fields first, each at a multiple of 8
+  // (malloc's alignment): the Float64Array view reads only aligned doubles.
+  const STY = fixed;
   const LAY = STY + STYLE_SIZE;
-  const OUT = LAY + LAYOUT_SIZE; // 16 symbol pointers, then size_t / int out-values
+  const DET = LAY + LAYOUT_SIZE;
+  const OPT = DET + DETAILS_SIZE;
+  const OUT = OPT + OPTIONS_SIZE; // 16 symbol pointers, then size_t / int out-values
   const OUT_SIZE = OUT + 16 * 4;
   const OUT_COUNT = OUT_SIZE + 4;
   const INFO = OUT_COUNT + 4; // 9 words of qrsymjs_symbol_info

@@ -145,3 +145,18 @@ test('wrong argument types are refused, not encoded as something else', () => {
   assert.throws(() => qrsym.encode(null), (e) => e.code === 'ARGUMENT');
   assert.throws(() => qrsym.encode('x', 'H'), (e) => e.code === 'ARGUMENT');
 });
+
+test('gs1: GS1 element data where the library reads it, else NOT_BUILT (never encoded as text)', () => {
+  let symbol;
+  try {
+    symbol = qrsym.encode('[01]09501101020917[17]260508', { gs1: true });
+  } catch (e) {
+    assert.equal(e.code, 'NOT_BUILT');
+    assert.equal(e.field, 'gs1');
+    return;
+  }
+  // FNC1 in first position, no brackets in the data.
+  assert.ok(symbol.segments.every((s) => s.mode !== 'byte'), JSON.stringify(symbol.segments));
+  assert.throws(() => qrsym.encode('[01]09501101020918', { gs1: true }), (e) => e.code === 'GS1' && e.field === 'gs1');
+  assert.ok(qrsym.encode('[01]09501101020918', { gs1: true, gs1Check: false }).version >= 1);
+});

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, readFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize } from 'node:path';
 import http from 'node:http';
@@ -31,7 +31,7 @@ function findChromium() {
 // zbarimg's reading of a picture, or '' when it finds no symbol.
 function zbar(file) {
   try {
-    return execFileSync('zbarimg', ['--raw', '-q', '-Sbinary', file]).toString('utf8');
+    return execFileSync('zbarimg', ['--raw', '-q', '-Sbinary', file], { stdio: ['ignore', 'pipe', 'ignore'] }).toString('utf8');
   } catch (e) {
     if (e.code === 'ENOENT') throw new Error('zbarimg not found: install it with  sudo apt-get install zbar-tools');
     return '';
@@ -106,9 +106,15 @@ test('the address sets text and options, and a change goes back into it', async 
   assert.equal(await screenshotReads(page, 'shared'), 'shared link');
   await page.selectOption('#kind', 'micro');
   await page.waitForFunction(() => new URLSearchParams(location.search).get('kind') === 'micro');
-  assert.match(await page.textContent('#info'), /^Micro QR M\d, level [LMQ]/);
+  // Micro QR has no level H: the library's sentence is shown, no symbol.
+  assert.match(await page.textContent('#error'), /Micro QR .*no error correction level H/);
+  assert.equal(await page.textContent('#info'), '');
+  await page.selectOption('#level', 'M');
+  assert.match(await page.textContent('#info'), /^Micro QR M\d, level M/);
+  assert.equal(await page.textContent('#error'), '');
   await page.selectOption('#kind', 'rmqr');
-  assert.match(await page.textContent('#info'), /^rMQR R\d+x\d+, level H/);
+  assert.match(await page.textContent('#info'), /^rMQR R\d+x\d+, level M/);
+  assert.equal(new URL(page.url()).search, '?text=shared+link&kind=rmqr&level=M&size=5');
   // An error is shown, not a stale symbol.
   await page.selectOption('#kind', 'micro');
   await page.fill('#text', 'x'.repeat(100));
@@ -131,5 +137,29 @@ test('the PNG and SVG downloads read back as the text', async () => {
   await view.locator('svg').screenshot({ path: file });
   assert.equal(zbar(file), 'download me', 'SVG download');
   await view.close();
+  await page.close();
+});
+
+test('in the browser: toCanvas draws the library pixels, toPNG gives a PNG zbar reads', async () => {
+  const page = await openPage();
+  const result = await page.evaluate(async () => {
+    const q = await import('../js/dist/qrsym.mjs');
+    const canvas = document.createElement('canvas');
+    q.toCanvas(canvas, 'canvas text', { moduleSize: 3, foreground: '#102030' });
+    const px = q.toPixels('canvas text', { moduleSize: 3, foreground: '#102030' });
+    const drawn = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let same = drawn.length === px.data.length;
+    for (let i = 0; same && i < drawn.length; i++) same = drawn[i] === px.data[i];
+    const png = q.toPNG('browser png', { moduleSize: 4 });
+    let s = '';
+    for (const b of png) s += String.fromCharCode(b);
+    return { same, width: canvas.width, expected: px.width, png: btoa(s), url: q.toDataURL('x').slice(0, 22) };
+  });
+  assert.equal(result.width, result.expected);
+  assert.ok(result.same, 'canvas pixels equal the library rows');
+  assert.equal(result.url, 'data:image/png;base64,');
+  const file = join(dir, 'browser.png');
+  writeFileSync(file, Buffer.from(result.png, 'base64'));
+  assert.equal(zbar(file), 'browser png');
   await page.close();
 });
