@@ -336,8 +336,11 @@ function qrsymApi(wasm, host) {
     const h = i32[p + 1];
     const m = i32[p + 7];
     const seg = i32[p + 8] >> 2;
+    // A few segments are the rule: a plain array is cheaper than a view.
+    const words = new Array(2 * i32[p + 6]);
+    for (let k = 0; k < words.length; k++) words[k] = i32[seg + k];
     return new QrSymbol(KIND_NAMES[i32[p + 2]], i32[p + 3], LEVEL_NAMES[i32[p + 4]], i32[p + 5], w, h,
-      u8.slice(m, m + w * h), i32.slice(seg, seg + 2 * i32[p + 6]));
+      u8.slice(m, m + w * h), words);
   }
 
   // Encodes into a library symbol (the caller frees it) or throws.
