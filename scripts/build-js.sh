@@ -43,16 +43,30 @@ else
   echo "build-js: this library has no drawing layer; the package will encode only" >&2
 fi
 exports=$(printf '_%s,' "${functions[@]}")
+# -u memcmp: a link-time optimised -O3 build may call memcmp only after the
+# C library's members were chosen.
 
 mkdir -p "$dist"
 em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/lib/libqrsym.a" \
   -o "$dist/qrsym.wasm" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
-  -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=1MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
+  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=1MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 
-# One body, two entries.
+# One body, two entries, minified by terser (js/tools, from its lock file;
+# QRSYM_JS_MINIFY=0 ships them as written, for reading and debugging).
 body=(js/src/core.js js/src/hosts.js)
 cat "${body[@]}" js/src/entry.mjs >"$dist/qrsym.mjs"
 cat "${body[@]}" js/src/entry.cjs >"$dist/qrsym.cjs"
+if [[ ${QRSYM_JS_MINIFY:-1} != 0 ]]; then
+  terser=js/tools/node_modules/.bin/terser
+  if [[ ! -x $terser || js/tools/package-lock.json -nt js/tools/node_modules/.package-lock.json ]]; then
+    (cd js/tools && npm ci --no-audit --no-fund --silent)
+  fi
+  for f in "$dist/qrsym.mjs" "$dist/qrsym.cjs"; do
+    module=$([[ $f == *.mjs ]] && echo --module || true)
+    "$terser" "$f" $module --ecma 2020 --compress passes=2 --mangle -o "$f.min"
+    mv "$f.min" "$f"
+  done
+fi
 cp js/src/qrsym.d.ts "$dist/qrsym.d.ts"
 cp js/src/qrsym.d.ts "$dist/qrsym.d.cts"
 
