@@ -50,7 +50,13 @@ export function encoders(libs) {
     'lean-qr': (t, l) => leanQr.generate(t, { minCorrectionLevel: leanQr.correction[l],
       maxCorrectionLevel: leanQr.correction[l] }),
     uqr: (t, l) => uqr.encode(t, { ecc: l }),
-    fast_qr: (t) => fastQr.qr(t),
+    fast_qr: (t) => {
+      // Its binding takes no level and gives no symbol (an empty array) for
+      // data its own level cannot hold.
+      const m = fastQr.qr(t);
+      if (m.length === 0) throw new Error('no symbol');
+      return m;
+    },
   };
   const svg = {
     qrsym: (t, l) => qrsym.toSVG(t, { level: l }),
@@ -72,60 +78,79 @@ export function encoders(libs) {
     'lean-qr': (t, l) => leanSvg.toSvgSource(leanQr.generate(t, { minCorrectionLevel: leanQr.correction[l],
       maxCorrectionLevel: leanQr.correction[l] })),
     uqr: (t, l) => uqr.renderSVG(t, { ecc: l }),
+    // qr_svg takes the options object over (and frees it).
     fast_qr: (t) => {
-      const o = new fastQr.SvgOptions();
-      try {
-        return fastQr.qr_svg(t, o);
-      } finally {
-        o.free();
-      }
+      const svg = fastQr.qr_svg(t, new fastQr.SvgOptions());
+      if (svg.length === 0) throw new Error('no symbol');
+      return svg;
     },
   };
   return { modules, svg };
 }
 
-// µs a symbol: the median of `rounds` timed runs over the rotating payloads,
-// each run long enough (about `ms` milliseconds) to swamp the timer.
-export function time(fn, row, now, ms = 150, rounds = 5) {
+// Calls a symbol that take about `ms` milliseconds (at least 3), after a
+// warm-up in which the engine compiles the encoder's code.
+function calibrate(fn, row, now, ms) {
   const p = row.payloads;
-  let sink = 0;
-  for (let i = 0; i < p.length; i++) sink += fn(p[i % p.length], row.level) ? 1 : 0;
-  let n = p.length;
-  for (;;) {
+  const w0 = now();
+  for (let i = 0; i < p.length && (i < 8 || now() - w0 < ms / 2); i++) fn(p[i], row.level);
+  for (let n = 1; ; n *= 2) {
     const t0 = now();
-    for (let i = 0; i < n; i++) sink += fn(p[i % p.length], row.level) ? 1 : 0;
-    if (now() - t0 > ms / 4) break;
-    n *= 2;
+    for (let i = 0; i < n; i++) fn(p[i % p.length], row.level);
+    const t = now() - t0;
+    if (t > ms / 10) return Math.max(3, Math.round((ms * n) / t));
   }
-  n = Math.max(p.length / 4, Math.round(n * 4));
+}
+
+// µs a symbol of one encoder on a row: the median of `rounds` timed runs.
+export function time(fn, row, now, ms = 150, rounds = 5) {
+  const n = calibrate(fn, row, now, ms);
   const runs = [];
   for (let r = 0; r < rounds; r++) {
     const t0 = now();
-    for (let i = 0; i < n; i++) sink += fn(p[i % p.length], row.level) ? 1 : 0;
+    for (let i = 0; i < n; i++) fn(row.payloads[(r * n + i) % row.payloads.length], row.level);
     runs.push(((now() - t0) * 1000) / n);
   }
-  runs.sort((a, b) => a - b);
-  if (sink < 0) throw new Error('unreachable');
+  runs.sort((x, y) => x - y);
   return runs[rounds >> 1];
 }
 
 // Both tables: { modules: [{ row, results: { name: µs } }], svg: [...] }.
-export function runAll(libs, now, log, ms) {
+// Within a row the encoders take turns, `rounds` timed runs each, and each
+// keeps its median: a change of load on the machine hits them alike.
+export function runAll(libs, now, log, ms = 150, rounds = 7) {
   const enc = encoders(libs);
   const out = {};
   for (const table of ['modules', 'svg']) {
     out[table] = [];
     for (const row of rows) {
       const results = {};
+      const live = [];
       for (const [name, fn] of Object.entries(enc[table])) {
         try {
-          results[name] = time(fn, row, now, ms);
+          live.push({ name, fn, n: calibrate(fn, row, now, ms), runs: [] });
         } catch (e) {
           results[name] = 'failed: ' + e.message;
         }
+      }
+      let sink = 0;
+      for (let r = 0; r < rounds; r++) {
+        for (const e of live) {
+          const p = row.payloads;
+          const t0 = now();
+          for (let i = 0; i < e.n; i++) sink += e.fn(p[(r * e.n + i) % p.length], row.level) ? 1 : 0;
+          e.runs.push(((now() - t0) * 1000) / e.n);
+        }
+      }
+      if (sink < 0) throw new Error('unreachable');
+      for (const e of live) {
+        e.runs.sort((x, y) => x - y);
+        results[e.name] = e.runs[rounds >> 1];
+      }
+      for (const name of Object.keys(enc[table])) {
         if (log) log(table + ' | ' + row.name + ' | ' + name + ' | ' + results[name]);
       }
-      out[table].push({ row: row.name, results });
+      out[table].push({ row: row.name, results: Object.fromEntries(Object.keys(enc[table]).map((k) => [k, results[k]])) });
     }
   }
   return out;

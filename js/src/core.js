@@ -30,7 +30,8 @@ function qrsymApi(wasm, host) {
 
   // One block for the records and out-values of every call, taken once and
   // kept for the life of the module; the data buffer beside it grows to the
-  // longest input seen. Nothing else stays allocated between calls.
+  // longest input seen, the picture buffer to the largest picture up to 1 MiB.
+  // Nothing else stays allocated between calls.
   const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 64);
   // The records with doubles and 64-bit fields first, each at a multiple of 8
   // (malloc's alignment): the Float64Array view reads only aligned doubles.
@@ -115,8 +116,7 @@ function qrsymApi(wasm, host) {
   const utf8Encoder = new TextEncoder();
   const utf8Decoder = new TextDecoder();
   function decodeUtf8(bytes) {
-    // TextDecoder refuses views of a shared or growable buffer in some hosts.
-    return utf8Decoder.decode(bytes.slice());
+    return utf8Decoder.decode(bytes);
   }
 
   function ensureData(n) {
@@ -472,27 +472,40 @@ function qrsymApi(wasm, host) {
     return s;
   }
 
-  // Calls a sizing draw function twice (size, then bytes) into a heap buffer;
-  // returns a copy of the bytes.
-  function drawBytes(call) {
-    let rc = call(0, 0);
-    if (rc !== 0) throw libraryError(rc);
-    heap();
-    const n = i32[OUT_SIZE >> 2];
-    const buf = wasm.malloc(n || 1);
-    if (!buf) throw new QrsymError('NO_MEMORY', 'none', 'qrsym: no memory', {});
-    try {
-      rc = call(buf, n);
-      if (rc !== 0) throw libraryError(rc);
+  // Runs a sizing draw function into a reusable heap buffer, grown and run
+  // again when the picture is larger; returns a copy of the bytes.
+  let outPtr = 0;
+  let outCap = 0;
+  function drawBytes(call, text) {
+    for (;;) {
+      const rc = call(outPtr, outCap);
       heap();
-      return u8.slice(buf, buf + n);
-    } finally {
-      wasm.free(buf);
+      const n = i32[OUT_SIZE >> 2] >>> 0;
+      if (rc === 0 && outPtr && n <= outCap) {
+        const view = u8.subarray(outPtr, outPtr + n);
+        const out = text ? utf8Decoder.decode(view) : view.slice();
+        // A large picture's buffer is not kept.
+        if (outCap > 1 << 20) {
+          wasm.free(outPtr);
+          outPtr = 0;
+          outCap = 0;
+        }
+        return out;
+      }
+      if (rc !== 0 && !(rc === 1 && n > outCap)) throw libraryError(rc);
+      // Too small (or no buffer yet): room for this picture and some more.
+      if (outPtr) wasm.free(outPtr);
+      outCap = Math.max(n + (n >> 2), 4096);
+      outPtr = wasm.malloc(outCap);
+      if (!outPtr) {
+        outCap = 0;
+        throw new QrsymError('NO_MEMORY', 'none', 'qrsym: no memory', {});
+      }
     }
   }
 
-  function drawFormat(s, format) {
-    return drawBytes((buf, cap) => wasm.qrsym_draw(s, STY, format, buf, cap, OUT_SIZE, DET));
+  function drawFormat(s, format, text) {
+    return drawBytes((buf, cap) => wasm.qrsym_draw(s, STY, format, buf, cap, OUT_SIZE, DET), text);
   }
 
   function layoutOf(s, format) {
@@ -509,11 +522,11 @@ function qrsymApi(wasm, host) {
 
   // The SVG document (style.fragment: an <svg> element for inlining in HTML).
   function toSVG(what, style) {
-    return withSymbol(what, style, (s) => decodeUtf8(drawFormat(s, FORMATS.svg)));
+    return withSymbol(what, style, (s) => drawFormat(s, FORMATS.svg, true));
   }
 
   function toEPS(what, style) {
-    return withSymbol(what, style, (s) => decodeUtf8(drawFormat(s, FORMATS.eps)));
+    return withSymbol(what, style, (s) => drawFormat(s, FORMATS.eps, true));
   }
 
   // Text for a terminal: style.format 'utf8' (default), 'ascii', 'ansi' or
@@ -524,7 +537,7 @@ function qrsymApi(wasm, host) {
     if (format === undefined || format < FORMATS.utf8) {
       throw new QrsymError('OPTION', 'style', "qrsym: format must be 'utf8', 'ascii', 'ansi' or 'ansiutf8'", {});
     }
-    return withSymbol(what, style, (s) => decodeUtf8(drawFormat(s, format)));
+    return withSymbol(what, style, (s) => drawFormat(s, format, true));
   }
 
   // The raster picture's pixel rows: { width, height, data } with data RGBA

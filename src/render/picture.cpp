@@ -98,10 +98,34 @@ void TextOut::PutInt(int64_t value) {
     char digits[24];
     int n = 0;
     uint64_t u = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    do {
-        digits[n++] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
+    if (u <= UINT32_MAX) {
+        // A picture's numbers fit 32 bits: two digits a step, by 32-bit
+        // divisions, which are multiplications (64-bit ones are real
+        // divisions where the target has no 64-bit multiply-high, as in
+        // WebAssembly). SVG and EPS paths are mostly these numbers.
+        static const char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        uint32_t v = static_cast<uint32_t>(u);
+        while (v >= 100) {
+            const uint32_t pair = v % 100;
+            v /= 100;
+            digits[n++] = kPairs[2 * pair + 1];
+            digits[n++] = kPairs[2 * pair];
+        }
+        if (v >= 10) {
+            digits[n++] = kPairs[2 * v + 1];
+            digits[n++] = kPairs[2 * v];
+        } else {
+            digits[n++] = char('0' + v);
+        }
+    } else {
+        do {
+            digits[n++] = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+    }
     if (value < 0) digits[n++] = '-';
     if (sizeof block_ - used_ < sizeof digits) Flush();
     while (n > 0) block_[used_++] = digits[--n];
