@@ -149,6 +149,14 @@ function qrsymApi(wasm, host) {
     throw new QrsymError('ARGUMENT', 'data', 'qrsym: the data must be a string or a Uint8Array', {});
   }
 
+  // The library's defaults with the program's two changes: optimal
+  // segmentation and automatic ECI; copied in at the start of every encode.
+  wasm.qrsym_options_init(OPT);
+  heap();
+  const DEFAULT_OPTIONS = i32.slice(OPT >> 2, (OPT >> 2) + OPTIONS_SIZE / 4);
+  DEFAULT_OPTIONS[6] = 1; // segmentation: optimal
+  DEFAULT_OPTIONS[7] = -2; // eci: automatic
+
   const OPTION_NAMES = new Set(['kind', 'level', 'version', 'minVersion', 'mode', 'segmentation', 'eci', 'fnc1',
     'appIndicator', 'structuredAppend', 'tilde', 'mask', 'rmqrHeight', 'rmqrMaxWidth', 'gs1', 'gs1Check',
     'symbols']);
@@ -202,15 +210,13 @@ function qrsymApi(wasm, host) {
   // Writes the options record at OPT from the user's object. The defaults
   // are the program's: optimal segmentation and automatic ECI.
   function putOptions(o) {
-    wasm.qrsym_options_init(OPT);
     heap();
     const p = OPT >> 2;
-    i32[p + 6] = 1; // segmentation: optimal
-    i32[p + 7] = -2; // eci: automatic
+    i32.set(DEFAULT_OPTIONS, p);
     if (o == null) return 0;
     if (typeof o !== 'object') throw new QrsymError('ARGUMENT', 'none', 'qrsym: options must be an object', {});
-    for (const key of Object.keys(o)) {
-      if (!OPTION_NAMES.has(key) && o[key] !== undefined) {
+    for (const key in o) {
+      if (!OPTION_NAMES.has(key) && Object.prototype.hasOwnProperty.call(o, key) && o[key] !== undefined) {
         throw optionError(key, 'qrsym: unknown option "' + key + '"');
       }
     }
