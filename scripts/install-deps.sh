@@ -8,7 +8,9 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin ghostscript clang libclang-rt-14-dev
-            zint qrencode nodejs)
+            zint qrencode nodejs
+            # The JavaScript package: WebAssembly build, page test in Chromium read back by zbar.
+            emscripten chromium zbar-tools)
   # Debian's nodejs comes without npm; builds of node that carry their own
   # npm need no package for it.
   command -v npm >/dev/null 2>&1 || packages+=(npm)

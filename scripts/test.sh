@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds qrsym twice (Release, and AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs the whole test suite in both configurations; then the qrsym API's
-# tests (the thread test among them) in a ThreadSanitizer build.
+# and runs the whole test suite in both configurations; the JavaScript package
+# and the web page (scripts/test-js.sh); then the qrsym API's tests (the thread
+# test among them) in a ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -16,6 +17,8 @@ run_suite() {
 
 echo "== Release build"
 run_suite build -DCMAKE_BUILD_TYPE=Release -DQRSYM_SANITIZE=OFF
+echo "== JavaScript package and web page"
+scripts/test-js.sh
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRSYM_SANITIZE=ON

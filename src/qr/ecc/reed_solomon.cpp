@@ -97,6 +97,25 @@ constexpr Generators BuildGenerators() {
 
 constexpr Generators kGenerators = BuildGenerators();
 
+#if defined(__wasm__)
+// WebAssembly: a module's bytes are what a page downloads, so the tables of
+// high entropy (generators, products: 19 KiB) are computed on first use
+// instead of stored. One thread a module.
+const Generators& GeneratorTables() {
+    static Generators generators;
+    static bool built = false;
+    if (!built) {
+        generators = BuildGenerators();
+        built = true;
+    }
+    return generators;
+}
+#else
+constexpr const Generators& GeneratorTables() {
+    return kGenerators;
+}
+#endif
+
 constexpr bool NoZeroCoefficient() {
     for (int v : kGenerators.element)
         if (v == 0) return false;
@@ -159,13 +178,13 @@ struct PackedProducts {
     uint64_t word[2 * 16 * PackedWords()];
 };
 
-constexpr PackedProducts BuildPackedProducts() {
+constexpr PackedProducts BuildPackedProducts(const Generators& generators) {
     PackedProducts t{};
     int at = 0;
     for (int i = 0; i < PackedCount(); ++i) {
         int n = kGeneratorCounts[i];
         int words = (n + 7) / 8;
-        const int32_t* g = kGenerators.element + kGenerators.offset[i];
+        const int32_t* g = generators.element + generators.offset[i];
         t.offset[i] = at;
         for (int half = 0; half < 2; ++half) {
             for (int nibble = 0; nibble < 16; ++nibble) {
@@ -180,7 +199,23 @@ constexpr PackedProducts BuildPackedProducts() {
     return t;
 }
 
-constexpr PackedProducts kPackedProducts = BuildPackedProducts();
+constexpr PackedProducts kPackedProducts = BuildPackedProducts(kGenerators);
+
+#if defined(__wasm__)
+const PackedProducts& Products() {
+    static PackedProducts products;
+    static bool built = false;
+    if (!built) {
+        products = BuildPackedProducts(GeneratorTables());
+        built = true;
+    }
+    return products;
+}
+#else
+constexpr const PackedProducts& Products() {
+    return kPackedProducts;
+}
+#endif
 
 // The division of B blocks of k data codewords each, side by side: block b
 // at data + b * k, its n EC codewords to ec + b * n. The blocks'
@@ -306,7 +341,9 @@ constexpr const int32_t (&gfLog)[256] = kField.log;
 
 const int32_t* GeneratorTable(int n) {
     int i = NotQrCodeCount(n) ? -1 : GeneratorIndex(n);
-    return i < 0 ? nullptr : kGenerators.element + kGenerators.offset[i];
+    if (i < 0) return nullptr;
+    const Generators& generators = GeneratorTables();
+    return generators.element + generators.offset[i];
 }
 
 void RsInit(RsEncoder* e) {
@@ -332,7 +369,8 @@ namespace {
 template <typename Unit>
 void Divide(int index, const Unit* data, int k, int blocks, int n, uint8_t* ec) {
     if (index >= 0 && n <= kMaxPacked) {
-        const uint64_t* rows = kPackedProducts.word + kPackedProducts.offset[index];
+        const PackedProducts& products = Products();
+        const uint64_t* rows = products.word + products.offset[index];
         switch ((n + 7) / 8) {
             case 1:
                 DividePackedRun<1>(rows, data, k, blocks, n, ec);
@@ -348,9 +386,9 @@ void Divide(int index, const Unit* data, int k, int blocks, int n, uint8_t* ec) 
                 return;
         }
     }
-    const int at = kGenerators.offset[index >= 0 ? index : GeneratorIndex(kMaxGenerator)];
-    for (int b = 0; b < blocks; ++b)
-        DivideLog(kGenerators.log + at, data + b * k, k, n, ec + b * n);
+    const Generators& generators = GeneratorTables();
+    const int at = generators.offset[index >= 0 ? index : GeneratorIndex(kMaxGenerator)];
+    for (int b = 0; b < blocks; ++b) DivideLog(generators.log + at, data + b * k, k, n, ec + b * n);
 }
 
 // One block of int codewords, the EC codewords written after the data.

@@ -90,12 +90,12 @@ int BalanceScore(long dark, long total) {
 // with shifts of the row, patterns along a column by combining neighbouring
 // rows word by word, so one mask costs a few word operations per 64 modules.
 
-// Population counts: with a count instruction known at build time it is used
-// directly; on x86-64 builds without it, the instruction is still used when
-// the processor has it (checked once at run time); otherwise words are counted
-// in software.
+// Population counts: with a count instruction known at build time (WebAssembly
+// always has one) it is used directly; on x86-64 builds without it, the
+// instruction is still used when the processor has it (checked once at run
+// time); otherwise words are counted in software.
 #if (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__POPCNT__) || defined(__aarch64__) || defined(__ARM_NEON))
+    (defined(__POPCNT__) || defined(__aarch64__) || defined(__ARM_NEON) || defined(__wasm__))
 #define QRSYM_POPCOUNT_BUILT_IN 1
 #else
 #define QRSYM_POPCOUNT_BUILT_IN 0
@@ -698,23 +698,29 @@ int ReportScores(const MaskScore scores[8], const DiagnosticSink& sink) {
     char* out = text;
     int best = 0;
     int bestTotal = 0;
+    // Without a sink (the qrsym API without a callback) no text is made.
+    const bool print = sink.write != nullptr;
     for (int mask = 0; mask < 8; ++mask) {
         const MaskScore& s = scores[mask];
-        // The score fields end in a tab, then the line ends.
-        const int fields[4] = {s.n1, s.n2, s.n3, s.n4};
-        for (int f = 0; f < 4; ++f) {
-            out = AppendDecimal(out, fields[f]);
-            *out++ = f < 3 ? ' ' : '\t';
+        if (print) {
+            // The score fields end in a tab, then the line ends.
+            const int fields[4] = {s.n1, s.n2, s.n3, s.n4};
+            for (int f = 0; f < 4; ++f) {
+                out = AppendDecimal(out, fields[f]);
+                *out++ = f < 3 ? ' ' : '\t';
+            }
+            *out++ = '\n';
         }
-        *out++ = '\n';
         const int total = s.n1 + s.n2 + s.n3 + s.n4;
         if (mask == 0 || total < bestTotal) {
             best = mask;
             bestTotal = total;
         }
     }
-    *out = '\0';
-    Report(sink, DiagnosticKind::kMaskScores, text);
+    if (print) {
+        *out = '\0';
+        Report(sink, DiagnosticKind::kMaskScores, text);
+    }
     return best;
 }
 

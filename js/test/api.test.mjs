@@ -1,0 +1,162 @@
+// The package's JavaScript surface: the symbol object, options by name,
+// errors as QrsymError with the library's details, both entries.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import * as qrsym from '../dist/qrsym.mjs';
+
+const require = createRequire(import.meta.url);
+
+test('a symbol carries what was chosen and reads by module', () => {
+  const s = qrsym.encode('HELLO 12345678', { level: 'Q' });
+  assert.equal(s.kind, 'qr');
+  assert.equal(s.version, 1);
+  assert.equal(s.level, 'Q');
+  assert.equal(s.name, '1-Q');
+  assert.ok(s.mask >= 0 && s.mask <= 7);
+  assert.equal(s.width, 21);
+  assert.equal(s.height, 21);
+  assert.ok(s.modules instanceof Uint8Array);
+  assert.equal(s.modules.length, 21 * 21);
+  // Finder pattern corner, its separator, and outside the symbol.
+  assert.equal(s.get(0, 0), 1);
+  assert.equal(s.get(7, 0), 0);
+  assert.equal(s.get(-1, 0), 0);
+  assert.equal(s.get(21, 0), 0);
+  assert.equal(s.get(3, 20), 1);
+  // Optimal segmentation splits letters from digits.
+  assert.deepEqual(s.segments, [{ mode: 'alphanumeric', count: 6 }, { mode: 'numeric', count: 8 }]);
+  const r = qrsym.encode('rmqr', { kind: 'rmqr' });
+  assert.equal(r.level, 'M', 'rMQR defaults to M');
+  assert.ok(r.width > r.height);
+  assert.match(r.name, /^R\d+x\d+-M$/);
+  assert.equal(qrsym.encode('1', { kind: 'micro' }).name, 'M1-L');
+});
+
+test('strings are UTF-8 under automatic ECI; bytes are taken as they are', () => {
+  const s = qrsym.encode('€');
+  assert.deepEqual(s.segments, [{ mode: 'eci', count: 26 }, { mode: 'byte', count: 3 }]);
+  const b = qrsym.encode(Uint8Array.from([0xe2, 0x82, 0xac]));
+  assert.deepEqual(Buffer.from(b.modules), Buffer.from(s.modules));
+  assert.deepEqual(qrsym.encode('€', { eci: 'none' }).segments, [{ mode: 'byte', count: 3 }]);
+  // Empty data and a lone surrogate (written as U+FFFD) still encode.
+  assert.equal(qrsym.encode('').version, 1);
+  assert.equal(qrsym.encode('\ud800').segments[1].count, 3);
+  // Other views of bytes.
+  const buf = new ArrayBuffer(4);
+  new Uint8Array(buf).set([65, 66, 67, 68]);
+  assert.deepEqual(qrsym.encode(buf).segments, qrsym.encode('ABCD').segments);
+  assert.deepEqual(qrsym.encode(new DataView(buf, 1, 2)).segments, qrsym.encode('BC').segments);
+});
+
+test('options out of range are QrsymErrors naming the field', () => {
+  const cases = [
+    ['level', { level: 'X' }, 'OPTION', 'level'],
+    ['kind', { kind: 'aztec' }, 'OPTION', 'kind'],
+    ['version 41', { version: 41 }, 'OPTION', 'version'],
+    ['micro version M5', { kind: 'micro', version: 'M5' }, 'OPTION', 'version'],
+    ['rmqr size', { kind: 'rmqr', version: 'R8x43' }, 'OPTION', 'version'],
+    ['mask 8', { mask: 8 }, 'OPTION', 'mask'],
+    ['mode', { mode: 'binary' }, 'OPTION', 'mode'],
+    ['eci', { eci: 1e6 }, 'OPTION', 'eci'],
+    ['unknown option', { levle: 'H' }, 'OPTION', 'levle'],
+    ['boost is not in this library', { boost: true }, 'OPTION', 'boost'],
+    ['rmqr has no L', { kind: 'rmqr', level: 'L' }, 'UNSUPPORTED', 'level'],
+    ['micro mask 4', { kind: 'micro', mask: 4 }, 'OPTION', 'mask'],
+    ['micro has no ECI', { kind: 'micro', eci: 3 }, 'UNSUPPORTED', 'eci'],
+    ['structured append 3 of 2', { structuredAppend: { index: 3, total: 2 } }, 'OPTION', 'structuredAppend'],
+    ['rmqr height 8', { kind: 'rmqr', rmqrHeight: 8 }, 'OPTION', 'rmqrSize'],
+  ];
+  for (const [name, options, code, field] of cases) {
+    assert.throws(() => qrsym.encode('123', options), (e) => {
+      assert.ok(e instanceof qrsym.QrsymError && e instanceof Error, name + ': a QrsymError');
+      assert.equal(e.code, code, name + ': code (' + e.message + ')');
+      assert.equal(e.field, field, name + ': field');
+      assert.match(e.message, /^qrsym: ./, name + ': message');
+      return true;
+    }, name);
+  }
+});
+
+test('too long: what fits, in the unit of the mode', () => {
+  const cases = [
+    ['bytes at H', 'x'.repeat(1300), { level: 'H' }, { kind: 'qr', level: 'H', version: 40, given: 1300, capacity: 1273 }],
+    ['fixed version 1 digits', '1'.repeat(42), { version: 1, mode: 'numeric' },
+      { version: 1, mode: 'numeric', given: 42, capacity: 41 }],
+    ['micro', '1'.repeat(36), { kind: 'micro' }, { kind: 'micro', version: 4, given: 36, capacity: 35 }],
+    ['above the data limit', new Uint8Array(7101), {}, { reason: 'dataLimit' }],
+  ];
+  for (const [name, data, options, expected] of cases) {
+    assert.throws(() => qrsym.encode(data, options), (e) => {
+      assert.equal(e.code, 'TOO_LONG', name);
+      assert.equal(e.field, 'data', name);
+      for (const [k, v] of Object.entries(expected)) assert.equal(e.details[k], v, name + ': details.' + k);
+      return true;
+    }, name);
+  }
+  assert.throws(() => qrsym.encode('x'.repeat(1300), { level: 'H' }), /at most 1273 fit/);
+});
+
+test('a mode that cannot carry the data says where', () => {
+  assert.throws(() => qrsym.encode('12a4', { mode: 'numeric' }), (e) => {
+    assert.equal(e.code, 'MODE_DATA');
+    assert.equal(e.details.offset, 2);
+    assert.equal(e.details.value, 0x61);
+    assert.equal(e.details.reason, 'notNumeric');
+    assert.match(e.message, /byte 3 \(0x61\)/);
+    return true;
+  });
+  assert.throws(() => qrsym.encode(Uint8Array.from([0x93, 0x5f, 0x82]), { mode: 'kanji', eci: 'none' }),
+    (e) => e.code === 'MODE_DATA' && e.details.reason === 'halfKanji');
+});
+
+test('sequence(): Structured Append over several symbols', () => {
+  const text = 'A sequence of QR Code symbols that readers join. '.repeat(8);
+  const seq = qrsym.sequence(text, { version: 4, level: 'M' });
+  assert.ok(seq.length > 1);
+  for (const s of seq) {
+    assert.equal(s.version, 4);
+    assert.equal(s.segments.length > 0, true);
+  }
+  const four = qrsym.sequence(text, { symbols: 4 });
+  assert.equal(four.length, 4);
+  assert.ok(four.every((s) => s.version === four[0].version));
+  assert.throws(() => qrsym.sequence('x'.repeat(7000), { version: 1 }),
+    (e) => e.code === 'TOO_LONG' && e.details.reason === 'sequenceLimit');
+  assert.throws(() => qrsym.sequence('ab', { symbols: 5 }), (e) => e.code === 'ARGUMENT' && e.details.reason === 'splitShort');
+  assert.throws(() => qrsym.sequence('ab', { symbols: 17 }), (e) => e.code === 'OPTION' && e.field === 'symbols');
+  assert.throws(() => qrsym.sequence('ab', { kind: 'micro', version: 2 }), (e) => e.code === 'UNSUPPORTED');
+  assert.throws(() => qrsym.encode('ab', { symbols: 2 }), (e) => e.field === 'symbols');
+});
+
+test('the CommonJS entry is the same package, ready on require', () => {
+  const cjs = require('../dist/qrsym.cjs');
+  const a = cjs.encode('same in both', { level: 'H' });
+  const b = qrsym.encode('same in both', { level: 'H' });
+  assert.deepEqual(Buffer.from(a.modules), Buffer.from(b.modules));
+  assert.equal(cjs.version, qrsym.version);
+  assert.match(qrsym.version, /^\d+\.\d+\.\d+$/);
+  assert.ok(cjs.ready instanceof Promise);
+  assert.throws(() => cjs.encode('x', { level: 'Z' }), cjs.QrsymError);
+});
+
+test('wrong argument types are refused, not encoded as something else', () => {
+  assert.throws(() => qrsym.encode(12345), (e) => e.code === 'ARGUMENT' && e.field === 'data');
+  assert.throws(() => qrsym.encode(null), (e) => e.code === 'ARGUMENT');
+  assert.throws(() => qrsym.encode('x', 'H'), (e) => e.code === 'ARGUMENT');
+});
+
+test('gs1: GS1 element data where the library reads it, else NOT_BUILT (never encoded as text)', () => {
+  let symbol;
+  try {
+    symbol = qrsym.encode('[01]09501101020917[17]260508', { gs1: true });
+  } catch (e) {
+    assert.equal(e.code, 'NOT_BUILT');
+    assert.equal(e.field, 'gs1');
+    return;
+  }
+  // FNC1 in first position, no brackets in the data.
+  assert.ok(symbol.segments.every((s) => s.mode !== 'byte'), JSON.stringify(symbol.segments));
+  assert.throws(() => qrsym.encode('[01]09501101020918', { gs1: true }), (e) => e.code === 'GS1' && e.field === 'gs1');
+  assert.ok(qrsym.encode('[01]09501101020918', { gs1: true, gs1Check: false }).version >= 1);
+});
