@@ -23,14 +23,16 @@
 
 #include "render/file_writer.h"
 #include "robustness/scratch_dir.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
 using qrsym::WriteOutputBytes;
 using qrsym_test::ScratchDir;
 
-constexpr uid_t kOtherUser = 65534;  // nobody
-constexpr gid_t kOtherGroup = 65534;
+using qrsym_test::AsOrdinaryUser;
+using qrsym_test::kOtherGroup;
+using qrsym_test::kOtherUser;
 
 const std::string kNew = "new picture";
 
@@ -42,35 +44,6 @@ struct stat StatOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st;
-}
-
-// Runs body in a child process as an ordinary user (nobody when the tests run
-// as root, so that mode bits count); its text, empty when every check held,
-// comes back through a pipe.
-std::string AsOrdinaryUser(const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        std::string failure;
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0))
-            failure = "cannot become an ordinary user";
-        else
-            failure = body();
-        (void)!write(pipeFds[1], failure.data(), failure.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return "the child did not finish";
-    return text;
 }
 
 class FileWriterTest : public testing::Test {
@@ -265,7 +238,8 @@ TEST_F(FileWriterTest, AShortWriteInPlaceFails) {
 }
 
 // Temporary names are short, random and gone afterwards; the producer sees
-// exactly one of them beside the target while it writes.
+// exactly one of them beside a file it replaces while it writes, and none
+// beside a new name (an unnamed file until it is complete).
 TEST_F(FileWriterTest, TemporaryNamesAreShortRandomAndRemoved) {
     struct Seen {
         std::string folder;
@@ -278,8 +252,10 @@ TEST_F(FileWriterTest, TemporaryNamesAreShortRandomAndRemoved) {
         return qrsym::FileSinkWrite(sink, "x", 1);
     };
     const std::string path = dir_.File("target.bmp");
+    ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, &seen));
+    EXPECT_EQ(seen.names, std::vector<std::string>{}) << "a new name needs no temporary name";
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, &seen));
-    ASSERT_EQ(seen.names.size(), 20u) << "one temporary file per write";
+    ASSERT_EQ(seen.names.size(), 20u) << "one temporary file per replacement";
     EXPECT_EQ(std::set<std::string>(seen.names.begin(), seen.names.end()).size(), 20u)
         << "no name used twice";
     for (const std::string& name : seen.names) EXPECT_LE(name.size(), 16u) << name;
