@@ -95,8 +95,8 @@ TEST(QrsymBatch, FilesAreTheSameOnOneAndEightThreads) {
     }
     EXPECT_EQ(errors[0],
               "qrsym: line 10: no data\n"
-              "qrsym: line 100: the line is longer than the largest symbol holds (more than 7089 "
-              "bytes)\n"
+              "qrsym: line 100: data too long for QR Code at level H in automatic mode: 7090 "
+              "bytes given, at most 3057 fit\n"
               "qrsym: line 200: data too long for QR Code at level H in automatic mode: 3000 "
               "bytes given, at most 1273 fit\n");
     EXPECT_EQ(errors[1], errors[0]);
@@ -241,7 +241,9 @@ TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
     }
     RunResult r = RunQrsym({"--batch", "big.txt", "-j", "2", "-q", "-o", "%n.png"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("qrsym: line 8000: the line is longer"), std::string::npos);
+    EXPECT_NE(r.err.find("qrsym: line 8000: data too long for QR Code at level L in automatic "
+                         "mode: more than 7100 bytes given"),
+              std::string::npos);
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "kilobytes at most in any run";

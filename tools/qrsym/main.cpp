@@ -42,13 +42,6 @@ void OpenStandardDescriptors() {
     }
 }
 
-// The most data bytes a request can carry, read before the library judges
-// it: one encode takes at most 7100 bytes; the longest Micro QR data is 35
-// digits (M4 at level L).
-size_t InputLimit(const Options& o) {
-    return o.micro ? 35 : 7100;
-}
-
 bool ReadStream(std::FILE* in, size_t limit, Input* input) {
     input->bytes.resize(limit + 1);
     size_t n = std::fread(&input->bytes[0], 1, limit + 1, in);
@@ -63,7 +56,7 @@ bool ReadData(const Options& o, Input* input) {
         input->bytes = o.arguments[0];
         return true;
     }
-    const size_t limit = InputLimit(o);
+    const size_t limit = DataLimit(o);
     if (!o.hasReadFrom || o.readFrom == "-") {
         if (ReadStream(stdin, limit, input)) return true;
         ReportError(std::string("cannot read standard input: ") + std::strerror(errno));
@@ -82,8 +75,7 @@ bool ReadData(const Options& o, Input* input) {
 bool PrepareGs1Data(const Options& o, Input* input) {
     std::string& data = input->bytes;
     if (input->cut) {
-        ReportError("GS1 data: more than " + std::to_string(data.size() - 1) +
-                    " bytes given, more than a QR Code holds");
+        ReportError(Gs1TooLong(*input));
         return false;
     }
     if (o.arguments.empty() && !data.empty() && data.back() == '\n') {
@@ -115,6 +107,34 @@ bool WriteToStream(const Options& o, const std::vector<ModuleGrid>& grids, std::
     return WriteForms(o, grids, out) && std::fflush(out) == 0;
 }
 
+// Writes the forms to standard output or the descriptor fd names.
+int WriteToDescriptor(const Options& o, const std::vector<ModuleGrid>& grids, int fd) {
+    const std::string name = WritesToStandardOutput(o) ? "standard output" : "'" + o.output + "'";
+    if (fcntl(fd, F_GETFL) == -1) {
+        ReportError("cannot write '" + o.output + "': " + std::strerror(errno));
+        return kExitFailed;
+    }
+    if (fd == 1 && g_stdoutClosed) {
+        // It was opened on /dev/null: the output would go nowhere.
+        ReportError(WritesToStandardOutput(o)
+                        ? std::string("standard output is closed")
+                        : "cannot write to " + name + ": standard output is closed");
+        return kExitFailed;
+    }
+    if (fd == 1) {
+        if (WriteToStream(o, grids, stdout)) return kExitOk;
+    } else {
+        int own = dup(fd);
+        std::FILE* out = own < 0 ? nullptr : fdopen(own, "wb");
+        if (out == nullptr && own >= 0) close(own);
+        bool ok = out != nullptr && WriteToStream(o, grids, out);
+        if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+        if (ok) return kExitOk;
+    }
+    ReportError("cannot write to " + name + ": " + std::strerror(errno != 0 ? errno : EIO));
+    return kExitFailed;
+}
+
 int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
     const ModuleGrid& grid = grids.front();
     if (o.format == Format::kBmp) {
@@ -128,60 +148,15 @@ int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
             return kExitFailed;
         }
     }
-    OutputTarget target;
+    const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
+    if (descriptor >= 0) return WriteToDescriptor(o, grids, descriptor);
+    MemoryOutput memory;
     std::string error;
-    if (!WritesToStandardOutput(o) && !ResolveOutput(o.output, &target, &error)) {
-        ReportError(error);
+    if (!WriteForms(o, grids, memory.stream()) || !memory.Finish()) {
+        ReportError("cannot write '" + o.output + "': " + std::strerror(errno != 0 ? errno : EIO));
         return kExitFailed;
     }
-    const std::string name = WritesToStandardOutput(o) ? "standard output" : "'" + o.output + "'";
-    switch (target.kind) {
-        case TargetKind::kStandardOutput:
-        case TargetKind::kDescriptor: {
-            const int fd = target.kind == TargetKind::kDescriptor ? target.descriptor : 1;
-            if (fd == 1 && g_stdoutClosed) {
-                // It was opened on /dev/null: the output would go nowhere.
-                ReportError(WritesToStandardOutput(o)
-                                ? std::string("standard output is closed")
-                                : "cannot write to " + name + ": standard output is closed");
-                return kExitFailed;
-            }
-            if (fd == 1) {
-                if (WriteToStream(o, grids, stdout)) return kExitOk;
-            } else {
-                int own = dup(fd);
-                std::FILE* out = own < 0 ? nullptr : fdopen(own, "wb");
-                if (out == nullptr && own >= 0) close(own);
-                bool ok = out != nullptr && WriteToStream(o, grids, out);
-                if (out != nullptr) ok = std::fclose(out) == 0 && ok;
-                if (ok) return kExitOk;
-            }
-            ReportError("cannot write to " + name + ": " + std::strerror(errno != 0 ? errno : EIO));
-            return kExitFailed;
-        }
-        case TargetKind::kDevice: {
-            std::FILE* device = std::fopen(target.path.c_str(), "wb");
-            bool ok = device != nullptr && WriteForms(o, grids, device);
-            if (device != nullptr) ok = std::fclose(device) == 0 && ok;
-            if (ok) return kExitOk;
-            ReportError("cannot write '" + o.output + "'");
-            return kExitFailed;
-        }
-        case TargetKind::kRegularFile:
-            break;
-    }
-    TemporaryFile temp;
-    if (!CreateTemporary(target, &temp, &error)) {
-        ReportError(error);
-        return kExitFailed;
-    }
-    if (!WriteForms(o, grids, temp.stream)) {
-        const int err = errno;
-        DiscardTemporary(&temp);
-        ReportError("cannot write '" + o.output + "': " + std::strerror(err != 0 ? err : EIO));
-        return kExitFailed;
-    }
-    if (!CommitTemporary(&temp, target, &error)) {
+    if (!WriteFileBytes(o.output, memory.data(), memory.size(), &error)) {
         ReportError(error);
         return kExitFailed;
     }
@@ -212,9 +187,15 @@ int Run(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
     if (o.batch) return RunBatch(o);
+    const bool text = FormatOf(o.format).text;
+    if (o.structured && !text && NamesDevice(o.output)) {
+        // Numbered names beside a device or descriptor name are no files.
+        ReportUsageError("-S/--structured writes one file per symbol: '" + o.output +
+                         "' is a device, give -o NAME.EXT");
+        return kExitBadUsage;
+    }
     const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
-    if (descriptor >= 0 && (o.format == Format::kBmp || o.format == Format::kPng) &&
-        isatty(descriptor)) {
+    if (descriptor >= 0 && FormatOf(o.format).binary && isatty(descriptor)) {
         ReportUsageError("will not write a binary image to a terminal: give -o FILE");
         return kExitBadUsage;
     }
@@ -246,8 +227,7 @@ int Run(int argc, char** argv) {
         }
         if (o.verbose) ReportError(report);
     }
-    if (!o.structured || o.format == Format::kUtf8 || o.format == Format::kAscii)
-        return WriteOutput(o, grids);
+    if (!o.structured || text) return WriteOutput(o, grids);
     // Images of a sequence: NAME-01.EXT, NAME-02.EXT, ... from -o NAME.EXT.
     for (size_t k = 0; k < grids.size(); ++k) {
         Options one = o;

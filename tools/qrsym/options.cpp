@@ -133,19 +133,17 @@ bool ParseMode(const char* text, int* mode) {
     return false;
 }
 
+const FormatEntry kFormats[] = {
+    {Format::kBmp, "bmp", "bmp", false, true},  {Format::kPng, "png", "png", false, true},
+    {Format::kSvg, "svg", "svg", false, false}, {Format::kEps, "eps", "eps", false, false},
+    {Format::kUtf8, "utf8", "", true, false},   {Format::kAscii, "ascii", "", true, false},
+    {Format::kAnsi, "ansi", "", true, false},
+};
+
 bool ParseFormat(const char* text, Format* format) {
-    struct Name {
-        const char* name;
-        Format format;
-    };
-    static const Name kNames[] = {
-        {"bmp", Format::kBmp},   {"png", Format::kPng},   {"svg", Format::kSvg},
-        {"eps", Format::kEps},   {"utf8", Format::kUtf8}, {"ascii", Format::kAscii},
-        {"ansi", Format::kAnsi},
-    };
-    for (const Name& n : kNames)
-        if (strcasecmp(text, n.name) == 0) {
-            *format = n.format;
+    for (const FormatEntry& f : kFormats)
+        if (strcasecmp(text, f.name) == 0) {
+            *format = f.format;
             return true;
         }
     return false;
@@ -216,21 +214,18 @@ bool ParseStructuredAppend(const char* text, int* index, int* total) {
     return true;
 }
 
-// The format named by the output file's extension; kNone when unknown.
+// The format named by the output file's extension; kNone when unknown (and
+// for .txt: text could be any of the text forms, so -t says which).
 Format FormatFromName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         return Format::kNone;
     }
-    Format f = Format::kNone;
-    std::string ext = path.substr(dot + 1);
-    if (ext == "txt") return Format::kNone;  // text could be either form: ask for -t
-    if (!ParseFormat(ext.c_str(), &f) || f == Format::kUtf8 || f == Format::kAscii ||
-        f == Format::kAnsi) {
-        return Format::kNone;
-    }
-    return f;
+    const std::string ext = path.substr(dot + 1);
+    for (const FormatEntry& f : kFormats)
+        if (f.extension[0] != '\0' && strcasecmp(ext.c_str(), f.extension) == 0) return f.format;
+    return Format::kNone;
 }
 
 std::string OptionName(int code, const char* arg) {
@@ -490,8 +485,7 @@ bool CheckCombination(Options* o) {
             }
         }
     }
-    const bool text =
-        o->format == Format::kUtf8 || o->format == Format::kAscii || o->format == Format::kAnsi;
+    const bool text = FormatOf(o->format).text;
     if (o->invert && !(o->format == Format::kUtf8 || o->format == Format::kAscii)) {
         ReportUsageError("--invert belongs to the text forms -t utf8 and ascii");
         return false;
@@ -515,6 +509,12 @@ bool CheckCombination(Options* o) {
 }
 
 }  // namespace
+
+const FormatEntry& FormatOf(Format format) {
+    for (const FormatEntry& f : kFormats)
+        if (f.format == format) return f;
+    return kFormats[0];
+}
 
 void ReportUsageError(const std::string& message) {
     std::fprintf(stderr, "qrsym: %s\nTry 'qrsym --help' for more information.\n", message.c_str());

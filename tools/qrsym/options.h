@@ -18,6 +18,23 @@ constexpr int kExitBadUsage = 2;  // the command line is wrong
 
 enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
 
+// What the program knows of each output format, in one table: the -t name,
+// the file extension that selects it (none for text, which could be any of
+// the text forms), whether it is text for a terminal (the symbols of a -S
+// sequence go one after another into one output; a picture format writes
+// one numbered file a symbol) and whether it is binary (never written to a
+// terminal).
+struct FormatEntry {
+    Format format;
+    const char* name;
+    const char* extension;  // "" for text
+    bool text;
+    bool binary;
+};
+
+// The entry of a format other than kNone.
+const FormatEntry& FormatOf(Format format);
+
 // Encoding modes, as the library numbers them.
 constexpr int kModeAuto = QRSYM_MODE_AUTO;
 constexpr int kModeNumeric = QRSYM_MODE_NUMERIC;

@@ -20,6 +20,15 @@ struct ModuleGrid {
     bool Dark(int x, int y) const { return dark[static_cast<size_t>(y) * width + x] != 0; }
 };
 
+// The most data bytes a request can carry, read before the library judges
+// it (one byte more is read, so that longer data is known to be longer): one
+// encode takes at most 7100 bytes, tilde escapes and GS1 brackets counted;
+// the longest Micro QR data is 35 digits (M4 at level L). A single symbol's
+// input and each record of a batch are read to the same limit.
+inline size_t DataLimit(const Options& o) {
+    return o.micro ? 35 : 7100;
+}
+
 // The library's options for the command line's settings. verbose sends the
 // encoder's diagnostic lines to standard error.
 qrsym_options MakeOptions(const Options& o);
