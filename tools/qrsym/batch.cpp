@@ -23,10 +23,9 @@
 #include "gs1.h"
 #include "messages.h"
 #include "output.h"
-#include "print_size.h"
 #include "qrsym/qrsym.h"
 #include "symbol.h"
-#include "writers.h"
+#include "draw.h"
 
 namespace qrsym_cli {
 
@@ -84,6 +83,7 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
 // What one worker keeps between its files.
 struct Worker {
     std::string madeDir;  // the last folder known to exist
+    Bytes bytes;          // the drawing of the current record
 };
 
 // Writes the grid's form to path through the library's file writer, with
@@ -97,17 +97,15 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
         if (!MakeDirectories(dir, why)) return false;
         w->madeDir = dir;
     }
-    MemoryOutput memory;
-    if (!WriteForm(o, grid, memory.stream()) || !memory.Finish()) {
-        *why = "cannot write '" + path + "': " + std::strerror(errno != 0 ? errno : ENOMEM);
-        return false;
-    }
+    Bytes* bytes = &w->bytes;
+    bytes->Clear();
+    if (!DrawSymbol(o, grid, bytes, why)) return false;
     ++g_writing;
     bool ok = false;
     if (g_ending) {
         *why = "stopped by a signal";
     } else {
-        ok = WriteFileBytes(path, memory.data(), memory.size(), why);
+        ok = WriteFileBytes(path, bytes->data(), bytes->size(), why);
     }
     --g_writing;
     return ok;
@@ -142,14 +140,7 @@ struct Slot {
 // Writes a record's symbol under its name, sized as asked.
 bool WriteRecordFile(const Options& o, const Record& r, int64_t total, const ModuleGrid& grid,
                      Worker* w, std::string* why) {
-    const std::string path = ExpandNameTemplate(o.output, r, total);
-    if (o.sideInches > 0) {
-        Options sized = o;
-        std::string report;
-        return ChooseModuleSize(&sized, std::max(grid.width, grid.height), &report, why) &&
-               WriteSymbolFile(sized, grid, path, w, why);
-    }
-    return WriteSymbolFile(o, grid, path, w, why);
+    return WriteSymbolFile(o, grid, ExpandNameTemplate(o.output, r, total), w, why);
 }
 
 // Makes one record's file; false with slot->message saying why not.

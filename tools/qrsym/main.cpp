@@ -14,9 +14,8 @@
 #include "messages.h"
 #include "options.h"
 #include "output.h"
-#include "print_size.h"
 #include "symbol.h"
-#include "writers.h"
+#include "draw.h"
 
 namespace qrsym_cli {
 
@@ -94,21 +93,20 @@ bool PrepareGs1Data(const Options& o, Input* input) {
     return true;
 }
 
-// The forms of the symbols one after the other (text forms of a sequence).
-bool WriteForms(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
-    for (const ModuleGrid& grid : grids)
-        if (!WriteForm(o, grid, out)) return false;
+// Writes the bytes to a descriptor it does not own (standard output or
+// another descriptor of the program's).
+bool WriteAll(int fd, const Bytes& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<size_t>(n);
+    }
     return true;
 }
 
-// Writes the forms to a stream it does not own (standard output or another
-// descriptor of the program's).
-bool WriteToStream(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
-    return WriteForms(o, grids, out) && std::fflush(out) == 0;
-}
-
-// Writes the forms to standard output or the descriptor fd names.
-int WriteToDescriptor(const Options& o, const std::vector<ModuleGrid>& grids, int fd) {
+// Writes the drawings to standard output or the descriptor fd names.
+int WriteToDescriptor(const Options& o, const Bytes& bytes, int fd) {
     const std::string name = WritesToStandardOutput(o) ? "standard output" : "'" + o.output + "'";
     if (fcntl(fd, F_GETFL) == -1) {
         ReportError("cannot write '" + o.output + "': " + std::strerror(errno));
@@ -121,42 +119,25 @@ int WriteToDescriptor(const Options& o, const std::vector<ModuleGrid>& grids, in
                         : "cannot write to " + name + ": standard output is closed");
         return kExitFailed;
     }
-    if (fd == 1) {
-        if (WriteToStream(o, grids, stdout)) return kExitOk;
-    } else {
-        int own = dup(fd);
-        std::FILE* out = own < 0 ? nullptr : fdopen(own, "wb");
-        if (out == nullptr && own >= 0) close(own);
-        bool ok = out != nullptr && WriteToStream(o, grids, out);
-        if (out != nullptr) ok = std::fclose(out) == 0 && ok;
-        if (ok) return kExitOk;
-    }
+    errno = 0;
+    if (WriteAll(fd, bytes)) return kExitOk;
     ReportError("cannot write to " + name + ": " + std::strerror(errno != 0 ? errno : EIO));
     return kExitFailed;
 }
 
+// Draws the symbols one after the other (a text form of a sequence, or one
+// picture) and writes them where -o says.
 int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
-    const ModuleGrid& grid = grids.front();
-    if (o.format == Format::kBmp) {
-        // A BMP file states its size in 32 bits.
-        const long long width = 2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.width;
-        const long long height =
-            2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.height;
-        if (54 + (width * 3 + 3) / 4 * 4 * height > 0xFFFFFFFFLL) {
-            ReportError("a BMP of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels is larger than a BMP file can hold (4 GiB): lower -s or -m");
+    Bytes bytes;
+    std::string error;
+    for (const ModuleGrid& grid : grids)
+        if (!DrawSymbol(o, grid, &bytes, &error)) {
+            ReportError(error);
             return kExitFailed;
         }
-    }
     const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
-    if (descriptor >= 0) return WriteToDescriptor(o, grids, descriptor);
-    MemoryOutput memory;
-    std::string error;
-    if (!WriteForms(o, grids, memory.stream()) || !memory.Finish()) {
-        ReportError("cannot write '" + o.output + "': " + std::strerror(errno != 0 ? errno : EIO));
-        return kExitFailed;
-    }
-    if (!WriteFileBytes(o.output, memory.data(), memory.size(), &error)) {
+    if (descriptor >= 0) return WriteToDescriptor(o, bytes, descriptor);
+    if (!WriteFileBytes(o.output, bytes.data(), bytes.size(), &error)) {
         ReportError(error);
         return kExitFailed;
     }
@@ -219,14 +200,7 @@ int Run(int argc, char** argv) {
         ReportError(ExplainFailure(o, input, code, details));
         return kExitFailed;
     }
-    if (o.sideInches > 0) {
-        std::string report, error;
-        if (!ChooseModuleSize(&o, std::max(grids[0].width, grids[0].height), &report, &error)) {
-            ReportError(error);
-            return kExitFailed;
-        }
-        if (o.verbose) ReportError(report);
-    }
+    if (o.verbose && o.sideMm > 0) ReportError(PrintSizeReport(o, grids[0]));
     if (!o.structured || text) return WriteOutput(o, grids);
     // Images of a sequence: NAME-01.EXT, NAME-02.EXT, ... from -o NAME.EXT.
     for (size_t k = 0; k < grids.size(); ++k) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "messages.h"
 #include "qrsym/qrsym.h"
@@ -133,15 +134,42 @@ bool ParseMode(const char* text, int* mode) {
     return false;
 }
 
-const FormatEntry kFormats[] = {
-    {Format::kBmp, "bmp", "bmp", false, true},  {Format::kPng, "png", "png", false, true},
-    {Format::kSvg, "svg", "svg", false, false}, {Format::kEps, "eps", "eps", false, false},
-    {Format::kUtf8, "utf8", "", true, false},   {Format::kAscii, "ascii", "", true, false},
-    {Format::kAnsi, "ansi", "", true, false},
+// The program's formats, in the library's words.
+struct FormatTable {
+    FormatEntry entries[7];
+    FormatTable() {
+        const std::pair<Format, int> formats[] = {
+            {Format::kBmp, QRSYM_FORMAT_BMP},   {Format::kPng, QRSYM_FORMAT_PNG},
+            {Format::kSvg, QRSYM_FORMAT_SVG},   {Format::kEps, QRSYM_FORMAT_EPS},
+            {Format::kUtf8, QRSYM_FORMAT_UTF8}, {Format::kAscii, QRSYM_FORMAT_ASCII},
+            {Format::kAnsi, QRSYM_FORMAT_ANSI},
+        };
+        static_assert(sizeof formats / sizeof formats[0] == sizeof entries / sizeof entries[0],
+                      "one entry a format");
+        for (size_t i = 0; i < sizeof entries / sizeof entries[0]; ++i) {
+            qrsym_format_info info{};
+            info.size = sizeof info;
+            qrsym_format_get(formats[i].second, &info);
+            const bool text = info.text != 0;
+            entries[i] = FormatEntry{formats[i].first,
+                                     formats[i].second,
+                                     info.name,
+                                     text ? "" : info.extension + 1,
+                                     text,
+                                     !text && info.vector == 0};
+        }
+    }
+    const FormatEntry* begin() const { return entries; }
+    const FormatEntry* end() const { return entries + sizeof entries / sizeof entries[0]; }
 };
 
+const FormatTable& Formats() {
+    static const FormatTable table;
+    return table;
+}
+
 bool ParseFormat(const char* text, Format* format) {
-    for (const FormatEntry& f : kFormats)
+    for (const FormatEntry& f : Formats())
         if (strcasecmp(text, f.name) == 0) {
             *format = f.format;
             return true;
@@ -223,7 +251,7 @@ Format FormatFromName(const std::string& path) {
         return Format::kNone;
     }
     const std::string ext = path.substr(dot + 1);
-    for (const FormatEntry& f : kFormats)
+    for (const FormatEntry& f : Formats())
         if (f.extension[0] != '\0' && strcasecmp(ext.c_str(), f.extension) == 0) return f.format;
     return Format::kNone;
 }
@@ -241,12 +269,12 @@ std::string OptionName(int code, const char* arg) {
 // Resolution, physical size and transparency reach only the forms that can
 // carry them.
 bool CheckPrintOptions(const Options& o, bool text) {
-    if ((o.dpi > 0 || o.sideInches > 0) && (text || o.format == Format::kBmp)) {
+    if ((o.dpi > 0 || o.sideMm > 0) && (text || o.format == Format::kBmp)) {
         const std::string option = o.dpi > 0 ? "-d/--dpi" : o.sideOption;
         ReportUsageError(option + " belongs to the png, svg and eps forms");
         return false;
     }
-    if (o.sideInches > 0 && o.moduleSizeGiven) {
+    if (o.sideMm > 0 && o.moduleSizeGiven) {
         ReportUsageError("give either -s/--size or " + o.sideOption + ", not both");
         return false;
     }
@@ -511,9 +539,9 @@ bool CheckCombination(Options* o) {
 }  // namespace
 
 const FormatEntry& FormatOf(Format format) {
-    for (const FormatEntry& f : kFormats)
+    for (const FormatEntry& f : Formats())
         if (f.format == format) return f;
-    return kFormats[0];
+    return *Formats().begin();
 }
 
 void ReportUsageError(const std::string& message) {
@@ -722,7 +750,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                                     : "a side in inches, above 0 and at most 400"));
                     return false;
                 }
-                o->sideInches = mm ? side / 25.4 : side;
+                o->sideMm = mm ? side : side * 25.4;
                 o->sideOption = name;
                 break;
             }

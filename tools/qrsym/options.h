@@ -18,18 +18,19 @@ constexpr int kExitBadUsage = 2;  // the command line is wrong
 
 enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
 
-// What the program knows of each output format, in one table: the -t name,
-// the file extension that selects it (none for text, which could be any of
-// the text forms), whether it is text for a terminal (the symbols of a -S
-// sequence go one after another into one output; a picture format writes
-// one numbered file a symbol) and whether it is binary (never written to a
-// terminal).
+// What the program knows of each output format, in one table taken from the
+// library's (qrsym_format_get): the -t name, the file extension that
+// selects it (none for text, which could be any of the text forms), whether
+// it is text for a terminal (the symbols of a -S sequence go one after
+// another into one output; a picture format writes one numbered file a
+// symbol) and whether it is binary (never written to a terminal).
 struct FormatEntry {
     Format format;
-    const char* name;
-    const char* extension;  // "" for text
+    int library;            // QRSYM_FORMAT_*
+    const char* name;       // the library's name
+    const char* extension;  // without the dot; "" for text
     bool text;
-    bool binary;
+    bool binary;  // neither text nor vector
 };
 
 // The entry of a format other than kNone.
@@ -76,9 +77,10 @@ struct Options {
     uint8_t backgroundAlpha = 255;
     bool coloursGiven = false;
     // Print size: -d's resolution in dots per inch (0: not given), and the
-    // physical side asked for with --size-mm or --size-in, in inches (0: none).
+    // physical side asked for with --size-mm or --size-in, in millimetres
+    // (0: none).
     int dpi = 0;
-    double sideInches = 0;
+    double sideMm = 0;
     std::string sideOption;  // the option that asked for it, for messages
     // --gs1: the data is bracketed GS1 data; --check=none skips its checks.
     bool gs1 = false;
@@ -119,11 +121,6 @@ void ReportError(const std::string& message);
 
 void PrintHelp(std::FILE* out);
 void PrintVersion(std::FILE* out);
-
-// The resolution the print-size options work at: -d, or 72 dots per inch.
-inline int EffectiveDpi(const Options& o) {
-    return o.dpi > 0 ? o.dpi : 72;
-}
 
 // Where the output goes when it is not a named file.
 inline bool WritesToStandardOutput(const Options& o) {

@@ -49,19 +49,4 @@ bool WriteFileBytes(const std::string& path, const void* bytes, size_t size, std
     return false;
 }
 
-MemoryOutput::MemoryOutput() : stream_(open_memstream(&buffer_, &size_)) {}
-
-MemoryOutput::~MemoryOutput() {
-    if (stream_ != nullptr) std::fclose(stream_);
-    std::free(buffer_);
-}
-
-bool MemoryOutput::Finish() {
-    if (stream_ == nullptr) return false;
-    const bool ok = std::ferror(stream_) == 0;
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    return ok && closed;
-}
-
 }  // namespace qrsym_cli

@@ -28,27 +28,6 @@ bool NamesDevice(const std::string& path);
 // program's message.
 bool WriteFileBytes(const std::string& path, const void* bytes, size_t size, std::string* error);
 
-// A stream whose bytes collect in memory, for the writers of the forms.
-class MemoryOutput {
-   public:
-    MemoryOutput();
-    ~MemoryOutput();
-    MemoryOutput(const MemoryOutput&) = delete;
-    MemoryOutput& operator=(const MemoryOutput&) = delete;
-
-    std::FILE* stream() const { return stream_; }
-    // Ends the stream; false when it could not be made or had an error.
-    bool Finish();
-    // What the stream holds once finished.
-    const char* data() const { return buffer_; }
-    size_t size() const { return size_; }
-
-   private:
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
-    std::FILE* stream_ = nullptr;
-};
-
 }  // namespace qrsym_cli
 
 #endif

@@ -3,6 +3,7 @@
 #define QRSYM_TOOLS_SYMBOL_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,12 @@
 
 namespace qrsym_cli {
 
-// A finished symbol, one byte per module, row by row; 1 = dark. QR Code and
+// A finished symbol of the library's, shared by the copies. QR Code and
 // Micro QR symbols are square, rMQR symbols wider than high.
 struct ModuleGrid {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> dark;
-    bool Dark(int x, int y) const { return dark[static_cast<size_t>(y) * width + x] != 0; }
+    std::shared_ptr<const qrsym_symbol> symbol;
 };
 
 // The most data bytes a request can carry, read before the library judges
