@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 
 #include "robustness/scratch_dir.h"
+#include "support/api_symbols.h"
 #include "support/ordinary_user.h"
 #endif
 
@@ -40,6 +41,8 @@ using qrsym_test::kOtherUser;
 using qrsym_test::ScratchDir;
 
 const std::string kNew = "new bytes";
+// What the writer under test puts in the file.
+std::string g_written;
 
 struct stat LstatOf(const std::string& path) {
     struct stat st {};
@@ -92,7 +95,7 @@ TEST_F(QrsymWriteFileTest, KeepsEveryPromiseOfTheFileWriter) {
          [](const std::string& f) { return f + "/new.png"; }, QRSYM_OK, 0,
          [](const std::string& f, const std::string& p) {
              return Expect(ScratchDir::Listing(f) == std::vector<std::string>{"new.png"} &&
-                               ScratchDir::ReadText(p) == kNew,
+                               ScratchDir::ReadText(p) == g_written,
                            "not the one new file");
          }},
         {"a read-only file is refused and kept", true,
@@ -114,8 +117,9 @@ TEST_F(QrsymWriteFileTest, KeepsEveryPromiseOfTheFileWriter) {
          },
          QRSYM_OK, 0,
          [](const std::string&, const std::string& p) {
-             return Expect(ScratchDir::ReadText(p) == kNew && (LstatOf(p).st_mode & 07777) == 0755,
-                           "mode " + std::to_string(LstatOf(p).st_mode & 07777));
+             return Expect(
+                 ScratchDir::ReadText(p) == g_written && (LstatOf(p).st_mode & 07777) == 0755,
+                 "mode " + std::to_string(LstatOf(p).st_mode & 07777));
          }},
         {"the owner and group are kept", false,
          [](const std::string& f) {
@@ -125,10 +129,11 @@ TEST_F(QrsymWriteFileTest, KeepsEveryPromiseOfTheFileWriter) {
          QRSYM_OK, 0,
          [root](const std::string&, const std::string& p) {
              const struct stat st = LstatOf(p);
-             return Expect(
-                 ScratchDir::ReadText(p) == kNew && st.st_uid == (root ? kOtherUser : geteuid()) &&
-                     st.st_gid == (root ? kOtherGroup : getegid()) && (st.st_mode & 07777) == 0640,
-                 "owner, group or mode changed");
+             return Expect(ScratchDir::ReadText(p) == g_written &&
+                               st.st_uid == (root ? kOtherUser : geteuid()) &&
+                               st.st_gid == (root ? kOtherGroup : getegid()) &&
+                               (st.st_mode & 07777) == 0640,
+                           "owner, group or mode changed");
          }},
         {"a hard link sees the new bytes", true,
          [](const std::string& f) {
@@ -138,7 +143,7 @@ TEST_F(QrsymWriteFileTest, KeepsEveryPromiseOfTheFileWriter) {
          },
          QRSYM_OK, 0,
          [](const std::string& f, const std::string& p) {
-             return Expect(ScratchDir::ReadText(f + "/other.png") == kNew &&
+             return Expect(ScratchDir::ReadText(f + "/other.png") == g_written &&
                                LstatOf(p).st_ino == LstatOf(f + "/other.png").st_ino,
                            "the other link kept the old bytes");
          }},
@@ -150,7 +155,8 @@ TEST_F(QrsymWriteFileTest, KeepsEveryPromiseOfTheFileWriter) {
          QRSYM_OK, 0,
          [](const std::string& f, const std::string& p) {
              return Expect(
-                 S_ISLNK(LstatOf(p).st_mode) && ScratchDir::ReadText(f + "/made.png") == kNew &&
+                 S_ISLNK(LstatOf(p).st_mode) &&
+                     ScratchDir::ReadText(f + "/made.png") == g_written &&
                      ScratchDir::Listing(f) == std::vector<std::string>{"dangling.png", "made.png"},
                  "the link was replaced or its file not made");
          }},
@@ -163,7 +169,7 @@ TEST_F(QrsymWriteFileTest, KeepsEveryPromiseOfTheFileWriter) {
          QRSYM_OK, 0,
          [](const std::string& f, const std::string& p) {
              return Expect(S_ISLNK(LstatOf(p).st_mode) &&
-                               ScratchDir::ReadText(f + "/file.png") == kNew &&
+                               ScratchDir::ReadText(f + "/file.png") == g_written &&
                                (LstatOf(f + "/file.png").st_mode & 07777) == 0600,
                            "the link was replaced or its file not written");
          }},
@@ -179,25 +185,50 @@ TEST_F(QrsymWriteFileTest, KeepsEveryPromiseOfTheFileWriter) {
              return Expect(ScratchDir::Listing(f).empty(), "something was made");
          }},
     };
-    for (const Promise& c : promises) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder_);
-        ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
-        if (root) {
-            ASSERT_EQ(chown(folder_.c_str(), kOtherUser, kOtherGroup), 0);
+    // The writers: the host's bytes, and every format drawn to a file.
+    qrsym_options options;
+    qrsym_options_init(&options);
+    const qrsym_test::SymbolPtr symbol = qrsym_test::Encode(options, "file promises");
+    ASSERT_NE(symbol, nullptr);
+    qrsym_style style;
+    qrsym_style_init(&style);
+    for (int format = -1; format < QRSYM_FORMAT_COUNT; ++format) {
+        qrsym_format_info info{};
+        info.size = sizeof info;
+        if (format >= 0 && (qrsym_format_get(format, &info) != QRSYM_OK || !info.built)) continue;
+        const std::string writer = format < 0 ? "qrsym_write_file" : std::string(info.name);
+        g_written = kNew;
+        if (format >= 0) {
+            size_t size = 0;
+            ASSERT_EQ(qrsym_draw(symbol.get(), &style, format, nullptr, 0, &size, nullptr),
+                      QRSYM_OK);
+            g_written.resize(size);
+            ASSERT_EQ(qrsym_draw(symbol.get(), &style, format, &g_written[0], size, &size, nullptr),
+                      QRSYM_OK);
         }
-        const std::string path = c.before(folder_);
-        auto write = [&]() -> std::string {
-            errno = 0;
-            const int code = qrsym_write_file(path.c_str(), kNew.data(), kNew.size());
-            const int error = errno;
-            if (code != c.expected) return "returned " + std::to_string(code);
-            if (code != QRSYM_OK && error != c.expectedErrno)
-                return std::string("errno ") + std::strerror(error);
-            return "";
-        };
-        EXPECT_EQ(c.asOrdinaryUser ? AsOrdinaryUser(write) : write(), "");
-        EXPECT_EQ(c.after(folder_, path), "");
+        for (const Promise& c : promises) {
+            SCOPED_TRACE(writer + ": " + c.name);
+            std::filesystem::remove_all(folder_);
+            ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+            if (root) {
+                ASSERT_EQ(chown(folder_.c_str(), kOtherUser, kOtherGroup), 0);
+            }
+            const std::string path = c.before(folder_);
+            auto write = [&]() -> std::string {
+                errno = 0;
+                const int code =
+                    format < 0
+                        ? qrsym_write_file(path.c_str(), g_written.data(), g_written.size())
+                        : qrsym_draw_file(symbol.get(), &style, format, path.c_str(), nullptr);
+                const int error = errno;
+                if (code != c.expected) return "returned " + std::to_string(code);
+                if (code != QRSYM_OK && error != c.expectedErrno)
+                    return std::string("errno ") + std::strerror(error);
+                return "";
+            };
+            EXPECT_EQ(c.asOrdinaryUser ? AsOrdinaryUser(write) : write(), "");
+            EXPECT_EQ(c.after(folder_, path), "");
+        }
     }
 }
 
