@@ -7,7 +7,10 @@
 // open would refuse it; the same descriptor writes the file in place when a
 // rename would change what the file is. On POSIX hosts the work is done
 // relative to the target's folder (openat, renameat), so every path an
-// ordinary open takes is taken.
+// ordinary open takes is taken. On Linux the bytes first go into an unnamed
+// file of the folder, linked in under the name when the name is new (the
+// common case of a batch, with no look-up of the name to wait for); when the
+// name exists they are carried from there the usual way.
 #ifdef _WIN32
 #define _CRT_RAND_S  // rand_s, the system's random numbers
 #endif
@@ -459,6 +462,23 @@ bool WriteNew(const char* path, const Folder& folder, FileProducer produce, void
 
 // An existing regular file: opened for writing first (refused where an
 // ordinary open refuses), then replaced or written in place.
+#if defined(__linux__) && defined(O_TMPFILE)
+bool ProduceMade(void* context, FileSink* sink);
+
+// Gives the unnamed file open at fd a short random name in the folder (temp
+// receives it); false (errno set) when none can be given.
+bool LinkUnder(const Folder& folder, int fd, char* temp) {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        MakeTempName(temp, attempt);
+        if (linkat(AT_FDCWD, self, folder.fd, temp, AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+#endif
+
 bool WriteExisting(const char* path, const Folder& folder, FileProducer produce, void* context) {
     const int fd = openat(folder.fd, folder.name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -475,17 +495,28 @@ bool WriteExisting(const char* path, const Folder& folder, FileProducer produce,
         return WriteInPlace(fd, target, produce, context);
 
     char temp[kTempNameBytes];
-    const int made = CreateTemp(folder, temp, 0600);
-    if (made < 0) return WriteInPlace(fd, target, produce, context);
-    if (!TakeOwnerAndMode(made, target)) {
-        close(made);
-        unlinkat(folder.fd, temp, 0);
-        return WriteInPlace(fd, target, produce, context);
-    }
-    if (!ProduceAndClose(made, produce, context)) {
-        unlinkat(folder.fd, temp, 0);
-        close(fd);
-        return false;
+#if defined(__linux__) && defined(O_TMPFILE)
+    if (produce == ProduceMade) {
+        // The bytes are ready in an unnamed file of the folder: it becomes
+        // the replacement under a temporary name.
+        const int unnamed = *static_cast<const int*>(context);
+        if (!TakeOwnerAndMode(unnamed, target) || !LinkUnder(folder, unnamed, temp))
+            return WriteInPlace(fd, target, produce, context);
+    } else
+#endif
+    {
+        const int made = CreateTemp(folder, temp, 0600);
+        if (made < 0) return WriteInPlace(fd, target, produce, context);
+        if (!TakeOwnerAndMode(made, target)) {
+            close(made);
+            unlinkat(folder.fd, temp, 0);
+            return WriteInPlace(fd, target, produce, context);
+        }
+        if (!ProduceAndClose(made, produce, context)) {
+            unlinkat(folder.fd, temp, 0);
+            close(fd);
+            return false;
+        }
     }
     bool ok = renameat(folder.fd, temp, folder.fd, folder.name) == 0;
     if (ok) {
@@ -555,10 +586,79 @@ bool IsProcessFolder(const Folder& folder) {
 // Links followed before the path counts as a loop, as the system counts them.
 constexpr int kLinkDepth = 40;
 
+#if defined(__linux__) && defined(O_TMPFILE)
+// Reads the unnamed file open at *context back from its start into the sink.
+bool ProduceMade(void* context, FileSink* sink) {
+    const int fd = *static_cast<const int*>(context);
+    constexpr size_t kChunk = 64 * 1024;
+    void* chunk = AllocateBlock(kChunk);
+    if (chunk == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    bool ok = true;
+    for (off_t at = 0; ok;) {
+        const ssize_t n = pread(fd, chunk, kChunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = FileSinkWrite(sink, chunk, size_t(n));
+        at += n;
+    }
+    ReleaseBlock(chunk);
+    return ok;
+}
+
+// A name that is most likely new (the next file of a batch) is written into
+// an unnamed file of its folder and linked in under the name, with no look
+// at the name first: looking up a name that is not there takes the folder's
+// lock, which many writers into one folder would queue for. 1: written;
+// -1: failed (errno set); 0: not written here (the name exists, or the
+// folder takes no unnamed file), with *made the descriptor of the bytes
+// already produced, or -1 when the producer was not called.
+int LinkNewName(const Folder& folder, FileProducer produce, void* context, int* made) {
+    *made = -1;
+    if (!CanNameUnnamedFiles()) return 0;
+    const int fd = openat(folder.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;  // the usual way decides
+    FileSink sink{fd, false};
+    if (!produce(context, &sink) || sink.failed) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, self, folder.fd, folder.name, AT_SYMLINK_FOLLOW) == 0)
+        return close(fd) == 0 ? 1 : -1;
+    *made = fd;
+    return 0;
+}
+#endif
+
 // Writes at path; `links` counts the links followed to reach it.
 bool WriteAtPath(const char* path, FileProducer produce, void* context, int links) {
     Folder folder;
     if (!OpenFolder(path, &folder)) return errno != ENOMEM && PlainWrite(path, produce, context);
+#if defined(__linux__) && defined(O_TMPFILE)
+    int made = -1;
+    if (links == 0 && folder.name[0] != '\0' && produce != ProduceMade) {
+        const int linked = LinkNewName(folder, produce, context, &made);
+        if (linked != 0 || made >= 0) {
+            // Written, failed, or the bytes are ready for the usual way.
+            bool ok = linked > 0;
+            if (made >= 0) ok = WriteAtPath(path, ProduceMade, &made, 0);
+            const int error = errno;
+            if (made >= 0) close(made);
+            CloseFolder(folder);
+            errno = error;
+            return ok;
+        }
+    }
+#endif
     bool ok = false;
     struct stat info {};
     if (folder.name[0] == '\0' || IsProcessFolder(folder)) {

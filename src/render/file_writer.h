@@ -26,7 +26,8 @@ using FileProducer = bool (*)(void* context, FileSink* sink);
 //    written as an ordinary open for writing would (created or truncated).
 //  - An existing regular file the caller may not write (read-only, or
 //    another user's without write permission, as an ordinary open decides
-//    it) is refused: false, the file untouched, the producer never called.
+//    it) is refused: false, the file untouched (on Linux the producer may
+//    have run into an unnamed file, which goes).
 //  - A new name gets, on Linux, a file with no name in the folder, named
 //    once it is complete (elsewhere, or where the folder takes no such file,
 //    a temporary name as below). A regular file that a rename keeps what it

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -237,28 +238,45 @@ TEST_F(FileWriterTest, AShortWriteInPlaceFails) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write must be reported";
 }
 
-// Temporary names are short, random and gone afterwards; the producer sees
-// exactly one of them beside a file it replaces while it writes, and none
-// beside a new name (an unnamed file until it is complete).
+// Temporary names are short, random and gone afterwards: every name made in
+// the folder while files are written (seen through inotify) is the target's
+// or one temporary name a replacement, and a new name needs none (an unnamed
+// file until it is complete).
 TEST_F(FileWriterTest, TemporaryNamesAreShortRandomAndRemoved) {
-    struct Seen {
-        std::string folder;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.path().c_str(), IN_CREATE | IN_MOVED_FROM), 0);
+    // The names created in the folder since the last call.
+    auto created = [watch]() {
         std::vector<std::string> names;
-    } seen{dir_.path(), {}};
-    auto producer = [](void* context, qrsym::FileSink* sink) {
-        Seen* s = static_cast<Seen*>(context);
-        for (const std::string& name : ScratchDir::Listing(s->folder))
-            if (name != "target.bmp" && name != "user") s->names.push_back(name);
-        return qrsym::FileSinkWrite(sink, "x", 1);
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const inotify_event* e = reinterpret_cast<const inotify_event*>(at);
+                if ((e->mask & IN_CREATE) != 0 && e->len > 0) names.push_back(e->name);
+                at += sizeof(inotify_event) + e->len;
+            }
+        return names;
     };
+    auto producer = [](void*, qrsym::FileSink* sink) { return qrsym::FileSinkWrite(sink, "x", 1); };
     const std::string path = dir_.File("target.bmp");
-    ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, &seen));
-    EXPECT_EQ(seen.names, std::vector<std::string>{}) << "a new name needs no temporary name";
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, &seen));
-    ASSERT_EQ(seen.names.size(), 20u) << "one temporary file per replacement";
-    EXPECT_EQ(std::set<std::string>(seen.names.begin(), seen.names.end()).size(), 20u)
+    ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, nullptr));
+    EXPECT_EQ(created(), std::vector<std::string>{"target.bmp"})
+        << "a new name needs no temporary name";
+    std::vector<std::string> temporary;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, nullptr));
+        const std::vector<std::string> names = created();
+        ASSERT_EQ(names.size(), 1u) << "one temporary file per replacement";
+        temporary.push_back(names[0]);
+    }
+    close(watch);
+    EXPECT_EQ(std::set<std::string>(temporary.begin(), temporary.end()).size(), 20u)
         << "no name used twice";
-    for (const std::string& name : seen.names) EXPECT_LE(name.size(), 16u) << name;
+    for (const std::string& name : temporary) {
+        EXPECT_LE(name.size(), 16u) << name;
+        EXPECT_NE(name, "target.bmp");
+    }
     EXPECT_EQ(dir_.Listing(), (std::vector<std::string>{"target.bmp", "user"}));
 
     // A failing producer leaves the earlier file and nothing else.

@@ -443,7 +443,6 @@ bool CheckCombination(Options* o) {
         }
     }
     if (o->quietZone < 0) o->quietZone = o->micro || o->rmqr ? 2 : 4;
-    o->margin = o->quietZone * o->moduleSize;
     if (o->saParity != QRSYM_SA_PARITY_OWN && !o->structuredAppend) {
         ReportUsageError("--sa-parity belongs to --structured-append I/T");
         return false;

@@ -70,7 +70,6 @@ struct Options {
     int moduleSize = 3;
     bool moduleSizeGiven = false;
     int quietZone = -1;              // -m in modules; -1: 4 for QR Code, 2 for Micro QR, rMQR
-    int margin = 0;                  // the quiet zone in pixels, set once the module size is known
     uint32_t foreground = 0x000000;  // 0xRRGGBB
     uint32_t background = 0xFFFFFF;
     uint8_t foregroundAlpha = 255;  // 255 opaque, 0 transparent (RRGGBBAA)
