@@ -34,6 +34,8 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/random.h>
 #include <sys/vfs.h>
 #endif
@@ -611,6 +613,24 @@ bool ProduceMade(void* context, FileSink* sink) {
     return ok;
 }
 
+// Whether the system's name cache already holds the name as an existing
+// entry (then the usual way costs no wait); false when it holds it as
+// missing, when it does not hold it, or where the kernel cannot say.
+bool KnownToExist(const Folder& folder) {
+#ifdef SYS_openat2
+    struct open_how how {};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_CACHED | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(syscall(SYS_openat2, folder.fd, folder.name, &how, sizeof how));
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
 // A name that is most likely new (the next file of a batch) is written into
 // an unnamed file of its folder and linked in under the name, with no look
 // at the name first: looking up a name that is not there takes the folder's
@@ -645,7 +665,7 @@ bool WriteAtPath(const char* path, FileProducer produce, void* context, int link
     if (!OpenFolder(path, &folder)) return errno != ENOMEM && PlainWrite(path, produce, context);
 #if defined(__linux__) && defined(O_TMPFILE)
     int made = -1;
-    if (links == 0 && folder.name[0] != '\0' && produce != ProduceMade) {
+    if (links == 0 && folder.name[0] != '\0' && produce != ProduceMade && !KnownToExist(folder)) {
         const int linked = LinkNewName(folder, produce, context, &made);
         if (linked != 0 || made >= 0) {
             // Written, failed, or the bytes are ready for the usual way.
