@@ -73,7 +73,8 @@ const char* FieldName(int field) {
                                          "mask",
                                          "rMQR size",
                                          "data",
-                                         "tilde escapes"};
+                                         "tilde escapes",
+                                         "GS1 data"};
     return field >= 0 && field < int(sizeof kNames / sizeof kNames[0]) ? kNames[field]
                                                                        : "an option";
 }
@@ -116,6 +117,10 @@ void SymbolName(char* out, size_t room, int kind, int version) {
 }
 
 void WriteMessage(const qrsym::EncodeFailure& f, char* out, size_t room) {
+    if (f.message[0] != '\0') {
+        std::snprintf(out, room, "%s", f.message);
+        return;
+    }
     char symbol[48];
     SymbolName(symbol, sizeof symbol, f.kind, f.version);
     const char level = "LMQH"[f.level & 3];

@@ -334,6 +334,8 @@ TEST(QrsymFiles, BatchLinesAndSingleInputsMeetTheSameLimit) {
         {"20000 bytes", {}, std::string(20000, 'b')},
         {"35 Micro QR digits", {"-M"}, std::string(35, '5')},
         {"36 Micro QR digits", {"-M"}, std::string(36, '5')},
+        {"GS1 data", {"--gs1"}, "[01]09501101530003[10]ABC123"},
+        {"GS1 data longer than any symbol", {"--gs1"}, "[10]" + std::string(15000, '1')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "batch.h"
-#include "gs1.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -69,8 +68,8 @@ bool ReadData(const Options& o, Input* input) {
     return ok;
 }
 
-// --gs1: the bracketed data becomes the element string. Data read from a
-// file or standard input may end in one line end, which is not data.
+// --gs1: data read from a file or standard input may end in one line end,
+// which is not data; the library makes the element string.
 bool PrepareGs1Data(const Options& o, Input* input) {
     std::string& data = input->bytes;
     if (input->cut) {
@@ -81,15 +80,6 @@ bool PrepareGs1Data(const Options& o, Input* input) {
         data.pop_back();
         if (!data.empty() && data.back() == '\r') data.pop_back();
     }
-    std::string elements, error;
-    std::vector<std::string> warnings;
-    const bool ok = Gs1ElementString(data, o.gs1Check, &elements, &error, &warnings);
-    for (const std::string& w : warnings) ReportError("warning: " + w);
-    if (!ok) {
-        ReportError("GS1 data: " + error);
-        return false;
-    }
-    data = elements;
     return true;
 }
 

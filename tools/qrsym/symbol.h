@@ -22,15 +22,17 @@ struct ModuleGrid {
 
 // The most data bytes a request can carry, read before the library judges
 // it (one byte more is read, so that longer data is known to be longer): one
-// encode takes at most 7100 bytes, tilde escapes and GS1 brackets counted;
-// the longest Micro QR data is 35 digits (M4 at level L). A single symbol's
-// input and each record of a batch are read to the same limit.
+// encode takes at most 7100 bytes, tilde escapes counted; GS1 data loses its
+// brackets on the way, so twice that is read; the longest Micro QR data is
+// 35 digits (M4 at level L). A single symbol's input and each record of a
+// batch are read to the same limit.
 inline size_t DataLimit(const Options& o) {
-    return o.micro ? 35 : 7100;
+    return o.micro ? 35 : o.gs1 ? 2 * 7100 : 7100;
 }
 
 // The library's options for the command line's settings. verbose sends the
-// encoder's diagnostic lines to standard error.
+// encoder's diagnostic lines to standard error, and GS1 warnings go there as
+// "qrsym: warning: ..." lines.
 qrsym_options MakeOptions(const Options& o);
 
 // Encodes data. QRSYM_OK and the grid, or the library's error code with
