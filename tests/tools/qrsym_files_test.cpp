@@ -312,6 +312,14 @@ TEST(QrsymFiles, BatchNamesThatRepeatFailBeforeAnyFile) {
                   "put %n in -o); nothing was written\n");
         EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
     }
+    // A header row names the columns, not a file.
+    ScratchDir dir;
+    WriteFileBytes(dir.File("rows.csv"), "name,data\nname,first\n");
+    const RunResult r = RunQrsym(
+        {"--batch", "rows.csv", "--batch-format", "csv", "--csv-header", "-q", "-o", "%s.png"},
+        dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"name.png", "rows.csv"}));
 }
 
 // A line of a batch and the same data as a single symbol's input meet the

@@ -25,6 +25,7 @@
 #include "qrsym/qrsym.h"
 #include "symbol.h"
 #include "draw.h"
+#include "terminal.h"
 
 namespace qrsym_cli {
 
@@ -155,6 +156,13 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         *why = "no data";
         return false;
     }
+    std::string folded;
+    const std::string* data = &r.data;
+    if (o.ignoreCase) {
+        folded = r.data;
+        ApplyCase(o, &folded);
+        data = &folded;
+    }
     if (o.gs1 && r.cut) {
         Input input;
         input.bytes = r.data;
@@ -162,7 +170,7 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         return false;
     }
     if (!o.gs1) {
-        if (!EncodeRecord(o, options, r.data, r.cut, grid, why)) return false;
+        if (!EncodeRecord(o, options, *data, r.cut, grid, why)) return false;
     } else {
         // The library's GS1 warnings are kept with the record and reported
         // in order, each once.
@@ -171,7 +179,7 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
             static_cast<std::vector<std::string>*>(context)->push_back(sentence);
         };
         own.warning_context = &slot->warnings;
-        if (!EncodeRecord(o, own, r.data, r.cut, grid, why)) return false;
+        if (!EncodeRecord(o, own, *data, r.cut, grid, why)) return false;
     }
     return WriteRecordFile(o, r, total, *grid, w, why);
 }
@@ -196,23 +204,37 @@ class Progress {
         drawn_ = now;
         const double seconds = Seconds();
         const double rate = seconds > 0 ? done / seconds : 0;
-        char line[160];
+        // The line stays within the terminal's width (one column spare, so
+        // that no terminal wraps it): a wrapped bar would be redrawn on a new
+        // line each time. A narrow terminal gets a shorter bar, then none.
+        const int columns = TerminalColumns(STDERR_FILENO);
+        const size_t room = static_cast<size_t>(columns > 1 ? columns - 1 : 79);
+        char figures[128];
+        std::string text;
         if (total_ > 0) {
-            const int width = 30;
             // The input may have grown since it was counted.
             const uint64_t total = std::max<uint64_t>(done, static_cast<uint64_t>(total_));
-            const int filled = static_cast<int>(done * width / total);
-            std::string bar(static_cast<size_t>(filled), '#');
-            bar.append(static_cast<size_t>(width - filled), '.');
             const long left = rate > 0 ? static_cast<long>((total - done) / rate + 0.5) : 0;
-            std::snprintf(line, sizeof line, "\r[%s] %llu/%llu  %.0f/s  %ld:%02ld left\x1b[K",
-                          bar.c_str(), static_cast<unsigned long long>(done),
+            std::snprintf(figures, sizeof figures, " %llu/%llu  %.0f/s  %ld:%02ld left",
+                          static_cast<unsigned long long>(done),
                           static_cast<unsigned long long>(total), rate, left / 60, left % 60);
+            const size_t length = std::strlen(figures);
+            const int width =
+                room >= length + 12 ? static_cast<int>(std::min<size_t>(30, room - length - 2)) : 0;
+            if (width > 0) {
+                const int filled = static_cast<int>(done * width / total);
+                text = "[" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(width - filled), '.') + "]";
+            }
+            text += width > 0 ? figures : figures + 1;
         } else {
-            std::snprintf(line, sizeof line, "\r%llu done  %.0f/s\x1b[K",
+            std::snprintf(figures, sizeof figures, "%llu done  %.0f/s",
                           static_cast<unsigned long long>(done), rate);
+            text = figures;
         }
-        std::fputs(line, stderr);
+        if (text.size() > room) text.resize(room);
+        const std::string line = "\r" + text + "\x1b[K";
+        std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         drawing_ = true;
     }
@@ -426,7 +448,10 @@ int RunBatch(const Options& o) {
         ReportError("cannot read '" + o.batchInput + "': " + std::strerror(errno));
         return kExitFailed;
     }
-    const int64_t total = CountRecords(in, o.batchCsv);
+    int64_t total = CountRecords(in, o.batchCsv);
+    // --csv-header: the first row names the columns; the rows keep their
+    // numbers in the file (the first data row is row 2).
+    if (o.csvHeader && total > 0) --total;
     const int workers = o.jobs > 0 ? o.jobs : ProcessorCount();
     // The same data gives the same result as a single symbol: each record is
     // read to the same limit and judged by the library.
@@ -440,7 +465,8 @@ int RunBatch(const Options& o) {
         }
         uint64_t first = 0, second = 0;
         std::string name;
-        if (FindSameName(in, o.batchCsv, limit, o.output, total, &first, &second, &name)) {
+        if (FindSameName(in, o.batchCsv, limit, o.csvHeader, o.output, total, &first, &second,
+                         &name)) {
             const std::string unit = o.batchCsv ? "rows " : "lines ";
             ReportError(unit + std::to_string(first) + " and " + std::to_string(second) +
                         " would both write '" + name +
@@ -450,6 +476,10 @@ int RunBatch(const Options& o) {
         }
     }
     RecordReader reader(in, o.batchCsv, limit);
+    if (o.csvHeader) {
+        Record header;
+        reader.Next(&header);
+    }
     Pipeline pipeline(o, workers, total);
     const int status = pipeline.Run(&reader, workers);
     if (in != stdin) std::fclose(in);

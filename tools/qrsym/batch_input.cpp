@@ -146,8 +146,8 @@ int64_t CountRecords(std::FILE* in, bool csv) {
     return n;
 }
 
-bool FindSameName(std::FILE* in, bool csv, size_t limit, const std::string& pattern, int64_t total,
-                  uint64_t* first, uint64_t* second, std::string* name) {
+bool FindSameName(std::FILE* in, bool csv, size_t limit, bool header, const std::string& pattern,
+                  int64_t total, uint64_t* first, uint64_t* second, std::string* name) {
     const long start = std::ftell(in);
     if (start < 0) return false;
     RecordReader reader(in, csv, limit);
@@ -155,7 +155,7 @@ bool FindSameName(std::FILE* in, bool csv, size_t limit, const std::string& patt
     std::unordered_map<std::string, uint64_t> seen;
     bool same = false;
     while (!same && reader.Next(&r)) {
-        if (!r.error.empty() || r.data.empty()) continue;
+        if ((header && r.number == 1) || !r.error.empty() || r.data.empty()) continue;
         std::string path = ExpandNameTemplate(pattern, r, total);
         const auto made = seen.emplace(std::move(path), r.number);
         if (made.second) continue;

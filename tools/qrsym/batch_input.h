@@ -58,9 +58,9 @@ int64_t CountRecords(std::FILE* in, bool csv);
 // Reads the records of a seekable input and rewinds it: when two records
 // that can be symbols (no error, some data) get the same file name from the
 // pattern, true with their numbers and the name. The records are read as
-// RecordReader(in, csv, limit) reads them.
-bool FindSameName(std::FILE* in, bool csv, size_t limit, const std::string& pattern, int64_t total,
-                  uint64_t* first, uint64_t* second, std::string* name);
+// RecordReader(in, csv, limit) reads them; header: the first is not one.
+bool FindSameName(std::FILE* in, bool csv, size_t limit, bool header, const std::string& pattern,
+                  int64_t total, uint64_t* first, uint64_t* second, std::string* name);
 
 // Checks an output name template: %n (the record number), %s (the CSV
 // name) and %% (a '%') are its only escapes, and it names each record

@@ -15,6 +15,7 @@
 #include "output.h"
 #include "symbol.h"
 #include "draw.h"
+#include "terminal.h"
 
 namespace qrsym_cli {
 
@@ -38,6 +39,30 @@ void OpenStandardDescriptors() {
             close(opened);
         }
     }
+}
+
+// Text on a terminal narrower than the symbol wraps into garbage: a warning
+// says so before it is drawn.
+void WarnIfWiderThanTerminal(const Options& o, const std::vector<ModuleGrid>& grids) {
+    if (!FormatOf(o.format).text || !WritesToStandardOutput(o)) return;
+    const int columns = TerminalColumns(STDOUT_FILENO);
+    if (columns <= 0) return;
+    int widest = 0;
+    for (const ModuleGrid& g : grids) widest = std::max(widest, g.width);
+    const int cells = (widest + 2 * o.quietZone) * (o.format == Format::kUtf8 ? 1 : 2);
+    if (cells <= columns) return;
+    ReportError("warning: the symbol is " + std::to_string(cells) + " columns wide, the terminal " +
+                std::to_string(columns) +
+                ": it will wrap and not scan; widen the terminal, or write a picture with -o "
+                "FILE.png");
+}
+
+// Prints the help or the version: a short write (a full device) fails.
+int PrintAndFlush(void (*print)(std::FILE*)) {
+    print(stdout);
+    const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!ok) ReportError(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return ok ? kExitOk : kExitFailed;
 }
 
 bool ReadStream(std::FILE* in, size_t limit, Input* input) {
@@ -149,14 +174,8 @@ std::string NumberedName(const std::string& path, int n) {
 int Run(int argc, char** argv) {
     Options o;
     if (!ParseCommandLine(argc, argv, &o)) return kExitBadUsage;
-    if (o.help) {
-        PrintHelp(stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
-    }
-    if (o.showVersion) {
-        PrintVersion(stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
-    }
+    if (o.help) return PrintAndFlush(PrintHelp);
+    if (o.showVersion) return PrintAndFlush(PrintVersion);
     if (o.batch) return RunBatch(o);
     const bool text = FormatOf(o.format).text;
     if (o.structured && !text && NamesDevice(o.output)) {
@@ -167,15 +186,20 @@ int Run(int argc, char** argv) {
     }
     const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
     if (descriptor >= 0 && FormatOf(o.format).binary && isatty(descriptor)) {
-        ReportUsageError("will not write a binary image to a terminal: give -o FILE");
+        ReportUsageError(
+            std::string("will not write a binary image to a terminal: give -o FILE") +
+            (o.hasOutput && o.output == "-" ? ", or -t utf8 to draw the symbol as text" : ""));
         return kExitBadUsage;
     }
     // UTF-8 text on a terminal gets explicit colours: the terminal's own may
-    // be light on dark, which would show the symbol inverted.
-    o.terminalColours = o.format == Format::kUtf8 && !o.invert && WritesToStandardOutput(o) &&
-                        isatty(STDOUT_FILENO);
+    // be light on dark, which would show the symbol inverted. --color and
+    // NO_COLOR decide; --invert draws in the terminal's own colours.
+    o.terminalColours = o.format == Format::kUtf8 && !o.invert &&
+                        (WritesToStandardOutput(o) ? ColourWanted(o.colour, STDOUT_FILENO)
+                                                   : o.colour == ColourWhen::kAlways);
     Input input;
     if (!ReadData(o, &input)) return kExitFailed;
+    ApplyCase(o, &input.bytes);
     if (input.bytes.empty()) {
         ReportError("no input data");
         return kExitFailed;
@@ -186,10 +210,17 @@ int Run(int argc, char** argv) {
     const int code =
         o.structured ? EncodeSequenceGrids(MakeOptions(o), input.bytes, o.symbols, &grids, &details)
                      : EncodeModuleGrid(MakeOptions(o), input.bytes, &grids[0], &details);
+    if (code == QRSYM_ERR_UNSUPPORTED && details.field == QRSYM_FIELD_LEVEL) {
+        // A level no symbol of the kind (or of the version asked for) has:
+        // the command line is at fault, whatever the data, as for rMQR.
+        ReportUsageError(ExplainFailure(o, input, code, details));
+        return kExitBadUsage;
+    }
     if (code != QRSYM_OK) {
         ReportError(ExplainFailure(o, input, code, details));
         return kExitFailed;
     }
+    WarnIfWiderThanTerminal(o, grids);
     if (o.verbose && o.sideMm > 0) ReportError(PrintSizeReport(o, grids[0]));
     if (!o.structured || text) return WriteOutput(o, grids);
     // Images of a sequence: NAME-01.EXT, NAME-02.EXT, ... from -o NAME.EXT.

@@ -22,12 +22,14 @@ struct ModuleGrid {
 
 // The most data bytes a request can carry, read before the library judges
 // it (one byte more is read, so that longer data is known to be longer): one
-// encode takes at most 7100 bytes, tilde escapes counted; GS1 data loses its
-// brackets on the way, so twice that is read; the longest Micro QR data is
-// 35 digits (M4 at level L). A single symbol's input and each record of a
-// batch are read to the same limit.
+// encode takes at most 7100 bytes, tilde escapes counted; a sequence what 16
+// symbols hold (7089 digits each; eight times that in tilde escapes); the
+// longest Micro QR data is 35 digits (M4 at level L); GS1 data loses its
+// brackets on the way, so twice that is read. A single symbol's input and
+// each record of a batch are read to the same limit.
 inline size_t DataLimit(const Options& o) {
-    return o.micro ? 35 : o.gs1 ? 2 * 7100 : 7100;
+    const size_t most = o.structured ? 16 * 7089 * (o.tilde ? 8 : 1) : o.micro ? 35 : 7100;
+    return o.gs1 ? 2 * most : most;
 }
 
 // The library's options for the command line's settings. verbose sends the
@@ -35,8 +37,14 @@ inline size_t DataLimit(const Options& o) {
 // "qrsym: warning: ..." lines.
 qrsym_options MakeOptions(const Options& o);
 
-// Encodes data. QRSYM_OK and the grid, or the library's error code with
-// *details filled.
+// What --verbose tells of a symbol, from the library's figures: kind,
+// version, level and mask; the segments with their modes and lengths; the
+// data bits used of the capacity. Lines joined with '\n'.
+std::string SymbolSummary(const qrsym_symbol* symbol);
+
+// Encodes data (with options.diagnostic set, as --verbose sets it, a summary
+// of the symbol and the time goes to standard error). QRSYM_OK and the grid, or the library's error
+// code with *details filled.
 int EncodeModuleGrid(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
                      qrsym_error_details* details);
 
