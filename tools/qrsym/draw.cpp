@@ -63,9 +63,18 @@ bool DrawSymbol(const Options& o, const ModuleGrid& grid, Bytes* bytes, std::str
     const int format = LibraryFormat(o);
     qrsym_error_details details;
     qrsym_error_details_init(&details);
-    // Most drawings fit the room a small symbol takes; a larger one is drawn
-    // again into the room it asked for.
+    // The room a drawing takes: a BMP's size is known without drawing; text
+    // and vector forms take at most a few dozen bytes a module; a PNG
+    // (compressed, so most often small) that outgrows the first guess is
+    // drawn again into the room it asked for.
     size_t room = 64 * 1024;
+    if (format == QRSYM_FORMAT_BMP) {
+        qrsym_draw(grid.symbol.get(), &style, format, nullptr, 0, &room, nullptr);
+    } else if (format != QRSYM_FORMAT_PNG) {
+        const size_t quiet = o.quietZone < 0 ? 4 : size_t(o.quietZone);
+        const size_t modules = (size_t(grid.width) + 2 * quiet) * (size_t(grid.height) + 2 * quiet);
+        if (24 * modules > room) room = 24 * modules;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!bytes->Reserve(room)) break;
         size_t size = 0;
