@@ -556,20 +556,27 @@ QRSYM_API int QRSYM_CALL qrsym_draw_file(const qrsym_symbol* symbol, const qrsym
 
 /* Writes size bytes to the file at path (UTF-8 on every platform) with the
  * promises every file of the library keeps:
- *  - a file the caller may not write (read-only, another user's) is refused
- *    and left as it is;
- *  - a new name, or a regular file that a rename keeps what it is, gets the
- *    bytes under a short random name beside it, renamed over it when
- *    complete: a failure leaves the earlier file as it was and no partial
- *    file; the replacement keeps the earlier file's owner and group where
- *    the process may give them and its permission bits, never set-user-ID,
- *    set-group-ID or sticky;
+ *  - a file the caller may not write (read-only, another user's, as an
+ *    ordinary open for writing decides it; on Windows any read-only file) is
+ *    refused and left as it is;
+ *  - a new name gets the bytes in a file with no name yet (Linux) or under a
+ *    short random name beside it, and the name once complete; a regular file
+ *    that a rename keeps what it is gets them under a short random name,
+ *    renamed over it when complete: a failure leaves the earlier file as it
+ *    was and no partial file; the replacement keeps the earlier file's owner
+ *    and group where the process may give them and its permission bits,
+ *    never set-user-ID, set-group-ID or sticky;
  *  - a file with other hard links, a mount point, a file whose owner a new
  *    file cannot be given, a file in a folder that takes no new file, is
  *    written in place, so that every link sees the new bytes;
  *  - devices and pipes (/dev/stdout, a FIFO) are written as they are;
  *  - a symbolic link, dangling or not, is written through: the file it
- *    names is written (created for a dangling link) and the link stays.
+ *    names is written (created, as a new name is, for a dangling link) and
+ *    the link stays.
+ * A process killed while it writes (SIGKILL, a crash) may leave a temporary
+ * file of a replacement behind; the library installs no signal handlers, so
+ * a host that ends on signals blocks them around the call when it must not
+ * leave one. size 0 writes an empty file (bytes may then be NULL).
  * Returns QRSYM_OK, QRSYM_ERR_ARGUMENT (path NULL, bytes NULL with a size) or
  * QRSYM_ERR_IO; after QRSYM_ERR_IO errno holds the system's reason on POSIX
  * hosts. */

@@ -7,7 +7,10 @@
 // open would refuse it; the same descriptor writes the file in place when a
 // rename would change what the file is. On POSIX hosts the work is done
 // relative to the target's folder (openat, renameat), so every path an
-// ordinary open takes is taken.
+// ordinary open takes is taken. On Linux the bytes first go into an unnamed
+// file of the folder, linked in under the name when the name is new (the
+// common case of a batch, with no look-up of the name to wait for); when the
+// name exists they are carried from there the usual way.
 #ifdef _WIN32
 #define _CRT_RAND_S  // rand_s, the system's random numbers
 #endif
@@ -30,7 +33,11 @@
 #else
 #include <unistd.h>
 #ifdef __linux__
+#include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/random.h>
+#include <sys/vfs.h>
 #endif
 #endif
 
@@ -149,6 +156,7 @@ bool FileSinkWrite(FileSink* sink, const void* bytes, size_t count) {
         if (n < 0 && errno == EINTR) continue;
 #endif
         if (n <= 0) {
+            if (n == 0) errno = EIO;  // nothing written and no reason given
             sink->failed = true;
             break;
         }
@@ -378,20 +386,101 @@ bool RenameRefusedForTarget(int error) {
            error == ETXTBSY;
 }
 
-// A name that does not exist yet: a new file under a temporary name, renamed
-// into place.
+#if defined(__linux__) && defined(O_TMPFILE)
+// Whether /proc lets an unnamed file be given a name (linkat through
+// /proc/self/fd); looked at once.
+bool CanNameUnnamedFiles() {
+    static const bool can = access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// A new name written as an unnamed file in the folder and linked into place
+// once complete: one change to the folder, and nothing that a signal or a
+// crash could leave behind. 1 written, -1 failed (errno set), 0 when the
+// folder takes no unnamed file (nothing was produced).
+int WriteNewUnnamed(const Folder& folder, FileProducer produce, void* context) {
+    if (!CanNameUnnamedFiles()) return 0;
+    const int fd = openat(folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? 0 : -1;
+    // A second descriptor keeps the file for the link after the first closes.
+    const int keep = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (keep < 0) {
+        close(fd);
+        return -1;
+    }
+    int result = -1;
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", keep);
+    if (ProduceAndClose(fd, produce, context)) {
+        if (linkat(AT_FDCWD, self, folder.fd, folder.name, AT_SYMLINK_FOLLOW) == 0) {
+            result = 1;
+        } else if (errno == EEXIST) {
+            // The name was made meanwhile: replaced as a named temporary
+            // file would replace it.
+            char temp[kTempNameBytes];
+            for (int attempt = 0; attempt < kTempAttempts && result < 0; ++attempt) {
+                MakeTempName(temp, attempt);
+                if (linkat(AT_FDCWD, self, folder.fd, temp, AT_SYMLINK_FOLLOW) != 0) {
+                    if (errno == EEXIST) continue;
+                    break;
+                }
+                if (renameat(folder.fd, temp, folder.fd, folder.name) == 0) {
+                    result = 1;
+                } else {
+                    const int error = errno;
+                    unlinkat(folder.fd, temp, 0);
+                    errno = error;
+                    break;
+                }
+            }
+        }
+    }
+    const int error = errno;
+    close(keep);
+    errno = error;
+    return result;
+}
+#endif
+
+// A name that does not exist yet: a new file under a temporary name (or
+// none), renamed into place.
 bool WriteNew(const char* path, const Folder& folder, FileProducer produce, void* context) {
+#if defined(__linux__) && defined(O_TMPFILE)
+    const int unnamed = WriteNewUnnamed(folder, produce, context);
+    if (unnamed != 0) return unnamed > 0;
+#endif
     char temp[kTempNameBytes];
     const int fd = CreateTemp(folder, temp, 0666);
     if (fd < 0) return PlainWrite(path, produce, context);
     const bool ok = ProduceAndClose(fd, produce, context) &&
                     renameat(folder.fd, temp, folder.fd, folder.name) == 0;
-    if (!ok) unlinkat(folder.fd, temp, 0);
+    if (!ok) {
+        const int error = errno;
+        unlinkat(folder.fd, temp, 0);
+        errno = error;
+    }
     return ok;
 }
 
 // An existing regular file: opened for writing first (refused where an
 // ordinary open refuses), then replaced or written in place.
+#if defined(__linux__) && defined(O_TMPFILE)
+bool ProduceMade(void* context, FileSink* sink);
+
+// Gives the unnamed file open at fd a short random name in the folder (temp
+// receives it); false (errno set) when none can be given.
+bool LinkUnder(const Folder& folder, int fd, char* temp) {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        MakeTempName(temp, attempt);
+        if (linkat(AT_FDCWD, self, folder.fd, temp, AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+#endif
+
 bool WriteExisting(const char* path, const Folder& folder, FileProducer produce, void* context) {
     const int fd = openat(folder.fd, folder.name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -408,17 +497,28 @@ bool WriteExisting(const char* path, const Folder& folder, FileProducer produce,
         return WriteInPlace(fd, target, produce, context);
 
     char temp[kTempNameBytes];
-    const int made = CreateTemp(folder, temp, 0600);
-    if (made < 0) return WriteInPlace(fd, target, produce, context);
-    if (!TakeOwnerAndMode(made, target)) {
-        close(made);
-        unlinkat(folder.fd, temp, 0);
-        return WriteInPlace(fd, target, produce, context);
-    }
-    if (!ProduceAndClose(made, produce, context)) {
-        unlinkat(folder.fd, temp, 0);
-        close(fd);
-        return false;
+#if defined(__linux__) && defined(O_TMPFILE)
+    if (produce == ProduceMade) {
+        // The bytes are ready in an unnamed file of the folder: it becomes
+        // the replacement under a temporary name.
+        const int unnamed = *static_cast<const int*>(context);
+        if (!TakeOwnerAndMode(unnamed, target) || !LinkUnder(folder, unnamed, temp))
+            return WriteInPlace(fd, target, produce, context);
+    } else
+#endif
+    {
+        const int made = CreateTemp(folder, temp, 0600);
+        if (made < 0) return WriteInPlace(fd, target, produce, context);
+        if (!TakeOwnerAndMode(made, target)) {
+            close(made);
+            unlinkat(folder.fd, temp, 0);
+            return WriteInPlace(fd, target, produce, context);
+        }
+        if (!ProduceAndClose(made, produce, context)) {
+            unlinkat(folder.fd, temp, 0);
+            close(fd);
+            return false;
+        }
     }
     bool ok = renameat(folder.fd, temp, folder.fd, folder.name) == 0;
     if (ok) {
@@ -442,31 +542,168 @@ bool WriteExisting(const char* path, const Folder& folder, FileProducer produce,
     return false;
 }
 
-bool WriteAtPath(const char* path, FileProducer produce, void* context, bool resolved) {
+// The path the link at `link` names (its text, taken from the link's folder
+// when relative), in a new block; nullptr (errno set) when it cannot be read.
+char* LinkTarget(const char* link, const Folder& folder) {
+    char* text = static_cast<char*>(AllocateBlock(PATH_MAX));
+    if (text == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const ssize_t n = readlinkat(folder.fd, folder.name, text, PATH_MAX - 1);
+    if (n <= 0) {
+        if (n == 0) errno = ENOENT;
+        ReleaseBlock(text);
+        return nullptr;
+    }
+    text[n] = '\0';
+    const size_t folderLength = text[0] == '/' ? 0 : size_t(folder.name - link);
+    char* target = nullptr;
+    if (folderLength + size_t(n) >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+    } else if ((target = static_cast<char*>(AllocateBlock(folderLength + size_t(n) + 1)))) {
+        std::memcpy(target, link, folderLength);
+        std::memcpy(target + folderLength, text, size_t(n) + 1);
+    } else {
+        errno = ENOMEM;
+    }
+    ReleaseBlock(text);
+    return target;
+}
+
+// Whether the folder is the system's process folder, whose links
+// (/proc/self/fd/N, reached from /dev/stdout and /dev/fd/N) name open
+// descriptors: those are opened as they are, never replaced.
+bool IsProcessFolder(const Folder& folder) {
+#ifdef __linux__
+    struct statfs info {};
+    const int status = folder.fd == AT_FDCWD ? statfs(".", &info) : fstatfs(folder.fd, &info);
+    return status == 0 && info.f_type == PROC_SUPER_MAGIC;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+// Links followed before the path counts as a loop, as the system counts them.
+constexpr int kLinkDepth = 40;
+
+#if defined(__linux__) && defined(O_TMPFILE)
+// Reads the unnamed file open at *context back from its start into the sink.
+bool ProduceMade(void* context, FileSink* sink) {
+    const int fd = *static_cast<const int*>(context);
+    constexpr size_t kChunk = 64 * 1024;
+    void* chunk = AllocateBlock(kChunk);
+    if (chunk == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    bool ok = true;
+    for (off_t at = 0; ok;) {
+        const ssize_t n = pread(fd, chunk, kChunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = FileSinkWrite(sink, chunk, size_t(n));
+        at += n;
+    }
+    ReleaseBlock(chunk);
+    return ok;
+}
+
+// Whether the system's name cache already holds the name as an existing
+// entry (then the usual way costs no wait); false when it holds it as
+// missing, when it does not hold it, or where the kernel cannot say.
+bool KnownToExist(const Folder& folder) {
+#ifdef SYS_openat2
+    struct open_how how {};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_CACHED | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(syscall(SYS_openat2, folder.fd, folder.name, &how, sizeof how));
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+// A name that is most likely new (the next file of a batch) is written into
+// an unnamed file of its folder and linked in under the name, with no look
+// at the name first: looking up a name that is not there takes the folder's
+// lock, which many writers into one folder would queue for. 1: written;
+// -1: failed (errno set); 0: not written here (the name exists, or the
+// folder takes no unnamed file), with *made the descriptor of the bytes
+// already produced, or -1 when the producer was not called.
+int LinkNewName(const Folder& folder, FileProducer produce, void* context, int* made) {
+    *made = -1;
+    if (!CanNameUnnamedFiles()) return 0;
+    const int fd = openat(folder.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;  // the usual way decides
+    FileSink sink{fd, false};
+    if (!produce(context, &sink) || sink.failed) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, self, folder.fd, folder.name, AT_SYMLINK_FOLLOW) == 0)
+        return close(fd) == 0 ? 1 : -1;
+    *made = fd;
+    return 0;
+}
+#endif
+
+// Writes at path; `links` counts the links followed to reach it.
+bool WriteAtPath(const char* path, FileProducer produce, void* context, int links) {
     Folder folder;
     if (!OpenFolder(path, &folder)) return errno != ENOMEM && PlainWrite(path, produce, context);
+#if defined(__linux__) && defined(O_TMPFILE)
+    int made = -1;
+    if (links == 0 && folder.name[0] != '\0' && produce != ProduceMade && !KnownToExist(folder)) {
+        const int linked = LinkNewName(folder, produce, context, &made);
+        if (linked != 0 || made >= 0) {
+            // Written, failed, or the bytes are ready for the usual way.
+            bool ok = linked > 0;
+            if (made >= 0) ok = WriteAtPath(path, ProduceMade, &made, 0);
+            const int error = errno;
+            if (made >= 0) close(made);
+            CloseFolder(folder);
+            errno = error;
+            return ok;
+        }
+    }
+#endif
     bool ok = false;
     struct stat info {};
-    if (folder.name[0] == '\0') {
-        ok = PlainWrite(path, produce, context);  // a folder's path: refused there
+    if (folder.name[0] == '\0' || IsProcessFolder(folder)) {
+        ok = PlainWrite(path, produce, context);  // a folder's path is refused there
     } else if (fstatat(folder.fd, folder.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         ok = errno == ENOENT ? WriteNew(path, folder, produce, context)
                              : PlainWrite(path, produce, context);
-    } else if (S_ISLNK(info.st_mode) && !resolved) {
-        // The file the link names is written, and the link stays; a link to
-        // nothing is written through, which makes its target.
-        char* real = static_cast<char*>(AllocateBlock(PATH_MAX));
-        if (real != nullptr && realpath(path, real) != nullptr)
-            ok = WriteAtPath(real, produce, context, true);
-        else if (real != nullptr)
-            ok = PlainWrite(path, produce, context);
-        ReleaseBlock(real);
+    } else if (S_ISLNK(info.st_mode)) {
+        // The file the link names is written, one link at a time, and the
+        // link stays; a dangling link makes the file it names as a new name
+        // is made.
+        if (links >= kLinkDepth) {
+            errno = ELOOP;
+        } else if (char* target = LinkTarget(path, folder)) {
+            ok = WriteAtPath(target, produce, context, links + 1);
+            ReleaseBlock(target);
+        }
     } else if (!S_ISREG(info.st_mode)) {
         ok = PlainWrite(path, produce, context);
     } else {
         ok = WriteExisting(path, folder, produce, context);
     }
+    const int error = errno;
     CloseFolder(folder);
+    errno = error;
     return ok;
 }
 
@@ -479,7 +716,7 @@ bool WriteOutputFile(const char* path, FileProducer produce, void* context) {
 #ifdef _WIN32
     return WriteAtCodePagePath(path, CP_ACP, produce, context);
 #else
-    return WriteAtPath(path, produce, context, false);
+    return WriteAtPath(path, produce, context, 0);
 #endif
 }
 
@@ -488,13 +725,18 @@ bool WriteOutputFileUtf8(const char* path, FileProducer produce, void* context) 
 #ifdef _WIN32
     return WriteAtCodePagePath(path, CP_UTF8, produce, context);
 #else
-    return WriteAtPath(path, produce, context, false);
+    return WriteAtPath(path, produce, context, 0);
 #endif
 }
 
 bool WriteOutputBytes(const char* path, const void* bytes, size_t count) {
     Buffer buffer{bytes, count};
     return WriteOutputFile(path, ProduceBuffer, &buffer);
+}
+
+bool WriteOutputBytesUtf8(const char* path, const void* bytes, size_t count) {
+    Buffer buffer{bytes, count};
+    return WriteOutputFileUtf8(path, ProduceBuffer, &buffer);
 }
 
 }  // namespace qrsym

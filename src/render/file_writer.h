@@ -22,15 +22,17 @@ using FileProducer = bool (*)(void* context, FileSink* sink);
 // Writes the bytes the producer makes to path (an 8-bit path, as the
 // run-time library's open takes it). True only when every byte was written
 // and the file closed without error.
-//  - A path that is not a regular file (a device, a pipe, a dangling link)
-//    is opened and written as an ordinary open for writing would (created or
-//    truncated).
+//  - A path that is not a regular file (a device, a pipe) is opened and
+//    written as an ordinary open for writing would (created or truncated).
 //  - An existing regular file the caller may not write (read-only, or
 //    another user's without write permission, as an ordinary open decides
-//    it) is refused: false, the file untouched, the producer never called.
-//  - A new name, or a regular file that a rename keeps what it is, gets a
-//    new file written under a short random name in the same folder and
-//    renamed over it: a failure leaves the earlier file untouched and no
+//    it) is refused: false, the file untouched (on Linux the producer may
+//    have run into an unnamed file, which goes).
+//  - A new name gets, on Linux, a file with no name in the folder, named
+//    once it is complete (elsewhere, or where the folder takes no such file,
+//    a temporary name as below). A regular file that a rename keeps what it
+//    is gets a new file written under a short random name in the same
+//    folder and renamed over it: a failure leaves the earlier file untouched and no
 //    partial file. On POSIX hosts the replacement takes the earlier file's
 //    permission bits without set-user-ID, set-group-ID and sticky, and its
 //    owner and group; on Windows the folder's default security.
@@ -41,7 +43,10 @@ using FileProducer = bool (*)(void* context, FileSink* sink);
 //    place; a failure is still reported, but the file may then be left
 //    short. Its set-user-ID and set-group-ID bits are cleared where the
 //    process may do so.
-//  - A link to a file writes the file it names; the link stays.
+//  - A link to a file writes the file it names; the link stays. A dangling
+//    link makes the file it names, as a new name would be made.
+// After a failure errno holds the reason on POSIX hosts (EIO where a write
+// gave none).
 // Extended attributes and access lists are not carried to a replacement.
 bool WriteOutputFile(const char* path, FileProducer produce, void* context);
 
@@ -50,8 +55,9 @@ bool WriteOutputFile(const char* path, FileProducer produce, void* context);
 // the path's bytes as they are.
 bool WriteOutputFileUtf8(const char* path, FileProducer produce, void* context);
 
-// WriteOutputFile for bytes already in memory.
+// WriteOutputFile and WriteOutputFileUtf8 for bytes already in memory.
 bool WriteOutputBytes(const char* path, const void* bytes, size_t count);
+bool WriteOutputBytesUtf8(const char* path, const void* bytes, size_t count);
 
 }  // namespace qrsym
 

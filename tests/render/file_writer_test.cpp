@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,14 +24,16 @@
 
 #include "render/file_writer.h"
 #include "robustness/scratch_dir.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
 using qrsym::WriteOutputBytes;
 using qrsym_test::ScratchDir;
 
-constexpr uid_t kOtherUser = 65534;  // nobody
-constexpr gid_t kOtherGroup = 65534;
+using qrsym_test::AsOrdinaryUser;
+using qrsym_test::kOtherGroup;
+using qrsym_test::kOtherUser;
 
 const std::string kNew = "new picture";
 
@@ -42,35 +45,6 @@ struct stat StatOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st;
-}
-
-// Runs body in a child process as an ordinary user (nobody when the tests run
-// as root, so that mode bits count); its text, empty when every check held,
-// comes back through a pipe.
-std::string AsOrdinaryUser(const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        std::string failure;
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0))
-            failure = "cannot become an ordinary user";
-        else
-            failure = body();
-        (void)!write(pipeFds[1], failure.data(), failure.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return "the child did not finish";
-    return text;
 }
 
 class FileWriterTest : public testing::Test {
@@ -264,25 +238,45 @@ TEST_F(FileWriterTest, AShortWriteInPlaceFails) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write must be reported";
 }
 
-// Temporary names are short, random and gone afterwards; the producer sees
-// exactly one of them beside the target while it writes.
+// Temporary names are short, random and gone afterwards: every name made in
+// the folder while files are written (seen through inotify) is the target's
+// or one temporary name a replacement, and a new name needs none (an unnamed
+// file until it is complete).
 TEST_F(FileWriterTest, TemporaryNamesAreShortRandomAndRemoved) {
-    struct Seen {
-        std::string folder;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.path().c_str(), IN_CREATE | IN_MOVED_FROM), 0);
+    // The names created in the folder since the last call.
+    auto created = [watch]() {
         std::vector<std::string> names;
-    } seen{dir_.path(), {}};
-    auto producer = [](void* context, qrsym::FileSink* sink) {
-        Seen* s = static_cast<Seen*>(context);
-        for (const std::string& name : ScratchDir::Listing(s->folder))
-            if (name != "target.bmp" && name != "user") s->names.push_back(name);
-        return qrsym::FileSinkWrite(sink, "x", 1);
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const inotify_event* e = reinterpret_cast<const inotify_event*>(at);
+                if ((e->mask & IN_CREATE) != 0 && e->len > 0) names.push_back(e->name);
+                at += sizeof(inotify_event) + e->len;
+            }
+        return names;
     };
+    auto producer = [](void*, qrsym::FileSink* sink) { return qrsym::FileSinkWrite(sink, "x", 1); };
     const std::string path = dir_.File("target.bmp");
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, &seen));
-    ASSERT_EQ(seen.names.size(), 20u) << "one temporary file per write";
-    EXPECT_EQ(std::set<std::string>(seen.names.begin(), seen.names.end()).size(), 20u)
+    ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, nullptr));
+    EXPECT_EQ(created(), std::vector<std::string>{"target.bmp"})
+        << "a new name needs no temporary name";
+    std::vector<std::string> temporary;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(qrsym::WriteOutputFile(path.c_str(), producer, nullptr));
+        const std::vector<std::string> names = created();
+        ASSERT_EQ(names.size(), 1u) << "one temporary file per replacement";
+        temporary.push_back(names[0]);
+    }
+    close(watch);
+    EXPECT_EQ(std::set<std::string>(temporary.begin(), temporary.end()).size(), 20u)
         << "no name used twice";
-    for (const std::string& name : seen.names) EXPECT_LE(name.size(), 16u) << name;
+    for (const std::string& name : temporary) {
+        EXPECT_LE(name.size(), 16u) << name;
+        EXPECT_NE(name, "target.bmp");
+    }
     EXPECT_EQ(dir_.Listing(), (std::vector<std::string>{"target.bmp", "user"}));
 
     // A failing producer leaves the earlier file and nothing else.

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,8 +96,8 @@ TEST(QrsymBatch, FilesAreTheSameOnOneAndEightThreads) {
     }
     EXPECT_EQ(errors[0],
               "qrsym: line 10: no data\n"
-              "qrsym: line 100: the line is longer than the largest symbol holds (more than 7089 "
-              "bytes)\n"
+              "qrsym: line 100: data too long for QR Code at level H in automatic mode: 7090 "
+              "bytes given, at most 3057 fit\n"
               "qrsym: line 200: data too long for QR Code at level H in automatic mode: 3000 "
               "bytes given, at most 1273 fit\n");
     EXPECT_EQ(errors[1], errors[0]);
@@ -239,9 +240,22 @@ TEST(QrsymBatch, MemoryStaysFlatOverALargeInput) {
         const std::string line = std::string(9000, '9') + "\n";
         for (int i = 0; i < 8000; ++i) out << line;  // 72 MB
     }
+    // Each line reaches the encoder, which refuses it: in a sanitizer build
+    // the freed blocks are held back (up to 256 MB) unless told otherwise.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string before = given != nullptr ? given : "";
+    setenv("ASAN_OPTIONS", (before + (before.empty() ? "" : ":") + "quarantine_size_mb=4").c_str(),
+           1);
     RunResult r = RunQrsym({"--batch", "big.txt", "-j", "2", "-q", "-o", "%n.png"}, dir.path());
+    if (given != nullptr) {
+        setenv("ASAN_OPTIONS", before.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("qrsym: line 8000: the line is longer"), std::string::npos);
+    EXPECT_NE(r.err.find("qrsym: line 8000: data too long for QR Code at level L in automatic "
+                         "mode: more than 7100 bytes given"),
+              std::string::npos);
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "kilobytes at most in any run";

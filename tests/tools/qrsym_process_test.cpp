@@ -203,44 +203,54 @@ TEST(QrsymStreams, NoBinaryImageOnATerminal) {
     close(master);
 }
 
-// TERM or INT in the middle of writing a file removes the temporary file
-// and ends the program with that signal; the earlier file stays.
+// TERM or INT at any moment of a run ends the program with that signal, or
+// after the file it is writing is complete: the folder then holds the
+// earlier file or the whole new one, never a partial file or a temporary
+// file beside it.
 TEST(QrsymOutputFiles, SignalDuringWriteLeavesNoTemporaryFile) {
+    // Version 40 at 30 pixels a module: a BMP of 92 MB, long enough to write
+    // that the signals land before, during and after the write.
+    const std::vector<std::string> args = {
+        QRSYM_CLI_PATH, "-v", "40", "--fixed-version", "-s", "30", "-o", "big.bmp", "x"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // 177 + 2 * 4 modules of 30 pixels a side, rows padded to 4 bytes.
+    constexpr size_t kWholeSize = 54 + (5550 * 3 + 2) * size_t(5550);
+    int signalled = 0, finished = 0;
     for (int sig : {SIGTERM, SIGINT}) {
-        ScratchDir dir;
-        WriteFileBytes(dir.File("big.png"), "old");
-        // Version 40 at 255 pixels a module: a PNG of 45135 x 45135 pixels,
-        // which takes a good while to compress.
-        const std::vector<std::string> args = {
-            QRSYM_CLI_PATH, "-v", "40", "--fixed-version", "-s", "255", "-o", "big.png", "x"};
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            signal(SIGTERM, SIG_DFL);
-            signal(SIGINT, SIG_DFL);
-            if (chdir(dir.path().c_str()) != 0) _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
+        for (int delayMs : {0, 5, 20, 50, 100, 200, 400, 800}) {
+            ScratchDir dir;
+            WriteFileBytes(dir.File("big.bmp"), "old");
+            std::fflush(nullptr);
+            pid_t pid = fork();
+            if (pid == 0) {
+                signal(SIGTERM, SIG_DFL);
+                signal(SIGINT, SIG_DFL);
+                if (chdir(dir.path().c_str()) != 0) _exit(127);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, sig);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            const std::string where =
+                std::to_string(sig) + " after " + std::to_string(delayMs) + " ms";
+            if (WIFSIGNALED(status)) {
+                EXPECT_EQ(WTERMSIG(status), sig) << where;
+                ++signalled;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << where;
+                ++finished;
+            }
+            EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.bmp"}) << where;
+            const size_t size = FileText(dir.File("big.bmp")).size();
+            EXPECT_TRUE(size == 3 || size == kWholeSize) << where << ": " << size << " bytes";
         }
-        ASSERT_GT(pid, 0);
-        bool sawTemporary = false;
-        for (int i = 0; i < 2000 && !sawTemporary; ++i) {
-            for (const std::string& name : dir.Entries())
-                sawTemporary = sawTemporary || name != "big.png";
-            if (!sawTemporary) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(sawTemporary) << sig;
-        kill(pid, sig);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << sig << " status " << status;
-        EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.png"}) << sig;
-        EXPECT_EQ(FileText(dir.File("big.png")), "old") << sig;
     }
+    EXPECT_GT(signalled, 0) << "no run was ended by its signal";
 }
 
 // The temporary name is short, so names up to the file system's 255 bytes

@@ -22,74 +22,48 @@
 #include "batch_input.h"
 #include "messages.h"
 #include "output.h"
-#include "print_size.h"
 #include "qrsym/qrsym.h"
 #include "symbol.h"
+#include "draw.h"
 #include "terminal.h"
-#include "writers.h"
 
 namespace qrsym_cli {
 
 namespace {
 
-// ---- Files -----------------------------------------------------------------
+// ---- Signals ---------------------------------------------------------------
 
-// A file gets its name only when it is complete, so that a failure or a
-// signal never leaves a partial file under it: it is written unnamed and
-// linked into place, or, where the file system has no unnamed files or an
-// earlier file is replaced, written under a temporary name of the worker's
-// own and renamed. A TERM, INT or HUP signal removes the temporary files:
-// the workers block those signals, so the handler runs on the reading
-// thread, and each worker says through its slot when it is creating one, so
-// that the handler waits for the file to exist before it removes it.
-constexpr size_t kPathRoom = 4096;
-
-enum TempPhase { kNoTemp, kCreating, kTempExists };
-
-struct TempSlot {
-    std::atomic<int> phase{kNoTemp};
-    char path[kPathRoom] = {};
-};
-
-TempSlot* g_tempSlots = nullptr;
-int g_tempSlotCount = 0;
+// The signals that end the program (TERM, INT, HUP) are held back in every
+// thread of a batch; one thread waits for them, lets the files being written
+// finish (each is complete or not there, never partial or a temporary file
+// left over), and ends the program with the signal. Signals the program was
+// started with ignored stay ignored.
+std::atomic<int> g_writing{0};      // files being written
 std::atomic<bool> g_ending{false};  // a signal is ending the program: no new files
 
-void RemoveTemporaries(int sig) {
-    g_ending = true;
-    for (int i = 0; i < g_tempSlotCount; ++i) {
-        while (g_tempSlots[i].phase == kCreating) {
-        }
-        if (g_tempSlots[i].phase == kTempExists) unlink(g_tempSlots[i].path);
+void HoldEndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaddset(&set, sig);
     }
-    std::signal(sig, SIG_DFL);
-    raise(sig);
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+    std::thread([set] {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0) return;
+        g_ending = true;
+        while (g_writing > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::signal(sig, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(sig);
+    }).detach();
 }
 
-void InstallSignalCleanup(std::vector<TempSlot>* slots) {
-    g_tempSlots = slots->data();
-    g_tempSlotCount = static_cast<int>(slots->size());
-    CatchEndingSignals(RemoveTemporaries);
-}
-
-// Blocks the ending signals in the threads started while it lives.
-class EndingSignalsBlocked {
-   public:
-    EndingSignalsBlocked() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
-        pthread_sigmask(SIG_BLOCK, &set, &old_);
-    }
-    ~EndingSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-
-   private:
-    sigset_t old_;
-};
-
-std::string CannotWrite(const std::string& path, int err) {
-    return "cannot write '" + path + "': " + std::strerror(err);
-}
+// ---- Files -----------------------------------------------------------------
 
 // Makes dir and the folders above it that are missing.
 bool MakeDirectories(const std::string& dir, std::string* error) {
@@ -108,119 +82,12 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
 
 // What one worker keeps between its files.
 struct Worker {
-    int id = 0;
-    std::string madeDir;       // the last folder known to exist
-    uint64_t temps = 0;        // temporary names used
-    bool unnamedFiles = true;  // the folder takes O_TMPFILE files
-    TempSlot* slot = nullptr;
+    std::string madeDir;  // the last folder known to exist
+    Bytes bytes;          // the drawing of the current record
 };
 
-// Names a temporary file beside path and marks the slot as creating it;
-// false when a signal is ending the program or the name is too long.
-bool ArmTemporary(const std::string& dir, const std::string& path, Worker* w, std::string* temp,
-                  std::string* why) {
-    *temp = (dir.empty()  ? ""
-             : dir == "/" ? "/"
-                          : dir + "/") +
-            ".qrsym-" + std::to_string(getpid()) + "-" + std::to_string(w->id) + "-" +
-            std::to_string(w->temps++);
-    if (temp->size() >= kPathRoom) {
-        *why = CannotWrite(path, ENAMETOOLONG);
-        return false;
-    }
-    std::memcpy(w->slot->path, temp->c_str(), temp->size() + 1);
-    w->slot->phase = kCreating;
-    if (g_ending) {
-        w->slot->phase = kNoTemp;
-        *why = "stopped by a signal";
-        return false;
-    }
-    return true;
-}
-
-// Renames a complete temporary file to path and clears the slot.
-bool CommitTemporary(const std::string& temp, const std::string& path, Worker* w,
-                     std::string* why) {
-    const bool ok = rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        *why = CannotWrite(path, errno);
-        unlink(temp.c_str());
-    }
-    w->slot->phase = kNoTemp;
-    return ok;
-}
-
-// Writes the grid into fd and closes it; false with *why set.
-bool WriteDescriptor(const Options& o, const ModuleGrid& grid, int fd, const std::string& path,
-                     std::string* why) {
-    std::FILE* out = fdopen(fd, "wb");
-    if (out == nullptr) {
-        *why = CannotWrite(path, errno);
-        close(fd);
-        return false;
-    }
-    errno = 0;
-    bool ok = WriteForm(o, grid, out);
-    const int err = errno != 0 ? errno : EIO;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) *why = CannotWrite(path, err);
-    return ok;
-}
-
-// Writes an unnamed file in dir (O_TMPFILE) and gives it its name once it
-// is complete: one change to the folder per file, which is what limits many
-// threads writing into one folder, and nothing for a signal to remove.
-// Returns 1 when written, -1 when it failed (*why set), 0 when the file
-// system has no unnamed files or they cannot be linked.
-int WriteUnnamed(const Options& o, const ModuleGrid& grid, const std::string& dir,
-                 const std::string& path, Worker* w, std::string* why) {
-    const int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return 0;
-        *why = CannotWrite(path, errno);
-        return -1;
-    }
-    // A second descriptor keeps the file for the link after the writing
-    // closes the first.
-    const int keep = dup(fd);
-    if (keep < 0) {
-        *why = CannotWrite(path, errno);
-        close(fd);
-        return -1;
-    }
-    if (!WriteDescriptor(o, grid, fd, path, why)) {
-        close(keep);
-        return -1;
-    }
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", keep);
-    int result = 1;
-    if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == ENOENT) {
-            result = 0;  // no /proc to link through: named files instead
-        } else if (errno != EEXIST) {
-            *why = CannotWrite(path, errno);
-            result = -1;
-        } else {
-            // An earlier file of that name is replaced through a named
-            // temporary file and a rename, as with no unnamed files.
-            std::string temp;
-            result = -1;
-            if (ArmTemporary(dir, path, w, &temp, why)) {
-                if (linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                    w->slot->phase = kTempExists;
-                    if (CommitTemporary(temp, path, w, why)) result = 1;
-                } else {
-                    w->slot->phase = kNoTemp;
-                    *why = CannotWrite(path, errno);
-                }
-            }
-        }
-    }
-    close(keep);
-    return result;
-}
-
+// Writes the grid's form to path through the library's file writer, with
+// the same rules as a single symbol's file.
 bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string& path, Worker* w,
                      std::string* why) {
     const size_t slash = path.find_last_of('/');
@@ -229,46 +96,33 @@ bool WriteSymbolFile(const Options& o, const ModuleGrid& grid, const std::string
     if (dir != w->madeDir) {
         if (!MakeDirectories(dir, why)) return false;
         w->madeDir = dir;
-        w->unnamedFiles = true;
     }
-    if (w->unnamedFiles) {
-        const int written = WriteUnnamed(o, grid, dir, path, w, why);
-        if (written != 0) return written > 0;
-        w->unnamedFiles = false;
+    Bytes* bytes = &w->bytes;
+    bytes->Clear();
+    if (!DrawSymbol(o, grid, bytes, why)) return false;
+    ++g_writing;
+    bool ok = false;
+    if (g_ending) {
+        *why = "stopped by a signal";
+    } else {
+        ok = WriteFileBytes(path, bytes->data(), bytes->size(), why);
     }
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-        if (!ArmTemporary(dir, path, w, &temp, why)) return false;
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        const int err = errno;
-        w->slot->phase = fd >= 0 ? kTempExists : kNoTemp;
-        errno = err;
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        *why = CannotWrite(path, errno);
-        return false;
-    }
-    if (!WriteDescriptor(o, grid, fd, path, why)) {
-        unlink(temp.c_str());
-        w->slot->phase = kNoTemp;
-        return false;
-    }
-    return CommitTemporary(temp, path, w, why);
+    --g_writing;
+    return ok;
 }
 
 // ---- Symbols ---------------------------------------------------------------
 
 // Encodes one record; the qrsym API encodes on any thread, so the workers
 // run side by side. False with the reason, worded as for a single symbol.
-bool EncodeRecord(const Options& o, const qrsym_options& options, const std::string& data,
+bool EncodeRecord(const Options& o, const qrsym_options& options, const std::string& data, bool cut,
                   ModuleGrid* grid, std::string* why) {
     qrsym_error_details details{};
     const int code = EncodeModuleGrid(options, data, grid, &details);
     if (code == QRSYM_OK) return true;
     Input input;
     input.bytes = data;
+    input.cut = cut;
     *why = ExplainFailure(o, input, code, details);
     return false;
 }
@@ -286,14 +140,7 @@ struct Slot {
 // Writes a record's symbol under its name, sized as asked.
 bool WriteRecordFile(const Options& o, const Record& r, int64_t total, const ModuleGrid& grid,
                      Worker* w, std::string* why) {
-    const std::string path = ExpandNameTemplate(o.output, r, total);
-    if (o.sideInches > 0) {
-        Options sized = o;
-        std::string report;
-        return ChooseModuleSize(&sized, std::max(grid.width, grid.height), &report, why) &&
-               WriteSymbolFile(sized, grid, path, w, why);
-    }
-    return WriteSymbolFile(o, grid, path, w, why);
+    return WriteSymbolFile(o, grid, ExpandNameTemplate(o.output, r, total), w, why);
 }
 
 // Makes one record's file; false with slot->message saying why not.
@@ -316,8 +163,14 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         ApplyCase(o, &folded);
         data = &folded;
     }
+    if (o.gs1 && r.cut) {
+        Input input;
+        input.bytes = r.data;
+        *why = Gs1TooLong(input);
+        return false;
+    }
     if (!o.gs1) {
-        if (!EncodeRecord(o, options, *data, grid, why)) return false;
+        if (!EncodeRecord(o, options, *data, r.cut, grid, why)) return false;
     } else {
         // The library's GS1 warnings are kept with the record and reported
         // in order, each once.
@@ -326,7 +179,7 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
             static_cast<std::vector<std::string>*>(context)->push_back(sentence);
         };
         own.warning_context = &slot->warnings;
-        if (!EncodeRecord(o, own, *data, grid, why)) return false;
+        if (!EncodeRecord(o, own, *data, r.cut, grid, why)) return false;
     }
     return WriteRecordFile(o, r, total, *grid, w, why);
 }
@@ -420,15 +273,9 @@ class Pipeline {
           unit_(o.batchCsv ? "row" : "line") {}
 
     int Run(RecordReader* reader, int workers) {
-        std::vector<TempSlot> temps(static_cast<size_t>(workers));
-        InstallSignalCleanup(&temps);
+        HoldEndingSignals();
         std::vector<std::thread> threads;
-        {
-            EndingSignalsBlocked blocked;
-            for (int i = 0; i < workers; ++i)
-                threads.emplace_back(
-                    [this, i, &temps] { Work(i, &temps[static_cast<size_t>(i)]); });
-        }
+        for (int i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
         Record record;
         while (reader->Next(&record)) {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -465,10 +312,8 @@ class Pipeline {
     }
 
    private:
-    void Work(int id, TempSlot* temp) {
+    void Work() {
         Worker w;
-        w.id = id;
-        w.slot = temp;
         ModuleGrid grid;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -560,6 +405,36 @@ class Pipeline {
     std::set<std::string> warned_;  // each warning is given once
 };
 
+// Copies an input that cannot be read twice (a pipe) into an unnamed
+// temporary file and reads from that instead, so that the names can be
+// checked before any file is written.
+bool SpoolInput(std::FILE** in, std::string* error) {
+    std::FILE* spool = std::tmpfile();
+    if (spool == nullptr) {
+        *error =
+            std::string("cannot keep the batch input to check its names: ") + std::strerror(errno);
+        return false;
+    }
+    std::vector<char> chunk(1 << 16);
+    for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), *in)) > 0;)
+        if (std::fwrite(chunk.data(), 1, n, spool) != n) {
+            *error = std::string("cannot keep the batch input to check its names: ") +
+                     std::strerror(errno);
+            std::fclose(spool);
+            return false;
+        }
+    const bool failed = std::ferror(*in) != 0;
+    if (*in != stdin) std::fclose(*in);
+    if (failed || std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0) {
+        *error = "cannot read the batch input";
+        std::fclose(spool);
+        *in = nullptr;
+        return false;
+    }
+    *in = spool;
+    return true;
+}
+
 }  // namespace
 
 int RunBatch(const Options& o) {
@@ -574,17 +449,36 @@ int RunBatch(const Options& o) {
         return kExitFailed;
     }
     int64_t total = CountRecords(in, o.batchCsv);
-    const int workers = o.jobs > 0 ? o.jobs : ProcessorCount();
-    // The most data any symbol takes: 7089 digits in a version 40 QR Code at
-    // level L, 35 in Micro QR M4. GS1 data loses its brackets on the way.
-    const size_t largest = o.micro ? 35 : 7089;
-    const size_t limit = o.gs1 ? 2 * largest : largest;
-    RecordReader reader(in, o.batchCsv, limit);
     // --csv-header: the first row names the columns; the rows keep their
     // numbers in the file (the first data row is row 2).
+    if (o.csvHeader && total > 0) --total;
+    const int workers = o.jobs > 0 ? o.jobs : ProcessorCount();
+    // The same data gives the same result as a single symbol: each record is
+    // read to the same limit and judged by the library.
+    const size_t limit = DataLimit(o);
+    if (NameTemplateUses(o.output, 's')) {
+        // Names from the data may repeat: two records that would write one
+        // file fail the batch before any file is written.
+        if (total < 0 && !SpoolInput(&in, &error)) {
+            ReportError(error);
+            return kExitFailed;
+        }
+        uint64_t first = 0, second = 0;
+        std::string name;
+        if (FindSameName(in, o.batchCsv, limit, o.csvHeader, o.output, total, &first, &second,
+                         &name)) {
+            const std::string unit = o.batchCsv ? "rows " : "lines ";
+            ReportError(unit + std::to_string(first) + " and " + std::to_string(second) +
+                        " would both write '" + name +
+                        "': give each its own name (or put %n in -o); nothing was written");
+            if (in != stdin) std::fclose(in);
+            return kExitFailed;
+        }
+    }
+    RecordReader reader(in, o.batchCsv, limit);
     if (o.csvHeader) {
         Record header;
-        if (reader.Next(&header) && total > 0) --total;
+        reader.Next(&header);
     }
     Pipeline pipeline(o, workers, total);
     const int status = pipeline.Run(&reader, workers);

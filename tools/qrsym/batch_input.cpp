@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace qrsym_cli {
 
@@ -13,11 +14,6 @@ constexpr size_t kBufferSize = 1 << 16;
 // grows past it is marked by holding limit + 1 bytes.
 inline void Keep(std::string* field, size_t limit, char c) {
     if (field->size() <= limit) field->push_back(c);
-}
-
-std::string TooLong(const char* what, size_t limit) {
-    return std::string(what) + " longer than the largest symbol holds (more than " +
-           std::to_string(limit) + " bytes)";
 }
 
 }  // namespace
@@ -45,8 +41,10 @@ bool RecordReader::Next(Record* record) {
 }
 
 bool RecordReader::NextLine(Record* r) {
-    // The line is found a buffer at a time; bytes past the limit are skipped.
+    // The line is found a buffer at a time; bytes past the limit (and room
+    // for a CR before the line end) are skipped.
     bool any = false;
+    size_t length = 0;  // the line's whole length
     for (;;) {
         if (at_ == end_) {
             if (Get() < 0) break;
@@ -56,9 +54,10 @@ bool RecordReader::NextLine(Record* r) {
         const char* start = buffer_.data() + at_;
         const void* nl = std::memchr(start, '\n', end_ - at_);
         const size_t n = nl != nullptr ? static_cast<const char*>(nl) - start : end_ - at_;
-        if (r->data.size() <= limit_)
-            r->data.append(start, std::min(n, limit_ + 1 - r->data.size()));
+        if (r->data.size() <= limit_ + 1)
+            r->data.append(start, std::min(n, limit_ + 2 - r->data.size()));
         at_ += n;
+        length += n;
         if (nl != nullptr) {
             ++at_;
             break;
@@ -66,11 +65,9 @@ bool RecordReader::NextLine(Record* r) {
     }
     if (!any) return false;
     r->number = ++count_;
-    if (r->data.size() > limit_) {
-        r->error = TooLong("the line is", limit_);
-    } else if (!r->data.empty() && r->data.back() == '\r') {
-        r->data.pop_back();
-    }
+    if (length == r->data.size() && !r->data.empty() && r->data.back() == '\r') r->data.pop_back();
+    r->cut = r->data.size() > limit_;
+    if (r->cut) r->data.resize(limit_ + 1);
     return true;
 }
 
@@ -122,6 +119,7 @@ bool RecordReader::NextRow(Record* r) {
         Keep(field, limit_, static_cast<char>(c));
     }
     r->number = ++count_;
+    r->cut = r->data.size() > limit_;
     if (quoted) {
         r->error = "a quoted field is not closed before the end of the input";
     } else if (stray) {
@@ -129,8 +127,6 @@ bool RecordReader::NextRow(Record* r) {
     } else if (fields != 2) {
         r->error = std::to_string(fields) + (fields == 1 ? " field" : " fields") +
                    ", 2 (name,data) wanted";
-    } else if (r->data.size() > limit_) {
-        r->error = TooLong("the data is", limit_);
     } else if (r->name.size() > limit_) {
         r->error = "the name is too long";
     }
@@ -148,6 +144,29 @@ int64_t CountRecords(std::FILE* in, bool csv) {
     std::clearerr(in);
     if (std::fseek(in, start, SEEK_SET) != 0) return -1;
     return n;
+}
+
+bool FindSameName(std::FILE* in, bool csv, size_t limit, bool header, const std::string& pattern,
+                  int64_t total, uint64_t* first, uint64_t* second, std::string* name) {
+    const long start = std::ftell(in);
+    if (start < 0) return false;
+    RecordReader reader(in, csv, limit);
+    Record r;
+    std::unordered_map<std::string, uint64_t> seen;
+    bool same = false;
+    while (!same && reader.Next(&r)) {
+        if ((header && r.number == 1) || !r.error.empty() || r.data.empty()) continue;
+        std::string path = ExpandNameTemplate(pattern, r, total);
+        const auto made = seen.emplace(std::move(path), r.number);
+        if (made.second) continue;
+        same = true;
+        *first = made.first->second;
+        *second = r.number;
+        *name = made.first->first;
+    }
+    std::clearerr(in);
+    std::fseek(in, start, SEEK_SET);
+    return same;
 }
 
 bool CheckNameTemplate(const std::string& pattern, bool csv, std::string* error) {
@@ -172,6 +191,12 @@ bool CheckNameTemplate(const std::string& pattern, bool csv, std::string* error)
         return false;
     }
     return true;
+}
+
+bool NameTemplateUses(const std::string& pattern, char escape) {
+    for (size_t i = 0; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == '%' && pattern[++i] == escape) return true;
+    return false;
 }
 
 std::string ExpandNameTemplate(const std::string& pattern, const Record& record, int64_t total) {

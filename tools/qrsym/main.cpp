@@ -13,10 +13,9 @@
 #include "messages.h"
 #include "options.h"
 #include "output.h"
-#include "print_size.h"
 #include "symbol.h"
+#include "draw.h"
 #include "terminal.h"
-#include "writers.h"
 
 namespace qrsym_cli {
 
@@ -42,22 +41,10 @@ void OpenStandardDescriptors() {
     }
 }
 
-// The most data bytes a request can carry, read before the library judges
-// it: one encode takes at most 7100 bytes, a sequence what 16 symbols hold
-// (7089 digits each; eight times that in tilde escapes); the longest Micro
-// QR data is 35 digits (M4 at level L). GS1 data loses its brackets on the
-// way.
-size_t InputLimit(const Options& o) {
-    const size_t most = o.structured ? 16 * 7089 * (o.tilde ? 8 : 1) : o.micro ? 35 : 7100;
-    return o.gs1 ? 2 * most : most;
-}
-
 // Text on a terminal narrower than the symbol wraps into garbage: a warning
 // says so before it is drawn.
 void WarnIfWiderThanTerminal(const Options& o, const std::vector<ModuleGrid>& grids) {
-    const bool text =
-        o.format == Format::kUtf8 || o.format == Format::kAscii || o.format == Format::kAnsi;
-    if (!text || !WritesToStandardOutput(o)) return;
+    if (!FormatOf(o.format).text || !WritesToStandardOutput(o)) return;
     const int columns = TerminalColumns(STDOUT_FILENO);
     if (columns <= 0) return;
     int widest = 0;
@@ -92,7 +79,7 @@ bool ReadData(const Options& o, Input* input) {
         input->bytes = o.arguments[0];
         return true;
     }
-    const size_t limit = InputLimit(o);
+    const size_t limit = DataLimit(o);
     if (!o.hasReadFrom || o.readFrom == "-") {
         if (ReadStream(stdin, limit, input)) return true;
         ReportError(std::string("cannot read standard input: ") + std::strerror(errno));
@@ -111,8 +98,7 @@ bool ReadData(const Options& o, Input* input) {
 bool PrepareGs1Data(const Options& o, Input* input) {
     std::string& data = input->bytes;
     if (input->cut) {
-        ReportError("GS1 data: more than " + std::to_string(data.size() - 1) +
-                    " bytes given, more than a QR Code holds");
+        ReportError(Gs1TooLong(*input));
         return false;
     }
     if (o.arguments.empty() && !data.empty() && data.back() == '\n') {
@@ -122,86 +108,51 @@ bool PrepareGs1Data(const Options& o, Input* input) {
     return true;
 }
 
-// The forms of the symbols one after the other (text forms of a sequence).
-bool WriteForms(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
-    for (const ModuleGrid& grid : grids)
-        if (!WriteForm(o, grid, out)) return false;
+// Writes the bytes to a descriptor it does not own (standard output or
+// another descriptor of the program's).
+bool WriteAll(int fd, const Bytes& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<size_t>(n);
+    }
     return true;
 }
 
-// Writes the forms to a stream it does not own (standard output or another
-// descriptor of the program's).
-bool WriteToStream(const Options& o, const std::vector<ModuleGrid>& grids, std::FILE* out) {
-    return WriteForms(o, grids, out) && std::fflush(out) == 0;
+// Writes the drawings to standard output or the descriptor fd names.
+int WriteToDescriptor(const Options& o, const Bytes& bytes, int fd) {
+    const std::string name = WritesToStandardOutput(o) ? "standard output" : "'" + o.output + "'";
+    if (fcntl(fd, F_GETFL) == -1) {
+        ReportError("cannot write '" + o.output + "': " + std::strerror(errno));
+        return kExitFailed;
+    }
+    if (fd == 1 && g_stdoutClosed) {
+        // It was opened on /dev/null: the output would go nowhere.
+        ReportError(WritesToStandardOutput(o)
+                        ? std::string("standard output is closed")
+                        : "cannot write to " + name + ": standard output is closed");
+        return kExitFailed;
+    }
+    errno = 0;
+    if (WriteAll(fd, bytes)) return kExitOk;
+    ReportError("cannot write to " + name + ": " + std::strerror(errno != 0 ? errno : EIO));
+    return kExitFailed;
 }
 
+// Draws the symbols one after the other (a text form of a sequence, or one
+// picture) and writes them where -o says.
 int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
-    const ModuleGrid& grid = grids.front();
-    if (o.format == Format::kBmp) {
-        // A BMP file states its size in 32 bits.
-        const long long width = 2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.width;
-        const long long height =
-            2LL * o.margin + static_cast<long long>(o.moduleSize) * grid.height;
-        if (54 + (width * 3 + 3) / 4 * 4 * height > 0xFFFFFFFFLL) {
-            ReportError("a BMP of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels is larger than a BMP file can hold (4 GiB): lower -s or -m");
-            return kExitFailed;
-        }
-    }
-    OutputTarget target;
+    Bytes bytes;
     std::string error;
-    if (!WritesToStandardOutput(o) && !ResolveOutput(o.output, &target, &error)) {
-        ReportError(error);
-        return kExitFailed;
-    }
-    const std::string name = WritesToStandardOutput(o) ? "standard output" : "'" + o.output + "'";
-    switch (target.kind) {
-        case TargetKind::kStandardOutput:
-        case TargetKind::kDescriptor: {
-            const int fd = target.kind == TargetKind::kDescriptor ? target.descriptor : 1;
-            if (fd == 1 && g_stdoutClosed) {
-                // It was opened on /dev/null: the output would go nowhere.
-                ReportError(WritesToStandardOutput(o)
-                                ? std::string("standard output is closed")
-                                : "cannot write to " + name + ": standard output is closed");
-                return kExitFailed;
-            }
-            if (fd == 1) {
-                if (WriteToStream(o, grids, stdout)) return kExitOk;
-            } else {
-                int own = dup(fd);
-                std::FILE* out = own < 0 ? nullptr : fdopen(own, "wb");
-                if (out == nullptr && own >= 0) close(own);
-                bool ok = out != nullptr && WriteToStream(o, grids, out);
-                if (out != nullptr) ok = std::fclose(out) == 0 && ok;
-                if (ok) return kExitOk;
-            }
-            ReportError("cannot write to " + name + ": " + std::strerror(errno != 0 ? errno : EIO));
+    for (const ModuleGrid& grid : grids)
+        if (!DrawSymbol(o, grid, &bytes, &error)) {
+            ReportError(error);
             return kExitFailed;
         }
-        case TargetKind::kDevice: {
-            std::FILE* device = std::fopen(target.path.c_str(), "wb");
-            bool ok = device != nullptr && WriteForms(o, grids, device);
-            if (device != nullptr) ok = std::fclose(device) == 0 && ok;
-            if (ok) return kExitOk;
-            ReportError("cannot write '" + o.output + "'");
-            return kExitFailed;
-        }
-        case TargetKind::kRegularFile:
-            break;
-    }
-    TemporaryFile temp;
-    if (!CreateTemporary(target, &temp, &error)) {
-        ReportError(error);
-        return kExitFailed;
-    }
-    if (!WriteForms(o, grids, temp.stream)) {
-        const int err = errno;
-        DiscardTemporary(&temp);
-        ReportError("cannot write '" + o.output + "': " + std::strerror(err != 0 ? err : EIO));
-        return kExitFailed;
-    }
-    if (!CommitTemporary(&temp, target, &error)) {
+    const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
+    if (descriptor >= 0) return WriteToDescriptor(o, bytes, descriptor);
+    if (!WriteFileBytes(o.output, bytes.data(), bytes.size(), &error)) {
         ReportError(error);
         return kExitFailed;
     }
@@ -226,9 +177,15 @@ int Run(int argc, char** argv) {
     if (o.help) return PrintAndFlush(PrintHelp);
     if (o.showVersion) return PrintAndFlush(PrintVersion);
     if (o.batch) return RunBatch(o);
+    const bool text = FormatOf(o.format).text;
+    if (o.structured && !text && NamesDevice(o.output)) {
+        // Numbered names beside a device or descriptor name are no files.
+        ReportUsageError("-S/--structured writes one file per symbol: '" + o.output +
+                         "' is a device, give -o NAME.EXT");
+        return kExitBadUsage;
+    }
     const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
-    if (descriptor >= 0 && (o.format == Format::kBmp || o.format == Format::kPng) &&
-        isatty(descriptor)) {
+    if (descriptor >= 0 && FormatOf(o.format).binary && isatty(descriptor)) {
         ReportUsageError(
             std::string("will not write a binary image to a terminal: give -o FILE") +
             (o.hasOutput && o.output == "-" ? ", or -t utf8 to draw the symbol as text" : ""));
@@ -264,16 +221,8 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     WarnIfWiderThanTerminal(o, grids);
-    if (o.sideInches > 0) {
-        std::string report, error;
-        if (!ChooseModuleSize(&o, std::max(grids[0].width, grids[0].height), &report, &error)) {
-            ReportError(error);
-            return kExitFailed;
-        }
-        if (o.verbose) ReportError(report);
-    }
-    if (!o.structured || o.format == Format::kUtf8 || o.format == Format::kAscii)
-        return WriteOutput(o, grids);
+    if (o.verbose && o.sideMm > 0) ReportError(PrintSizeReport(o, grids[0]));
+    if (!o.structured || text) return WriteOutput(o, grids);
     // Images of a sequence: NAME-01.EXT, NAME-02.EXT, ... from -o NAME.EXT.
     for (size_t k = 0; k < grids.size(); ++k) {
         Options one = o;

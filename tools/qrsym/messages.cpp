@@ -126,6 +126,11 @@ char LevelLetter(int level) {
     return "LMQH"[level & 3];
 }
 
+std::string Gs1TooLong(const Input& input) {
+    return "GS1 data: more than " + std::to_string(input.bytes.size() - 1) +
+           " bytes given, more than a QR Code holds";
+}
+
 std::string ExplainFailure(const Options& o, const Input& input, int code,
                            const qrsym_error_details& d) {
     switch (code) {

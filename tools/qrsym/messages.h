@@ -23,6 +23,9 @@ struct Input {
     bool cut = false;  // the input goes on past bytes
 };
 
+// Why GS1 data that was cut (longer than any symbol's input) is refused.
+std::string Gs1TooLong(const Input& input);
+
 // One line naming why the library refused the request (code and details
 // from qrsym_encode_detailed).
 std::string ExplainFailure(const Options& o, const Input& input, int code,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "messages.h"
 #include "qrsym/qrsym.h"
@@ -160,19 +161,44 @@ bool ParseMode(const char* text, int* mode) {
     return false;
 }
 
+// The program's formats, in the library's words.
+struct FormatTable {
+    FormatEntry entries[7];
+    FormatTable() {
+        const std::pair<Format, int> formats[] = {
+            {Format::kBmp, QRSYM_FORMAT_BMP},   {Format::kPng, QRSYM_FORMAT_PNG},
+            {Format::kSvg, QRSYM_FORMAT_SVG},   {Format::kEps, QRSYM_FORMAT_EPS},
+            {Format::kUtf8, QRSYM_FORMAT_UTF8}, {Format::kAscii, QRSYM_FORMAT_ASCII},
+            {Format::kAnsi, QRSYM_FORMAT_ANSI},
+        };
+        static_assert(sizeof formats / sizeof formats[0] == sizeof entries / sizeof entries[0],
+                      "one entry a format");
+        for (size_t i = 0; i < sizeof entries / sizeof entries[0]; ++i) {
+            qrsym_format_info info{};
+            info.size = sizeof info;
+            qrsym_format_get(formats[i].second, &info);
+            const bool text = info.text != 0;
+            entries[i] = FormatEntry{formats[i].first,
+                                     formats[i].second,
+                                     info.name,
+                                     text ? "" : info.extension + 1,
+                                     text,
+                                     !text && info.vector == 0};
+        }
+    }
+    const FormatEntry* begin() const { return entries; }
+    const FormatEntry* end() const { return entries + sizeof entries / sizeof entries[0]; }
+};
+
+const FormatTable& Formats() {
+    static const FormatTable table;
+    return table;
+}
+
 bool ParseFormat(const char* text, Format* format) {
-    struct Name {
-        const char* name;
-        Format format;
-    };
-    static const Name kNames[] = {
-        {"bmp", Format::kBmp},   {"png", Format::kPng},   {"svg", Format::kSvg},
-        {"eps", Format::kEps},   {"utf8", Format::kUtf8}, {"ascii", Format::kAscii},
-        {"ansi", Format::kAnsi},
-    };
-    for (const Name& n : kNames)
-        if (strcasecmp(text, n.name) == 0) {
-            *format = n.format;
+    for (const FormatEntry& f : Formats())
+        if (strcasecmp(text, f.name) == 0) {
+            *format = f.format;
             return true;
         }
     return false;
@@ -243,21 +269,18 @@ bool ParseStructuredAppend(const char* text, int* index, int* total) {
     return true;
 }
 
-// The format named by the output file's extension; kNone when unknown.
+// The format named by the output file's extension; kNone when unknown (and
+// for .txt: text could be any of the text forms, so -t says which).
 Format FormatFromName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         return Format::kNone;
     }
-    Format f = Format::kNone;
-    std::string ext = path.substr(dot + 1);
-    if (ext == "txt") return Format::kNone;  // text could be either form: ask for -t
-    if (!ParseFormat(ext.c_str(), &f) || f == Format::kUtf8 || f == Format::kAscii ||
-        f == Format::kAnsi) {
-        return Format::kNone;
-    }
-    return f;
+    const std::string ext = path.substr(dot + 1);
+    for (const FormatEntry& f : Formats())
+        if (f.extension[0] != '\0' && strcasecmp(ext.c_str(), f.extension) == 0) return f.format;
+    return Format::kNone;
 }
 
 std::string OptionName(int code, const char* arg) {
@@ -273,12 +296,12 @@ std::string OptionName(int code, const char* arg) {
 // Resolution, physical size and transparency reach only the forms that can
 // carry them.
 bool CheckPrintOptions(const Options& o, bool text) {
-    if ((o.dpi > 0 || o.sideInches > 0) && (text || o.format == Format::kBmp)) {
+    if ((o.dpi > 0 || o.sideMm > 0) && (text || o.format == Format::kBmp)) {
         const std::string option = o.dpi > 0 ? "-d/--dpi" : o.sideOption;
         ReportUsageError(option + " belongs to the png, svg and eps forms");
         return false;
     }
-    if (o.sideInches > 0 && o.moduleSizeGiven) {
+    if (o.sideMm > 0 && o.moduleSizeGiven) {
         ReportUsageError("give either -s/--size or " + o.sideOption + ", not both");
         return false;
     }
@@ -453,7 +476,6 @@ bool CheckCombination(Options* o) {
         }
     }
     if (o->quietZone < 0) o->quietZone = o->micro || o->rmqr ? 2 : 4;
-    o->margin = o->quietZone * o->moduleSize;
     if (o->saParity != QRSYM_SA_PARITY_OWN && !o->structuredAppend) {
         ReportUsageError("--sa-parity belongs to --structured-append I/T");
         return false;
@@ -527,8 +549,7 @@ bool CheckCombination(Options* o) {
             }
         }
     }
-    const bool text =
-        o->format == Format::kUtf8 || o->format == Format::kAscii || o->format == Format::kAnsi;
+    const bool text = FormatOf(o->format).text;
     if (o->invert && !(o->format == Format::kUtf8 || o->format == Format::kAscii)) {
         ReportUsageError("--invert belongs to the text forms -t utf8 and ascii");
         return false;
@@ -558,6 +579,12 @@ bool CheckCombination(Options* o) {
 }
 
 }  // namespace
+
+const FormatEntry& FormatOf(Format format) {
+    for (const FormatEntry& f : Formats())
+        if (f.format == format) return f;
+    return *Formats().begin();
+}
 
 void ReportUsageError(const std::string& message) {
     std::fprintf(stderr, "qrsym: %s\nTry 'qrsym --help' for more information.\n", message.c_str());
@@ -769,7 +796,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                                     : "a side in inches, above 0 and at most 400"));
                     return false;
                 }
-                o->sideInches = mm ? side / 25.4 : side;
+                o->sideMm = mm ? side : side * 25.4;
                 o->sideOption = name;
                 break;
             }

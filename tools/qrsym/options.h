@@ -25,6 +25,24 @@ constexpr int kExitBadUsage = 2;
 
 enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
 
+// What the program knows of each output format, in one table taken from the
+// library's (qrsym_format_get): the -t name, the file extension that
+// selects it (none for text, which could be any of the text forms), whether
+// it is text for a terminal (the symbols of a -S sequence go one after
+// another into one output; a picture format writes one numbered file a
+// symbol) and whether it is binary (never written to a terminal).
+struct FormatEntry {
+    Format format;
+    int library;            // QRSYM_FORMAT_*
+    const char* name;       // the library's name
+    const char* extension;  // without the dot; "" for text
+    bool text;
+    bool binary;  // neither text nor vector
+};
+
+// The entry of a format other than kNone.
+const FormatEntry& FormatOf(Format format);
+
 // Encoding modes, as the library numbers them.
 constexpr int kModeAuto = QRSYM_MODE_AUTO;
 constexpr int kModeNumeric = QRSYM_MODE_NUMERIC;
@@ -59,16 +77,16 @@ struct Options {
     int moduleSize = 3;
     bool moduleSizeGiven = false;
     int quietZone = -1;              // -m in modules; -1: 4 for QR Code, 2 for Micro QR, rMQR
-    int margin = 0;                  // the quiet zone in pixels, set once the module size is known
     uint32_t foreground = 0x000000;  // 0xRRGGBB
     uint32_t background = 0xFFFFFF;
     uint8_t foregroundAlpha = 255;  // 255 opaque, 0 transparent (RRGGBBAA)
     uint8_t backgroundAlpha = 255;
     bool coloursGiven = false;
     // Print size: -d's resolution in dots per inch (0: not given), and the
-    // physical side asked for with --size-mm or --size-in, in inches (0: none).
+    // physical side asked for with --size-mm or --size-in, in millimetres
+    // (0: none).
     int dpi = 0;
-    double sideInches = 0;
+    double sideMm = 0;
     std::string sideOption;  // the option that asked for it, for messages
     // --gs1: the data is bracketed GS1 data (--gs1parens: in parentheses);
     // --check=none skips its checks.
@@ -123,11 +141,6 @@ void ReportError(const std::string& message);
 
 void PrintHelp(std::FILE* out);
 void PrintVersion(std::FILE* out);
-
-// The resolution the print-size options work at: -d, or 72 dots per inch.
-inline int EffectiveDpi(const Options& o) {
-    return o.dpi > 0 ? o.dpi : 72;
-}
 
 // Where the output goes when it is not a named file.
 inline bool WritesToStandardOutput(const Options& o) {

@@ -118,13 +118,12 @@ void PrintSummary(const qrsym_options& options, const qrsym_symbol* symbol, int 
     std::fputs((out + time).c_str(), stderr);
 }
 
-// Copies the symbol's modules into the grid and releases the symbol.
+// Gives the symbol to the grid, which releases it with its last copy.
 void TakeModules(qrsym_symbol* symbol, ModuleGrid* grid) {
     grid->width = qrsym_symbol_width(symbol);
     grid->height = qrsym_symbol_height(symbol);
-    const uint8_t* modules = qrsym_symbol_modules(symbol);
-    grid->dark.assign(modules, modules + static_cast<size_t>(grid->width) * grid->height);
-    qrsym_symbol_free(symbol);
+    grid->symbol.reset(
+        symbol, [](const qrsym_symbol* s) { qrsym_symbol_free(const_cast<qrsym_symbol*>(s)); });
 }
 
 }  // namespace

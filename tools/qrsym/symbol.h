@@ -3,6 +3,7 @@
 #define QRSYM_TOOLS_SYMBOL_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,25 @@
 
 namespace qrsym_cli {
 
-// A finished symbol, one byte per module, row by row; 1 = dark. QR Code and
+// A finished symbol of the library's, shared by the copies. QR Code and
 // Micro QR symbols are square, rMQR symbols wider than high.
 struct ModuleGrid {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> dark;
-    bool Dark(int x, int y) const { return dark[static_cast<size_t>(y) * width + x] != 0; }
+    std::shared_ptr<const qrsym_symbol> symbol;
 };
+
+// The most data bytes a request can carry, read before the library judges
+// it (one byte more is read, so that longer data is known to be longer): one
+// encode takes at most 7100 bytes, tilde escapes counted; a sequence what 16
+// symbols hold (7089 digits each; eight times that in tilde escapes); the
+// longest Micro QR data is 35 digits (M4 at level L); GS1 data loses its
+// brackets on the way, so twice that is read. A single symbol's input and
+// each record of a batch are read to the same limit.
+inline size_t DataLimit(const Options& o) {
+    const size_t most = o.structured ? 16 * 7089 * (o.tilde ? 8 : 1) : o.micro ? 35 : 7100;
+    return o.gs1 ? 2 * most : most;
+}
 
 // The library's options for the command line's settings. verbose sends the
 // encoder's diagnostic lines to standard error, and GS1 warnings go there as
