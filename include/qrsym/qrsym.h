@@ -538,6 +538,112 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
                                            int pixels, void* buffer, size_t capacity,
                                            size_t* size, qrsym_error_details* details);
 
+/* ---- Logos: the error correction budget ------------------------------- */
+
+/* A logo over a symbol destroys the modules it covers; the symbol still reads
+ * while every Reed-Solomon block keeps its damaged codewords within the
+ * errors it corrects. These calls work that out exactly from the symbol's
+ * codeword placement and block structure (QR Code only for now:
+ * QRSYM_ERR_UNSUPPORTED for other kinds). A region is never safe when it
+ * covers a finder pattern, separator, timing pattern, format or version
+ * information, or lies outside the symbol (the quiet zone). Alignment
+ * patterns may be covered: readers locate the symbol from its finder
+ * patterns without them. The promise holds for a logo drawn inside the area
+ * with the border around it cleared to the light colour; it does not cover
+ * a logo drawn over the quiet zone or the finder patterns, nor damage beyond
+ * what the margin keeps free. */
+
+/* Shapes of a centred logo (qrsym_logo_request.shape). */
+#define QRSYM_LOGO_RECTANGLE 0 /* default */
+#define QRSYM_LOGO_CIRCLE 1
+
+#define QRSYM_LOGO_MARGIN_DEFAULT 30 /* percent of each block's correctable count */
+
+typedef struct qrsym_logo_request {
+    uint32_t size;  /* sizeof(qrsym_logo_request); set by qrsym_logo_request_init */
+    int32_t shape;  /* QRSYM_LOGO_*. Default rectangle */
+    double aspect;  /* rectangle width / height, 0.01..100. Default 1 (a square) */
+    int32_t margin; /* 0..100: the share in percent of each block's correctable
+                       errors kept free for printing and camera damage; a block
+                       of r takes r * (100 - margin) / 100 (rounded down) from the
+                       logo. Default QRSYM_LOGO_MARGIN_DEFAULT */
+    int32_t border; /* light modules cleared around the logo, 0..8, counted as
+                       covered. Default 1 */
+} qrsym_logo_request;
+
+/* Fills *request with the defaults above (size included); NULL is ignored. */
+QRSYM_API void QRSYM_CALL qrsym_logo_request_init(qrsym_logo_request* request);
+
+/* A centred logo area: the logo's box of width x height modules from module
+ * (x, y) of the symbol (the quiet zone not counted), both sides odd so that
+ * the box sits on the symbol's centre module; a circle fills its square box.
+ * The border modules around it are cleared too. */
+typedef struct qrsym_logo_area {
+    uint32_t size; /* sizeof(qrsym_logo_area), set by the caller */
+    int32_t shape; /* QRSYM_LOGO_* */
+    int32_t x;
+    int32_t y;
+    int32_t width; /* 0: not even a one-module logo fits */
+    int32_t height;
+    int32_t border; /* light modules around the box that are cleared */
+    double share;   /* width / the symbol's width */
+} qrsym_logo_area;
+
+/* The largest centred area of the request's shape that is safe at its
+ * margin in the symbol of kind, version and level (as qrsym_symbol_kind,
+ * _version and _level give them; the data and mask do not matter): the
+ * longer side grows two modules at a time while every block holds, and the
+ * area one step larger does not. request NULL takes the defaults. Returns
+ * QRSYM_OK (also when nothing fits: width 0); QRSYM_ERR_ARGUMENT (area NULL
+ * or too small, a request field out of range); QRSYM_ERR_OPTION (version or
+ * level out of range for the kind); QRSYM_ERR_UNSUPPORTED (a kind other than
+ * QR Code); QRSYM_ERR_NO_MEMORY. */
+QRSYM_API int QRSYM_CALL qrsym_logo_largest(int kind, int version, int level,
+                                            const qrsym_logo_request* request,
+                                            qrsym_logo_area* area);
+
+/* Marks the modules an area clears (the shape, every module it reaches in
+ * part, and its border) as 1 in covered, width * height bytes row by row
+ * (the other bytes are left as they are), for a symbol of kind and version.
+ * Returns QRSYM_OK; QRSYM_ERR_ARGUMENT (a NULL pointer, capacity below
+ * width * height, an area record too small or an area that reaches beyond
+ * the symbol); QRSYM_ERR_OPTION; QRSYM_ERR_UNSUPPORTED. */
+QRSYM_API int QRSYM_CALL qrsym_logo_mask(int kind, int version, const qrsym_logo_area* area,
+                                         uint8_t* covered, size_t capacity);
+
+/* One Reed-Solomon block under a region (qrsym_budget_check). */
+typedef struct qrsym_budget_block {
+    int32_t touched;     /* codewords of the block with a covered module */
+    int32_t correctable; /* errors the block corrects (less where misdecode
+                            protection keeps some EC codewords back) */
+    int32_t allowed;     /* correctable less the margin kept free */
+    int32_t holds;       /* 1: touched <= allowed */
+} qrsym_budget_block;
+
+typedef struct qrsym_budget {
+    uint32_t size;             /* sizeof(qrsym_budget), set by the caller */
+    int32_t holds;             /* 1: the region is safe at the margin */
+    int32_t blocks;            /* the symbol's blocks (entries of the block list) */
+    int32_t protected_covered; /* finder, separator, timing, format and version
+                                  modules covered: any makes the region unsafe */
+    int32_t alignment_covered; /* alignment pattern modules covered (allowed) */
+    int32_t least_reserve;     /* the smallest allowed - touched over the blocks
+                                  (negative: a block is over) */
+} qrsym_budget;
+
+/* Checks a region: covered holds width * height bytes row by row (non-zero:
+ * the module is covered) for the symbol of kind, version and level; margin
+ * 0..100 as in qrsym_logo_request. Fills *budget, and blocks[0 ..
+ * min(capacity, budget->blocks) - 1] in the order the symbol's block table
+ * lists them (blocks may be NULL with capacity 0). Returns QRSYM_OK whether
+ * or not the region holds; QRSYM_ERR_ARGUMENT (covered or budget NULL, a
+ * record too small, margin out of range); QRSYM_ERR_OPTION;
+ * QRSYM_ERR_UNSUPPORTED; QRSYM_ERR_NO_MEMORY. */
+QRSYM_API int QRSYM_CALL qrsym_budget_check(int kind, int version, int level,
+                                            const uint8_t* covered, int margin,
+                                            qrsym_budget* budget, qrsym_budget_block* blocks,
+                                            size_t capacity);
+
 /* ---- Function types, for hosts that load the library at run time ------- */
 
 typedef void(QRSYM_CALL* qrsym_options_init_fn)(qrsym_options*);
@@ -576,6 +682,13 @@ typedef int(QRSYM_CALL* qrsym_symbol_rectangles_fn)(const qrsym_symbol*, qrsym_r
                                                     size_t*);
 typedef int(QRSYM_CALL* qrsym_draw_pixels_fn)(const qrsym_symbol*, const qrsym_style*, int, void*,
                                               size_t, size_t*, qrsym_error_details*);
+
+typedef void(QRSYM_CALL* qrsym_logo_request_init_fn)(qrsym_logo_request*);
+typedef int(QRSYM_CALL* qrsym_logo_largest_fn)(int, int, int, const qrsym_logo_request*,
+                                               qrsym_logo_area*);
+typedef int(QRSYM_CALL* qrsym_logo_mask_fn)(int, int, const qrsym_logo_area*, uint8_t*, size_t);
+typedef int(QRSYM_CALL* qrsym_budget_check_fn)(int, int, int, const uint8_t*, int, qrsym_budget*,
+                                               qrsym_budget_block*, size_t);
 
 #ifdef __cplusplus
 }
