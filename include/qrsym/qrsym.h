@@ -547,11 +547,13 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
  * QRSYM_ERR_UNSUPPORTED for other kinds). A region is never safe when it
  * covers a finder pattern, separator, timing pattern, format or version
  * information, or lies outside the symbol (the quiet zone). Alignment
- * patterns may be covered: readers locate the symbol from its finder
- * patterns without them. The promise holds for a logo drawn inside the area
- * with the border around it cleared to the light colour; it does not cover
- * a logo drawn over the quiet zone or the finder patterns, nor damage beyond
- * what the margin keeps free. */
+ * patterns stay visible: a region that covers one is not safe, and a logo
+ * area leaves them out, so that they show through the logo (zxing-cpp reads
+ * symbols whose alignment patterns a logo hides, zbar loses many of them).
+ * The promise holds for a logo drawn inside the area's box, the modules the
+ * area clears drawn light and the symbol's other modules inside the box
+ * drawn over the logo; it does not cover a logo drawn over the quiet zone or
+ * the finder patterns, nor damage beyond what the margin keeps free. */
 
 /* Shapes of a centred logo (qrsym_logo_request.shape). */
 #define QRSYM_LOGO_RECTANGLE 0 /* default */
@@ -603,8 +605,11 @@ QRSYM_API int QRSYM_CALL qrsym_logo_largest(int kind, int version, int level,
                                             qrsym_logo_area* area);
 
 /* Marks the modules an area clears (the shape, every module it reaches in
- * part, and its border) as 1 in covered, width * height bytes row by row
- * (the other bytes are left as they are), for a symbol of kind and version.
+ * part, and its border, but not the alignment patterns, which stay drawn) as
+ * 1 in covered, width * height bytes row by row (the other bytes are left as
+ * they are), for a symbol of kind and version. To draw a logo: the marked
+ * modules light, the logo over its box, then the symbol's unmarked modules
+ * inside the box over the logo.
  * Returns QRSYM_OK; QRSYM_ERR_ARGUMENT (a NULL pointer, capacity below
  * width * height, an area record too small or an area that reaches beyond
  * the symbol); QRSYM_ERR_OPTION; QRSYM_ERR_UNSUPPORTED. */

@@ -103,7 +103,7 @@ QRSYM_API int QRSYM_CALL qrsym_logo_mask(int kind, int version, const qrsym_logo
                       (a.shape != qrsym::LogoShape::kCircle || a.width == a.height);
     if (!fits) {
         code = QRSYM_ERR_ARGUMENT;
-    } else if (a.width > 0 && !qrsym::MarkArea(*map, a, covered)) {
+    } else if (a.width > 0 && !qrsym::MarkArea(*map, a, qrsym::kLogoAlignmentRule, covered)) {
         code = QRSYM_ERR_ARGUMENT;
     }
     qrsym::ReleaseBlock(map);

@@ -7,8 +7,10 @@
 
 namespace qrsym {
 
-// Alignment patterns under a logo: see qrsym_logo_largest.
-constexpr AlignmentRule kLogoAlignmentRule = AlignmentRule::kCoverable;
+// Alignment patterns stay visible through a logo: zbar fits its sampling
+// grid to them and misreads symbols whose alignment patterns a logo hides,
+// while the error correction budget alone would let the logo cover them.
+constexpr AlignmentRule kLogoAlignmentRule = AlignmentRule::kKept;
 
 // The budget map of a symbol (the caller releases it with ReleaseBlock):
 // QRSYM_OK, QRSYM_ERR_UNSUPPORTED (Micro QR, rMQR), QRSYM_ERR_OPTION (kind,

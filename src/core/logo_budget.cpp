@@ -107,8 +107,7 @@ struct Budget {
                 seen[m] = 1;
                 const int b = map.blockOf[m];
                 if (++touched[b] > allowed[b]) return false;
-            } else if (m == kBudgetProtected ||
-                       (m == kBudgetAlignment && rule == AlignmentRule::kKept)) {
+            } else if (m == kBudgetProtected) {
                 return false;
             }
         }
@@ -131,7 +130,7 @@ CentredArea CentredBox(const BudgetMap& map, LogoShape shape, double aspect, int
     return a;
 }
 
-bool MarkArea(const BudgetMap& map, const CentredArea& area, uint8_t* covered) {
+bool MarkArea(const BudgetMap& map, const CentredArea& area, AlignmentRule rule, uint8_t* covered) {
     bool inside = true;
     const int b = area.border;
     for (int y = area.y - b; y < area.y + area.height + b; ++y) {
@@ -141,7 +140,10 @@ bool MarkArea(const BudgetMap& map, const CentredArea& area, uint8_t* covered) {
         if (lo > hi) continue;
         if (y < 0 || y >= map.height || lo < 0 || hi >= map.width) inside = false;
         if (y < 0 || y >= map.height) continue;
-        for (int x = lo < 0 ? 0 : lo; x <= hi && x < map.width; ++x) covered[y * map.width + x] = 1;
+        for (int x = lo < 0 ? 0 : lo; x <= hi && x < map.width; ++x)
+            if (rule == AlignmentRule::kCoverable ||
+                map.module[y * map.width + x] != kBudgetAlignment)
+                covered[y * map.width + x] = 1;
     }
     return inside;
 }

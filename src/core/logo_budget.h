@@ -34,7 +34,11 @@ struct BudgetMap {
     int16_t correctable[kBudgetMaxBlocks];  // errors each block corrects
 };
 
-// Whether covering an alignment pattern is allowed.
+// Alignment patterns under a logo. kCoverable: a logo may cover them, as
+// readers that locate the grid from the finder patterns alone allow. kKept:
+// they stay visible, drawn over the logo, as readers that fit their grid to
+// the alignment patterns need: a region covering one does not hold, and a
+// centred area leaves them out (windows in the logo).
 enum class AlignmentRule { kCoverable, kKept };
 
 // Errors a block of `correctable` may take from a logo when `margin`
@@ -80,10 +84,11 @@ struct CentredArea {
 CentredArea CentredBox(const BudgetMap& map, LogoShape shape, double aspect, int side, int border);
 
 // Marks the modules a centred area clears (the shape, each module it
-// reaches in part, and the border around it) in covered (width * height
-// bytes, set to 1; others are left as they are). Modules outside the symbol
-// are not written; true when the area stays within the symbol.
-bool MarkArea(const BudgetMap& map, const CentredArea& area, uint8_t* covered);
+// reaches in part, and the border around it; under kKept not the alignment
+// modules) in covered (width * height bytes, set to 1; others are left as
+// they are). Modules outside the symbol are not written; true when the area
+// stays within the symbol.
+bool MarkArea(const BudgetMap& map, const CentredArea& area, AlignmentRule rule, uint8_t* covered);
 
 // The largest centred area of the shape that holds at the margin: the
 // longer side grown by two modules at a time until a block would take more

@@ -149,25 +149,28 @@ TEST(QrBudgetMap, LargestCentredAreaIsTheLastThatHolds) {
                             Name(v, level) + " shape " + std::to_string(int(shape)) + " aspect " +
                             std::to_string(aspect) + " margin " + std::to_string(margin);
                         const qrsym::CentredArea a = qrsym::LargestCentredArea(
-                            *map, shape, aspect, 1, margin, qrsym::AlignmentRule::kCoverable);
+                            *map, shape, aspect, 1, margin, qrsym::AlignmentRule::kKept);
                         auto count = std::make_unique<qrsym::BudgetCount>();
                         std::vector<uint8_t> covered(n, 0);
                         const int side =
                             a.width == 0 ? 1 : (a.width > a.height ? a.width : a.height) + 2;
                         if (a.width > 0) {
-                            ASSERT_TRUE(qrsym::MarkArea(*map, a, covered.data())) << name;
+                            ASSERT_TRUE(qrsym::MarkArea(*map, a, qrsym::AlignmentRule::kKept,
+                                                        covered.data()))
+                                << name;
                             qrsym::CountRegion(*map, covered.data(), count.get());
                             EXPECT_TRUE(qrsym::RegionHolds(*map, *count, margin,
-                                                           qrsym::AlignmentRule::kCoverable))
+                                                           qrsym::AlignmentRule::kKept))
                                 << name;
                         }
                         const qrsym::CentredArea next =
                             qrsym::CentredBox(*map, shape, aspect, side, 1);
                         std::fill(covered.begin(), covered.end(), 0);
-                        if (qrsym::MarkArea(*map, next, covered.data())) {
+                        if (qrsym::MarkArea(*map, next, qrsym::AlignmentRule::kKept,
+                                            covered.data())) {
                             qrsym::CountRegion(*map, covered.data(), count.get());
                             EXPECT_FALSE(qrsym::RegionHolds(*map, *count, margin,
-                                                            qrsym::AlignmentRule::kCoverable))
+                                                            qrsym::AlignmentRule::kKept))
                                 << name;
                         }
                     }

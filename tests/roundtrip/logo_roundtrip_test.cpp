@@ -1,0 +1,212 @@
+// Logos against real readers: a logo drawn exactly over the largest area the
+// library calls safe reads, one a module larger mostly does not.
+//
+// The test runs a representative set of versions; QRSYM_LOGO_FULL=1 in the
+// environment runs every version 1-40 at every level with many payloads and
+// prints the read rates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qr/ecc/version_tables.h"
+#include "qrsym/qrsym.h"
+#include "support/api_symbols.h"
+#include "support/symbol_images.h"
+
+namespace qrsym_test {
+namespace {
+
+constexpr int kScale = 4;
+constexpr int kQuiet = 4;
+
+enum class Fill { kSolid, kNoise };
+
+bool FullRun() {
+    const char* v = std::getenv("QRSYM_LOGO_FULL");
+    return v != nullptr && v[0] == '1';
+}
+
+// The symbol with the area's modules cleared to light and the logo drawn
+// over its box: solid dark, or noise of random dark and light pixels; a
+// circle takes the pixels whose centres lie in the disc inscribed in the box.
+// The symbol's modules the area leaves in the box are drawn over the logo.
+GrayImage DrawWithLogo(const qrsym_symbol* symbol, const qrsym_logo_area& area, Fill fill,
+                       std::mt19937* rng) {
+    GrayImage image = SymbolToImage(symbol, kScale, kQuiet);
+    const int w = qrsym_symbol_width(symbol);
+    const int h = qrsym_symbol_height(symbol);
+    std::vector<uint8_t> covered(size_t(w) * h, 0);
+    EXPECT_EQ(qrsym_logo_mask(qrsym_symbol_kind(symbol), qrsym_symbol_version(symbol), &area,
+                              covered.data(), covered.size()),
+              QRSYM_OK);
+    auto pixel = [&](int px, int py) -> uint8_t& {
+        return image.pixels[size_t(py) * image.width + px];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (covered[size_t(y) * w + x])
+                for (int dy = 0; dy < kScale; ++dy)
+                    for (int dx = 0; dx < kScale; ++dx)
+                        pixel((x + kQuiet) * kScale + dx, (y + kQuiet) * kScale + dy) = 255;
+    const int x0 = (area.x + kQuiet) * kScale;
+    const int y0 = (area.y + kQuiet) * kScale;
+    const int pw = area.width * kScale;
+    const int ph = area.height * kScale;
+    for (int py = 0; py < ph; ++py)
+        for (int px = 0; px < pw; ++px) {
+            if (area.shape == QRSYM_LOGO_CIRCLE) {
+                const double dx = px + 0.5 - pw / 2.0;
+                const double dy = py + 0.5 - ph / 2.0;
+                if (dx * dx + dy * dy >= pw * pw / 4.0) continue;
+            }
+            pixel(x0 + px, y0 + py) = fill == Fill::kSolid ? 0 : ((*rng)() & 1) * 255;
+        }
+    // What the area leaves in its box (alignment patterns, the corners of a
+    // circle's box) shows over the logo.
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (!covered[size_t(y) * w + x])
+                for (int dy = 0; dy < kScale; ++dy)
+                    for (int dx = 0; dx < kScale; ++dx)
+                        pixel((x + kQuiet) * kScale + dx, (y + kQuiet) * kScale + dy) =
+                            qrsym_symbol_module(symbol, x, y) ? 0 : 255;
+    return image;
+}
+
+// The area one module larger on every side.
+qrsym_logo_area Larger(qrsym_logo_area a) {
+    a.x -= 1;
+    a.y -= 1;
+    a.width += 2;
+    a.height += 2;
+    return a;
+}
+
+bool FitsSymbol(const qrsym_logo_area& a, int side) {
+    return a.x - a.border >= 0 && a.y - a.border >= 0 && a.x + a.width + a.border <= side &&
+           a.y + a.height + a.border <= side;
+}
+
+struct Tally {
+    int cases = 0;
+    int read = 0;
+    void Add(bool ok) {
+        ++cases;
+        read += ok ? 1 : 0;
+    }
+    double Share() const { return cases ? 100.0 * read / cases : 0; }
+};
+
+struct ReadRates {
+    Tally exactZxing, exactZbar, largerZxing, largerZbar;
+    Tally defaultZxing, defaultZbar;
+};
+
+// Random bytes that fill between a quarter and all of the version's byte
+// capacity at the level, the same for every run.
+std::string Payload(std::mt19937* rng, int version, int level) {
+    const int capacity = qrsym::CapacityRow(version, level)[qrsym::CAPACITY_BYTE];
+    std::uniform_int_distribution<int> length(1 + capacity / 4, capacity);
+    std::string data(size_t(length(*rng)), '\0');
+    for (char& c : data) c = static_cast<char>((*rng)() & 0xFF);
+    return data;
+}
+
+bool Reads(Decoded d, const std::string& data) {
+    return d.ok && d.bytes == data;
+}
+
+void RunCase(int version, int level, int shape, Fill fill, std::mt19937* rng, ReadRates* run,
+             bool checkEach) {
+    const std::string data = Payload(rng, version, level);
+    qrsym_options o;
+    qrsym_options_init(&o);
+    o.version = version;
+    o.fixed_version = 1;
+    o.level = level;
+    o.mode = QRSYM_MODE_BYTE;
+    SymbolPtr symbol = Encode(o, data);
+    ASSERT_TRUE(symbol) << "version " << version << " level " << level;
+    const int side = qrsym_symbol_width(symbol.get());
+    const std::string name = "version " + std::to_string(version) + " level " +
+                             std::to_string(level) + (shape ? " circle" : " square") +
+                             (fill == Fill::kSolid ? " solid" : " noise");
+
+    qrsym_logo_request request;
+    qrsym_logo_request_init(&request);
+    request.shape = shape;
+    request.margin = 0;
+    qrsym_logo_area area;
+    area.size = sizeof area;
+    ASSERT_EQ(qrsym_logo_largest(QRSYM_KIND_QR, version, level, &request, &area), QRSYM_OK);
+    if (area.width > 0) {
+        const GrayImage image = DrawWithLogo(symbol.get(), area, fill, rng);
+        const bool zx = Reads(DecodeZxing(image), data);
+        run->exactZxing.Add(zx);
+        run->exactZbar.Add(Reads(DecodeZbar(image), data));
+        if (checkEach) {
+            EXPECT_TRUE(zx) << name << ": the largest area at margin 0 does not read";
+        }
+    }
+    const qrsym_logo_area larger = Larger(area);
+    if (FitsSymbol(larger, side)) {
+        const GrayImage image = DrawWithLogo(symbol.get(), larger, fill, rng);
+        run->largerZxing.Add(Reads(DecodeZxing(image), data));
+        run->largerZbar.Add(Reads(DecodeZbar(image), data));
+    }
+
+    request.margin = QRSYM_LOGO_MARGIN_DEFAULT;
+    ASSERT_EQ(qrsym_logo_largest(QRSYM_KIND_QR, version, level, &request, &area), QRSYM_OK);
+    if (area.width > 0) {
+        const GrayImage image = DrawWithLogo(symbol.get(), area, fill, rng);
+        const bool zx = Reads(DecodeZxing(image), data);
+        const bool zb = Reads(DecodeZbar(image), data);
+        run->defaultZxing.Add(zx);
+        run->defaultZbar.Add(zb);
+        if (checkEach) {
+            EXPECT_TRUE(zx) << name << ": zxing-cpp, default margin";
+            EXPECT_TRUE(zb) << name << ": zbar, default margin";
+        }
+    }
+}
+
+void Print(const char* what, const Tally& t) {
+    std::printf("  %-34s %5d of %5d  %6.2f %%\n", what, t.read, t.cases, t.Share());
+}
+
+TEST(LogoRoundTrip, LargestAreaReadsAndOneModuleMoreMostlyFails) {
+    const bool full = FullRun();
+    const std::vector<int> versions =
+        full ? [] {
+            std::vector<int> all;
+            for (int v = 1; v <= 40; ++v) all.push_back(v);
+            return all;
+        }()
+             : std::vector<int>{2, 7, 15, 25};
+    const int rounds = full ? 6 : 1;
+    std::mt19937 rng(22);
+    ReadRates run;
+    for (int round = 0; round < rounds; ++round)
+        for (int v : versions)
+            for (int level = 0; level < 4; ++level)
+                for (int shape : {QRSYM_LOGO_RECTANGLE, QRSYM_LOGO_CIRCLE})
+                    for (Fill fill : {Fill::kSolid, Fill::kNoise})
+                        RunCase(v, level, shape, fill, &rng, &run, true);
+    std::printf("logo read rates over %d payloads:\n", run.exactZxing.cases);
+    Print("zxing-cpp, margin 0", run.exactZxing);
+    Print("zbar, margin 0", run.exactZbar);
+    Print("zxing-cpp, one module larger", run.largerZxing);
+    Print("zbar, one module larger", run.largerZbar);
+    Print("zxing-cpp, default margin", run.defaultZxing);
+    Print("zbar, default margin", run.defaultZbar);
+    // Tight, not merely safe: most logos one module larger lose the data.
+    EXPECT_LT(run.largerZxing.Share(), 50.0);
+}
+
+}  // namespace
+}  // namespace qrsym_test
