@@ -208,5 +208,102 @@ TEST(LogoRoundTrip, LargestAreaReadsAndOneModuleMoreMostlyFails) {
     EXPECT_LT(run.largerZxing.Share(), 50.0);
 }
 
+// A Gaussian blur of sigma pixels, rows then columns, edges repeated.
+GrayImage Blur(const GrayImage& in, double sigma) {
+    const int radius = int(std::ceil(3 * sigma));
+    std::vector<double> kernel(size_t(2 * radius + 1));
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += kernel[size_t(i + radius)] = std::exp(-i * i / (2 * sigma * sigma));
+    for (double& k : kernel) k /= sum;
+    auto pass = [&](const GrayImage& src, bool across) {
+        GrayImage out = src;
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x) {
+                double v = 0;
+                for (int i = -radius; i <= radius; ++i) {
+                    int sx = across ? x + i : x;
+                    int sy = across ? y : y + i;
+                    sx = sx < 0 ? 0 : sx >= src.width ? src.width - 1 : sx;
+                    sy = sy < 0 ? 0 : sy >= src.height ? src.height - 1 : sy;
+                    v += kernel[size_t(i + radius)] * src.at(sx, sy);
+                }
+                out.pixels[size_t(y) * out.width + x] = static_cast<uint8_t>(v + 0.5);
+            }
+        return out;
+    };
+    return pass(pass(in, true), false);
+}
+
+// The largest logo at the default margin, the picture blurred by 0.3
+// module, and perMille of the modules outside the logo's box and border
+// flipped first. Returns the share read; with expectRead every case must read.
+Tally BlurredAndFlipped(int cases, int perMille, bool expectRead) {
+    std::mt19937 rng(2022);
+    Tally tally;
+    for (int i = 0; i < cases; ++i) {
+        const int version = 1 + int(rng() % 40);
+        const int level = int(rng() % 4);
+        const int shape = int(rng() % 2);
+        const Fill fill = (rng() & 1) ? Fill::kNoise : Fill::kSolid;
+        const std::string data = Payload(&rng, version, level);
+        qrsym_options o;
+        qrsym_options_init(&o);
+        o.version = version;
+        o.fixed_version = 1;
+        o.level = level;
+        o.mode = QRSYM_MODE_BYTE;
+        SymbolPtr symbol = Encode(o, data);
+        EXPECT_TRUE(symbol);
+        if (!symbol) continue;
+        qrsym_logo_request request;
+        qrsym_logo_request_init(&request);
+        request.shape = shape;
+        qrsym_logo_area area;
+        area.size = sizeof area;
+        EXPECT_EQ(qrsym_logo_largest(QRSYM_KIND_QR, version, level, &request, &area), QRSYM_OK);
+        GrayImage image = DrawWithLogo(symbol.get(), area, fill, &rng);
+        const int side = qrsym_symbol_width(symbol.get());
+        const int b = area.border;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const bool inLogo = area.width > 0 && x >= area.x - b &&
+                                    x < area.x + area.width + b && y >= area.y - b &&
+                                    y < area.y + area.height + b;
+                if (inLogo || int(rng() % 1000) >= perMille) continue;
+                for (int dy = 0; dy < kScale; ++dy)
+                    for (int dx = 0; dx < kScale; ++dx) {
+                        uint8_t& p = image.pixels[size_t((y + kQuiet) * kScale + dy) * image.width +
+                                                  (x + kQuiet) * kScale + dx];
+                        p = static_cast<uint8_t>(255 - p);
+                    }
+            }
+        const bool ok = Reads(DecodeZxing(Blur(image, 0.3 * kScale)), data);
+        tally.Add(ok);
+        if (expectRead) {
+            EXPECT_TRUE(ok) << "case " << i << ": version " << version << " level " << level
+                            << (shape ? " circle" : " square")
+                            << (fill == Fill::kSolid ? " solid" : " noise");
+        }
+    }
+    return tally;
+}
+
+// A blur of 0.3 module on top of the largest logo at the default margin
+// always reads. Random flips of 2 % of the modules put errors into about 15 %
+// of the codewords, more than a 30 % margin keeps free at any level: the full
+// run reports that rate but cannot expect it to reach 100 %.
+TEST(LogoRoundTrip, DefaultMarginAbsorbsBlur) {
+    const bool full = FullRun();
+    Print("zxing-cpp, blur 0.3 module", BlurredAndFlipped(full ? 1000 : 40, 0, true));
+    if (full) {
+        for (int perMille : {1, 5, 20}) {
+            const std::string what =
+                "zxing-cpp, blur and " + std::to_string(perMille / 10.0).substr(0, 3) + " % flips";
+            Print(what.c_str(), BlurredAndFlipped(1000, perMille, false));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qrsym_test
