@@ -26,7 +26,8 @@
  * The qrsym program starts from different ones in two places: optimal
  * segmentation (QRSYM_SEGMENTATION_OPTIMAL) and automatic ECI
  * (QRSYM_ECI_AUTO); the library keeps classic segmentation and no ECI so
- * that its symbols equal the fixed exports' for the same data.
+ * that its symbols equal the fixed exports' for the same data. The program
+ * also boosts the level (qrsym_options.boost) when no level is given.
  *
  * Compiles as C99 and as C++.
  */
@@ -148,7 +149,26 @@ typedef struct qrsym_options {
     qrsym_diagnostic_fn warning;    /* one sentence per warning (a GS1 AI outside the
                                        library's table); NULL = none (default) */
     void* warning_context;          /* passed to warning */
+    const struct qrsym_logo_request* logo; /* with logo_size: the logo's shape, aspect,
+                                       margin and border; NULL = the defaults of
+                                       qrsym_logo_request_init. Default NULL */
+    int32_t logo_size;              /* 0 = no logo (default). QR Code only: the symbol
+                                       chosen is the smallest version (and with boost
+                                       level) in which a centred logo this wide is
+                                       safe (qrsym_logo_largest); none within the
+                                       versions allowed: QRSYM_ERR_LOGO */
+    int32_t logo_unit;              /* QRSYM_LOGO_UNIT_*: logo_size in percent of the
+                                       symbol's width, 1..100 (default), or in
+                                       modules, 1..177; rounded up to odd modules */
+    int32_t boost;                  /* non-zero: the level is raised as far as the
+                                       version chosen allows (level is the lowest).
+                                       Default 0; the qrsym program boosts unless a
+                                       level is given */
 } qrsym_options;
+
+/* Units of qrsym_options.logo_size. */
+#define QRSYM_LOGO_UNIT_PERCENT 0 /* default */
+#define QRSYM_LOGO_UNIT_MODULES 1
 
 /* GS1 input (qrsym_options.gs1). */
 #define QRSYM_GS1_NONE 0        /* default */
@@ -172,6 +192,10 @@ QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
                                    library): see qrsym_format_get */
 #define QRSYM_ERR_GS1 9         /* the GS1 data is malformed or fails a check (details:
                                    message) */
+#define QRSYM_ERR_LOGO 10       /* the logo area is safe in no symbol allowed (details:
+                                   the largest symbol tried; given and capacity: the
+                                   logo's width asked for and the largest safe there,
+                                   in modules) */
 
 /* Option fields (qrsym_error_details.field). */
 #define QRSYM_FIELD_NONE 0
@@ -190,6 +214,7 @@ QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
 #define QRSYM_FIELD_TILDE 13
 #define QRSYM_FIELD_GS1 14
 #define QRSYM_FIELD_STYLE 15 /* a drawing style's field out of range */
+#define QRSYM_FIELD_LOGO 16  /* logo, logo_size or logo_unit */
 
 /* What went wrong, filled by the *_detailed functions on failure. */
 typedef struct qrsym_error_details {

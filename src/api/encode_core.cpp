@@ -4,6 +4,7 @@
 // own and reports through the caller's callback only, so calls may overlap.
 #include <cstring>
 
+#include "api/logo_plan.h"
 #include "api/symbol.h"
 #include "base/allocation.h"
 #include "base/module_rows.h"
@@ -472,8 +473,110 @@ qrsym_symbol* NewSymbol(int width, int height, int segments) {
     return s;
 }
 
+namespace {
+
+qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size_t length,
+                         bool wantDetails, EncodeFailure* f);
+
+// The logo's width in modules a symbol `side` modules wide must hold: odd,
+// rounded up.
+int LogoModules(const qrsym_options& o, int side) {
+    const int n =
+        o.logo_unit == QRSYM_LOGO_UNIT_MODULES ? o.logo_size : (o.logo_size * side + 99) / 100;
+    return n % 2 == 0 ? n + 1 : n;
+}
+
+// The width of the largest safe logo of the request in the symbol; -1 when
+// the budget cannot be worked out (no memory).
+int LargestLogoWidth(const qrsym_logo_request& r, const qrsym_symbol& s) {
+    BudgetMap* map = nullptr;
+    if (BuildBudgetMap(s.kind, s.version, s.level, &map) != QRSYM_OK) return -1;
+    const int width = LargestArea(*map, r).width;
+    ReleaseBlock(map);
+    return width;
+}
+
+// The symbol of the data at `level` in exactly version `version`, or null.
+qrsym_symbol* EncodeAt(const qrsym_options& o, const unsigned char* data, size_t length,
+                       int version, int level) {
+    qrsym_options at = o;
+    at.version = version;
+    at.fixed_version = 1;
+    at.level = level;
+    EncodeFailure ignored;
+    ClearFailure(&ignored);
+    return EncodeKind(at, data, length, false, &ignored);
+}
+
+// Boost and logo: the symbol the options choose without them, then at each
+// version from it up the highest level the version holds (with boost) until
+// the logo is safe.
+qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, size_t length,
+                            bool wantDetails, EncodeFailure* f) {
+    qrsym_logo_request request;
+    const bool logo = o.logo_size != 0;
+    if (logo) {
+        if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_LOGO), nullptr;
+        const int most = o.logo_unit == QRSYM_LOGO_UNIT_MODULES ? 177 : 100;
+        if ((o.logo_unit != QRSYM_LOGO_UNIT_PERCENT && o.logo_unit != QRSYM_LOGO_UNIT_MODULES) ||
+            o.logo_size < 1 || o.logo_size > most || !ReadLogoRequest(o.logo, &request))
+            return BadOption(f, QRSYM_FIELD_LOGO), nullptr;
+    }
+    qrsym_options plain = o;
+    plain.boost = 0;
+    plain.logo_size = 0;
+    qrsym_symbol* s = EncodeKind(plain, data, length, wantDetails, f);
+    const int lastVersion = o.kind == QRSYM_KIND_QR ? 40 : o.kind == QRSYM_KIND_MICRO ? 4 : 32;
+    while (s != nullptr) {
+        if (o.boost != 0)
+            for (int level = QRSYM_LEVEL_H; level > s->level; --level) {
+                qrsym_symbol* higher = EncodeAt(plain, data, length, s->version, level);
+                if (higher != nullptr) {
+                    qrsym_symbol_free(s);
+                    s = higher;
+                    break;
+                }
+            }
+        if (!logo) return s;
+        const int largest = LargestLogoWidth(request, *s);
+        if (largest < 0) {
+            qrsym_symbol_free(s);
+            return Fail(f, QRSYM_ERR_NO_MEMORY), nullptr;
+        }
+        const int wanted = LogoModules(o, s->width);
+        if (largest >= wanted) return s;
+        if (o.fixed_version != 0 || s->version == lastVersion) {
+            ClearFailure(f);
+            f->code = QRSYM_ERR_LOGO;
+            f->field = QRSYM_FIELD_LOGO;
+            f->kind = s->kind;
+            f->version = s->version;
+            f->level = s->level;
+            f->given = wanted;
+            f->capacity = largest;
+            qrsym_symbol_free(s);
+            return nullptr;
+        }
+        const int next = s->version + 1;
+        qrsym_symbol_free(s);
+        s = EncodeAt(plain, data, length, next, plain.level);
+        if (s == nullptr) Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, size_t length,
                            bool wantDetails, EncodeFailure* f) {
+    if (o.boost != 0 || o.logo_size != 0) return EncodePlanned(o, data, length, wantDetails, f);
+    return EncodeKind(o, data, length, wantDetails, f);
+}
+
+namespace {
+
+qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size_t length,
+                         bool wantDetails, EncodeFailure* f) {
     // The one dispatch by symbol kind. Every kind gets its options checked
     // and its request made by its own function here.
     switch (o.kind) {
@@ -490,6 +593,8 @@ qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, si
             return nullptr;
     }
 }
+
+}  // namespace
 
 bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t length, int symbols,
                     qrsym_symbol** out, int* count, EncodeFailure* f) {
