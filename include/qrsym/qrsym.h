@@ -154,9 +154,11 @@ typedef struct qrsym_options {
                                        qrsym_logo_request_init. Default NULL */
     int32_t logo_size;              /* 0 = no logo (default). QR Code only: the symbol
                                        chosen is the smallest version (and with boost
-                                       level) in which a centred logo this wide is
-                                       safe (qrsym_logo_largest); none within the
-                                       versions allowed: QRSYM_ERR_LOGO */
+                                       level) in which a centred logo whose longer side
+                                       is this large is safe (qrsym_logo_largest); the
+                                       modules the area clears are light in the symbol
+                                       and qrsym_symbol_logo gives the area. None
+                                       within the versions allowed: QRSYM_ERR_LOGO */
     int32_t logo_unit;              /* QRSYM_LOGO_UNIT_*: logo_size in percent of the
                                        symbol's width, 1..100 (default), or in
                                        modules, 1..177; rounded up to odd modules */
@@ -629,6 +631,11 @@ QRSYM_API int QRSYM_CALL qrsym_logo_largest(int kind, int version, int level,
                                             const qrsym_logo_request* request,
                                             qrsym_logo_area* area);
 
+/* The logo area the encode reserved (qrsym_options.logo_size) into *area:
+ * QRSYM_OK with width 0 when none was asked for; QRSYM_ERR_ARGUMENT for a
+ * NULL pointer or an area record too small. */
+QRSYM_API int QRSYM_CALL qrsym_symbol_logo(const qrsym_symbol* symbol, qrsym_logo_area* area);
+
 /* Marks the modules an area clears (the shape, every module it reaches in
  * part, and its border, but not the alignment patterns, which stay drawn) as
  * 1 in covered, width * height bytes row by row (the other bytes are left as
@@ -716,6 +723,7 @@ typedef int(QRSYM_CALL* qrsym_draw_pixels_fn)(const qrsym_symbol*, const qrsym_s
 typedef void(QRSYM_CALL* qrsym_logo_request_init_fn)(qrsym_logo_request*);
 typedef int(QRSYM_CALL* qrsym_logo_largest_fn)(int, int, int, const qrsym_logo_request*,
                                                qrsym_logo_area*);
+typedef int(QRSYM_CALL* qrsym_symbol_logo_fn)(const qrsym_symbol*, qrsym_logo_area*);
 typedef int(QRSYM_CALL* qrsym_logo_mask_fn)(int, int, const qrsym_logo_area*, uint8_t*, size_t);
 typedef int(QRSYM_CALL* qrsym_budget_check_fn)(int, int, int, const uint8_t*, int, qrsym_budget*,
                                                qrsym_budget_block*, size_t);

@@ -470,6 +470,8 @@ qrsym_symbol* NewSymbol(int width, int height, int segments) {
     s->segmentCount = segments;
     s->segments = reinterpret_cast<qrsym_segment*>(s + 1);
     s->modules = reinterpret_cast<uint8_t*>(s->segments + segments);
+    s->logoShape = QRSYM_LOGO_RECTANGLE;
+    s->logoX = s->logoY = s->logoWidth = s->logoHeight = s->logoBorder = 0;
     return s;
 }
 
@@ -478,22 +480,52 @@ namespace {
 qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size_t length,
                          bool wantDetails, EncodeFailure* f);
 
-// The logo's width in modules a symbol `side` modules wide must hold: odd,
-// rounded up.
+// The longer side in modules of the logo a symbol `side` modules wide must
+// hold: odd, rounded up.
 int LogoModules(const qrsym_options& o, int side) {
     const int n =
         o.logo_unit == QRSYM_LOGO_UNIT_MODULES ? o.logo_size : (o.logo_size * side + 99) / 100;
     return n % 2 == 0 ? n + 1 : n;
 }
 
-// The width of the largest safe logo of the request in the symbol; -1 when
-// the budget cannot be worked out (no memory).
-int LargestLogoWidth(const qrsym_logo_request& r, const qrsym_symbol& s) {
+LogoShape ShapeOf(const qrsym_logo_request& r) {
+    return r.shape == QRSYM_LOGO_CIRCLE ? LogoShape::kCircle : LogoShape::kRectangle;
+}
+
+// The longer side of the largest safe logo of the request in the symbol;
+// -1 when the budget cannot be worked out (no memory).
+int LargestLogoSide(const qrsym_logo_request& r, const qrsym_symbol& s) {
     BudgetMap* map = nullptr;
     if (BuildBudgetMap(s.kind, s.version, s.level, &map) != QRSYM_OK) return -1;
-    const int width = LargestArea(*map, r).width;
+    const CentredArea a = LargestArea(*map, r);
     ReleaseBlock(map);
-    return width;
+    return a.width > a.height ? a.width : a.height;
+}
+
+// Clears the modules of the logo area whose longer side is `side` and
+// records the area in the symbol; false when no memory.
+bool ReserveLogo(const qrsym_logo_request& r, int side, qrsym_symbol* s) {
+    BudgetMap* map = nullptr;
+    if (BuildBudgetMap(s->kind, s->version, s->level, &map) != QRSYM_OK) return false;
+    const CentredArea a = CentredBox(*map, ShapeOf(r), r.aspect, side, r.border);
+    uint8_t* covered =
+        static_cast<uint8_t*>(AllocateZeroed(size_t(map->width), size_t(map->height)));
+    if (covered == nullptr) {
+        ReleaseBlock(map);
+        return false;
+    }
+    MarkArea(*map, a, kLogoAlignmentRule, covered);
+    for (size_t i = 0, n = size_t(map->width) * size_t(map->height); i < n; ++i)
+        if (covered[i] != 0) s->modules[i] = 0;
+    ReleaseBlock(covered);
+    ReleaseBlock(map);
+    s->logoShape = r.shape;
+    s->logoX = a.x;
+    s->logoY = a.y;
+    s->logoWidth = a.width;
+    s->logoHeight = a.height;
+    s->logoBorder = a.border;
+    return true;
 }
 
 // The symbol of the data at `level` in exactly version `version`, or null.
@@ -538,13 +570,17 @@ qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, s
                 }
             }
         if (!logo) return s;
-        const int largest = LargestLogoWidth(request, *s);
+        const int largest = LargestLogoSide(request, *s);
         if (largest < 0) {
             qrsym_symbol_free(s);
             return Fail(f, QRSYM_ERR_NO_MEMORY), nullptr;
         }
         const int wanted = LogoModules(o, s->width);
-        if (largest >= wanted) return s;
+        if (largest >= wanted) {
+            if (ReserveLogo(request, wanted, s)) return s;
+            qrsym_symbol_free(s);
+            return Fail(f, QRSYM_ERR_NO_MEMORY), nullptr;
+        }
         if (o.fixed_version != 0 || s->version == lastVersion) {
             ClearFailure(f);
             f->code = QRSYM_ERR_LOGO;

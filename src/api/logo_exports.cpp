@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/logo_plan.h"
+#include "api/symbol.h"
 #include "base/allocation.h"
 #include "qr/matrix/budget_map.h"
 #include "qrsym/qrsym.h"
@@ -78,6 +79,21 @@ QRSYM_API int QRSYM_CALL qrsym_logo_largest(int kind, int version, int level,
     if (code != QRSYM_OK) return code;
     qrsym::WriteArea(qrsym::LargestArea(*map, r), map->width, area);
     qrsym::ReleaseBlock(map);
+    return QRSYM_OK;
+}
+
+QRSYM_API int QRSYM_CALL qrsym_symbol_logo(const qrsym_symbol* symbol, qrsym_logo_area* area) {
+    if (symbol == nullptr || area == nullptr || area->size < sizeof *area)
+        return QRSYM_ERR_ARGUMENT;
+    const qrsym::CentredArea a{symbol->logoShape == QRSYM_LOGO_CIRCLE
+                                   ? qrsym::LogoShape::kCircle
+                                   : qrsym::LogoShape::kRectangle,
+                               symbol->logoX,
+                               symbol->logoY,
+                               symbol->logoWidth,
+                               symbol->logoHeight,
+                               symbol->logoBorder};
+    qrsym::WriteArea(a, symbol->width, area);
     return QRSYM_OK;
 }
 

@@ -157,6 +157,10 @@ TEST(LogoApi, BoostRaisesTheLevelAsFarAsTheVersionAllows) {
     SymbolPtr plain = Encode(o, "example.com");
     ASSERT_TRUE(plain);
     EXPECT_EQ(qrsym_symbol_level(plain.get()), QRSYM_LEVEL_L);
+    qrsym_logo_area none;
+    none.size = sizeof none;
+    ASSERT_EQ(qrsym_symbol_logo(plain.get(), &none), QRSYM_OK);
+    EXPECT_EQ(none.width, 0);
     o.boost = 1;
     SymbolPtr boosted = Encode(o, "example.com");
     ASSERT_TRUE(boosted);
@@ -197,6 +201,22 @@ TEST(LogoApi, EncodeChoosesTheSmallestSymbolInWhichTheLogoIsSafe) {
             const int side = qrsym_symbol_width(s.get());
             const int wanted = (size * side + 99) / 100 | 1;
             EXPECT_GE(Largest(v, level, QRSYM_LOGO_MARGIN_DEFAULT).width, wanted) << name;
+            // The area reserved is the size asked for, its modules light, and
+            // the symbol with them cleared reads.
+            qrsym_logo_area area;
+            area.size = sizeof area;
+            ASSERT_EQ(qrsym_symbol_logo(s.get(), &area), QRSYM_OK);
+            EXPECT_EQ(area.width, wanted) << name;
+            EXPECT_EQ(2 * area.y + area.height, side) << name;
+            std::vector<uint8_t> covered(size_t(side) * side, 0);
+            ASSERT_EQ(qrsym_logo_mask(QRSYM_KIND_QR, v, &area, covered.data(), covered.size()),
+                      QRSYM_OK);
+            const uint8_t* modules = qrsym_symbol_modules(s.get());
+            for (size_t i = 0; i < covered.size(); ++i)
+                EXPECT_TRUE(covered[i] == 0 || modules[i] == 0) << name << " module " << i;
+            const qrsym_test::Decoded d =
+                qrsym_test::DecodeZxing(qrsym_test::SymbolToImage(s.get()));
+            EXPECT_TRUE(d.ok && d.bytes == data) << name;
             if (boost == 0) {
                 EXPECT_EQ(level, QRSYM_LEVEL_L) << name;
                 if (v > 3) {  // 3 is the data's own version at L
