@@ -554,9 +554,21 @@ qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, s
             o.logo_size < 1 || o.logo_size > most || !ReadLogoRequest(o.logo, &request))
             return BadOption(f, QRSYM_FIELD_LOGO), nullptr;
     }
+    // The symbols tried say nothing; the one chosen is made again with the
+    // host's diagnostics, so that they are its lines alone.
     qrsym_options plain = o;
     plain.boost = 0;
     plain.logo_size = 0;
+    plain.diagnostic = nullptr;
+    auto chosen = [&](qrsym_symbol* s) {
+        if (o.diagnostic == nullptr) return s;
+        qrsym_options told = plain;
+        told.diagnostic = o.diagnostic;
+        qrsym_symbol* again = EncodeAt(told, data, length, s->version, s->level);
+        qrsym_symbol_free(s);
+        if (again == nullptr) Fail(f, QRSYM_ERR_NO_MEMORY);
+        return again;
+    };
     qrsym_symbol* s = EncodeKind(plain, data, length, wantDetails, f);
     const int lastVersion = o.kind == QRSYM_KIND_QR ? 40 : o.kind == QRSYM_KIND_MICRO ? 4 : 32;
     while (s != nullptr) {
@@ -569,7 +581,7 @@ qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, s
                     break;
                 }
             }
-        if (!logo) return s;
+        if (!logo) return chosen(s);
         const int largest = LargestLogoSide(request, *s);
         if (largest < 0) {
             qrsym_symbol_free(s);
@@ -577,7 +589,8 @@ qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, s
         }
         const int wanted = LogoModules(o, s->width);
         if (largest >= wanted) {
-            if (ReserveLogo(request, wanted, s)) return s;
+            s = chosen(s);
+            if (s == nullptr || ReserveLogo(request, wanted, s)) return s;
             qrsym_symbol_free(s);
             return Fail(f, QRSYM_ERR_NO_MEMORY), nullptr;
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "budget.h"
 #include "gs1.h"
 #include "messages.h"
 #include "options.h"
@@ -236,6 +237,15 @@ int Run(int argc, char** argv) {
                      : EncodeModuleGrid(MakeOptions(o), input.bytes, &grids[0], &details);
     if (code != QRSYM_OK) {
         ReportError(ExplainFailure(o, input, code, details));
+        // A logo that is safe in no symbol allowed is a request to change.
+        return code == QRSYM_ERR_LOGO ? kExitBadUsage : kExitFailed;
+    }
+    if (o.verbose)
+        ReportError(std::string("version ") + std::to_string(grids[0].version) + ", level " +
+                    "LMQH"[grids[0].level & 3]);
+    // The budget goes to standard output unless the symbol does.
+    if (o.budget != 0 && !PrintBudget(o, grids[0], WritesToStandardOutput(o) ? stderr : stdout)) {
+        ReportError("cannot print the error correction budget");
         return kExitFailed;
     }
     if (o.sideInches > 0) {

@@ -135,6 +135,9 @@ std::string ExplainFailure(const Options& o, const Input& input, int code,
                    (o.tilde ? " (after tilde escapes): " : ": ") + ModeData(d);
         case QRSYM_ERR_UNSUPPORTED:
             return Unsupported(o, d);
+        case QRSYM_ERR_LOGO:
+            return std::string(d.message) + " (lower --logo-size or --ec-reserve" +
+                   (o.fixedVersion ? ", or let the version grow" : "") + ")";
         default:
             if (d.message[0] != '\0') return d.message;
             return qrsym_error_message(code);

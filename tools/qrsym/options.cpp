@@ -40,6 +40,10 @@ enum LongOnly {
     kOptBatch,
     kOptBatchFormat,
     kOptRmqrHeight,
+    kOptBoost,
+    kOptLogoSize,
+    kOptEcReserve,
+    kOptBudget,
 };
 
 const option kLongOptions[] = {
@@ -82,6 +86,10 @@ const option kLongOptions[] = {
     {"batch-format", required_argument, nullptr, kOptBatchFormat},
     {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"boost", no_argument, nullptr, kOptBoost},
+    {"logo-size", required_argument, nullptr, kOptLogoSize},
+    {"ec-reserve", required_argument, nullptr, kOptEcReserve},
+    {"budget", optional_argument, nullptr, kOptBudget},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -729,6 +737,36 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
             case kOptGs1:
                 o->gs1 = true;
                 break;
+            case kOptBoost:
+                o->boost = true;
+                break;
+            case kOptLogoSize: {
+                std::string size = arg;
+                if (!size.empty() && size.back() == '%') size.pop_back();
+                if (!ParseNumber(size.c_str(), 1, 100, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a share of the width of 1% to 100%"));
+                    return false;
+                }
+                o->logoSize = static_cast<int>(number);
+                break;
+            }
+            case kOptEcReserve:
+                if (!ParseNumber(arg, 0, 100, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a reserve of 0 to 100 percent"));
+                    return false;
+                }
+                o->ecReserve = static_cast<int>(number);
+                break;
+            case kOptBudget:
+                if (arg == nullptr) {
+                    o->budget = 1;
+                } else if (std::strcmp(arg, "json") == 0) {
+                    o->budget = 2;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "json, or no value"));
+                    return false;
+                }
+                break;
             case kOptBatch:
                 o->batch = true;
                 if (arg != nullptr) o->batchInput = arg;
@@ -771,6 +809,16 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
     }
     for (int i = optind; i < argc; ++i) o->arguments.emplace_back(argv[i]);
     if (o->help || o->showVersion) return true;
+    qrsym_logo_request_init(&o->logoRequest);
+    o->logoRequest.margin = o->ecReserve;
+    if ((o->logoSize > 0 || o->budget != 0) && (o->micro || o->rmqr)) {
+        ReportUsageError("--logo-size and --budget are for QR Code symbols");
+        return false;
+    }
+    if (o->budget != 0 && (o->structured || o->batch)) {
+        ReportUsageError("--budget reports on a single symbol: not with -S or --batch");
+        return false;
+    }
     return CheckCombination(o);
 }
 
@@ -818,8 +866,20 @@ void PrintHelp(std::FILE* out) {
         "                          smallest area that holds the data\n"
         "      --rmqr-height N     rMQR: only sizes N modules high (7, 9, 11, 13,\n"
         "                          15 or 17)\n"
-        "  -l, --level L           error correction level L, M, Q or H (default L;\n"
-        "                          Micro QR: L, M or Q; rMQR: M (default) or H)\n"
+        "  -l, --level L           error correction level L, M, Q or H, exactly\n"
+        "                          (Micro QR: L, M or Q; rMQR: M or H); without -l\n"
+        "                          the highest level the smallest symbol holds\n"
+        "      --boost             with -l: raise the level as far as the symbol\n"
+        "                          allows (-l is then the lowest)\n"
+        "      --logo-size P%      QR Code: keep a centred square of P% of the\n"
+        "                          width light for a logo, in the smallest symbol\n"
+        "                          where it is safe (a clear error, exit status 2,\n"
+        "                          when it is safe in none allowed)\n"
+        "      --ec-reserve P      the share of each error correction block kept\n"
+        "                          free under the logo, 0 to 100 (default 30)\n"
+        "      --budget[=json]     print each block's codewords under the logo (or\n"
+        "                          the largest safe area), the errors it corrects\n"
+        "                          and the reserve left\n"
         "  -v, --symversion N      QR Code: the smallest version to use, 1 to 40\n"
         "                          (default: the smallest that fits); Micro QR: the\n"
         "                          version, 1 to 4 or M1 to M4; rMQR: exactly the\n"

@@ -85,6 +85,16 @@ struct Options {
     std::string readFrom;  // "-": standard input
     std::vector<std::string> arguments;
     bool verbose = false;
+    // Logo and level: --boost raises an explicit -l as far as the version
+    // allows (without -l the level is always boosted); --logo-size reserves a
+    // centred logo area of that share of the width, safe at --ec-reserve
+    // percent of each block's correctable errors kept free; --budget prints
+    // the area's error correction budget (1 text, 2 JSON).
+    bool boost = false;
+    int logoSize = 0;  // percent of the symbol's width, 0: none
+    int ecReserve = QRSYM_LOGO_MARGIN_DEFAULT;
+    int budget = 0;
+    qrsym_logo_request logoRequest{};  // filled by ParseCommandLine
     bool help = false;
     bool showVersion = false;
 };

@@ -44,6 +44,14 @@ qrsym_options MakeOptions(const Options& o) {
     }
     options.segmentation = o.segmentation;
     options.mask = o.mask;
+    // Error correction for free: without -l the highest level the symbol
+    // holds; an explicit -l only with --boost.
+    options.boost = o.boost || !o.levelGiven ? 1 : 0;
+    if (o.logoSize > 0) {
+        options.logo = &o.logoRequest;
+        options.logo_size = o.logoSize;
+        options.logo_unit = QRSYM_LOGO_UNIT_PERCENT;
+    }
     if (o.verbose) options.diagnostic = PrintDiagnostic;
     return options;
 }
@@ -56,6 +64,11 @@ void TakeModules(qrsym_symbol* symbol, ModuleGrid* grid) {
     grid->height = qrsym_symbol_height(symbol);
     const uint8_t* modules = qrsym_symbol_modules(symbol);
     grid->dark.assign(modules, modules + static_cast<size_t>(grid->width) * grid->height);
+    grid->kind = qrsym_symbol_kind(symbol);
+    grid->version = qrsym_symbol_version(symbol);
+    grid->level = qrsym_symbol_level(symbol);
+    grid->logo.size = sizeof grid->logo;
+    qrsym_symbol_logo(symbol, &grid->logo);
     qrsym_symbol_free(symbol);
 }
 

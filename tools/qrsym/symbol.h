@@ -17,6 +17,10 @@ struct ModuleGrid {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> dark;
+    int kind = QRSYM_KIND_QR;  // the kind, version and level chosen
+    int version = 0;
+    int level = 0;
+    qrsym_logo_area logo{};  // the logo area reserved (width 0: none)
     bool Dark(int x, int y) const { return dark[static_cast<size_t>(y) * width + x] != 0; }
 };
 
