@@ -29,7 +29,7 @@ struct BudgetMap {
     int32_t height;
     int32_t codewords;
     int32_t blocks;
-    int16_t module[kBudgetMaxModules];      // row-major: codeword index or kBudget*
+    const int16_t* module;                  // width * height, row-major: codeword index or kBudget*
     uint8_t blockOf[kBudgetMaxCodewords];   // the block of each codeword
     int16_t correctable[kBudgetMaxBlocks];  // errors each block corrects
 };

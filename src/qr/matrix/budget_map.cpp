@@ -1,5 +1,8 @@
 #include "qr/matrix/budget_map.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "qr/ecc/version_tables.h"
 #include "qr/matrix/module_matrix.h"
 #include "qr/matrix/symbol_rows.h"
@@ -11,7 +14,7 @@ namespace {
 // Marks the 5 x 5 alignment patterns that stand free of the timing lines;
 // those centred on row or column 6 belong with the timing patterns and stay
 // protected, as do the modules of every other function pattern.
-void MarkAlignment(int version, BudgetMap* map) {
+void MarkAlignment(int version, int side, int16_t* module) {
     if (version < 2) return;
     const int32_t* row = alignmentTable[version];
     const int n = version / 7 + 2;
@@ -21,8 +24,7 @@ void MarkAlignment(int version, BudgetMap* map) {
             const int cy = row[2 + j];
             if (cx == 6 || cy == 6) continue;
             for (int y = cy - 2; y <= cy + 2; ++y)
-                for (int x = cx - 2; x <= cx + 2; ++x)
-                    map->module[y * map->width + x] = kBudgetAlignment;
+                for (int x = cx - 2; x <= cx + 2; ++x) module[y * side + x] = kBudgetAlignment;
         }
 }
 
@@ -61,23 +63,17 @@ bool AssignBlocks(int version, int level, BudgetMap* map) {
     return w == versionTable[version - 1][VERSION_ROW_TOTAL_CODEWORDS];
 }
 
-}  // namespace
-
-bool QRCodeBudgetMap(int version, int level, BudgetMap* map) {
-    if (version < 1 || version > 40 || level < LEVEL_L || level > LEVEL_H) return false;
+// What each module of a version carries, the same at every level: the
+// codeword index counted along the placement walk, where module n of the
+// walk holds bit n % 8 of codeword n / 8 and the modules past the last
+// codeword are the remainder bits.
+bool BuildModules(int version, int16_t* module) {
     const SymbolLayout* layout = QRCodeSymbolLayout(version);
     if (layout == nullptr) return false;
     const int side = layout->side;
-    map->width = side;
-    map->height = side;
-    map->blocks = 0;
-    for (int i = 0; i < side * side; ++i) map->module[i] = kBudgetProtected;
-    MarkAlignment(version, map);
-    if (!AssignBlocks(version, level, map)) return false;
-
-    // The placement walk, run by run: module n of the walk holds bit n % 8
-    // of codeword n / 8; the modules past the last codeword are the
-    // remainder bits.
+    const int codewords = versionTable[version - 1][VERSION_ROW_TOTAL_CODEWORDS];
+    for (int i = 0; i < side * side; ++i) module[i] = kBudgetProtected;
+    MarkAlignment(version, side, module);
     int n = 0;
     for (int r = 0; r < layout->runCount; ++r) {
         const PlacementRun& run = layout->runs[r];
@@ -87,12 +83,45 @@ bool QRCodeBudgetMap(int version, int level, BudgetMap* map) {
             const int y = run.first + step * k;
             for (int c = 0; c < columns; ++c, ++n) {
                 const int cw = n / 8;
-                map->module[y * side + run.column - c] =
-                    static_cast<int16_t>(cw < map->codewords ? cw : int{kBudgetRemainder});
+                module[y * side + run.column - c] =
+                    static_cast<int16_t>(cw < codewords ? cw : int{kBudgetRemainder});
             }
         }
     }
     return n == layout->dataModules;
+}
+
+struct ModuleSlot {
+    std::atomic<bool> ready;
+    int16_t module[kBudgetMaxModules];
+};
+
+// About 60 KB per version in zero-filled static storage, touched only for
+// the versions asked about.
+ModuleSlot g_modules[40];
+std::mutex g_modulesBuild;
+
+const int16_t* VersionModules(int version) {
+    ModuleSlot& slot = g_modules[version - 1];
+    if (slot.ready.load(std::memory_order_acquire)) return slot.module;
+    std::lock_guard<std::mutex> lock(g_modulesBuild);
+    if (!slot.ready.load(std::memory_order_relaxed)) {
+        if (!BuildModules(version, slot.module)) return nullptr;
+        slot.ready.store(true, std::memory_order_release);
+    }
+    return slot.module;
+}
+
+}  // namespace
+
+bool QRCodeBudgetMap(int version, int level, BudgetMap* map) {
+    if (version < 1 || version > 40 || level < LEVEL_L || level > LEVEL_H) return false;
+    const int16_t* module = VersionModules(version);
+    if (module == nullptr) return false;
+    map->width = map->height = 17 + 4 * version;
+    map->module = module;
+    map->blocks = 0;
+    return AssignBlocks(version, level, map);
 }
 
 }  // namespace qrsym

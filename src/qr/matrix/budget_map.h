@@ -9,7 +9,9 @@ namespace qrsym {
 
 // Fills *map for version 1..40 at level 0..3 from the version's placement
 // walk and block table; false for a version or level out of range, or when
-// the version's layout cannot be had (no memory).
+// the version's layout cannot be had (no memory). The module array is the
+// version's, made on first use and kept for the process (safe to call from
+// several threads).
 bool QRCodeBudgetMap(int version, int level, BudgetMap* map);
 
 }  // namespace qrsym
