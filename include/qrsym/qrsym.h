@@ -442,10 +442,13 @@ typedef struct qrsym_style {
     uint32_t foreground;    /* dark modules, 0xRRGGBBAA. Default 0x000000FF */
     uint32_t background;    /* light modules and quiet zone, 0xRRGGBBAA (alpha 0:
                                transparent, where the format has alpha: PNG, SVG,
-                               RGBA rows; EPS leaves a transparent background out;
-                               BMP and text ignore alpha). Default 0xFFFFFFFF */
-    int32_t invert;         /* non-zero: the two colours change places (text: the
-                               light modules are drawn). Default 0 */
+                               RGBA rows; EPS leaves a transparent background out
+                               and draws every other colour opaque; BMP and text
+                               ignore alpha). Default 0xFFFFFFFF */
+    int32_t invert;         /* non-zero: the two colours change places over the
+                               whole picture, quiet zone included (text: the light
+                               modules are drawn; ANSI: black and white change
+                               places). Default 0 */
     int32_t dpi;            /* 0, or 1..1000000 dots per inch, recorded where the
                                format has a field for it (PNG pHYs, BMP pixels per
                                metre); SVG and EPS without module_length or size_mm
@@ -465,18 +468,26 @@ typedef struct qrsym_style {
                                <svg> element inlined in HTML. Default 0 */
 } qrsym_style;
 
+/* Fills *style with the defaults above (size included). NULL is ignored. */
 QRSYM_API void QRSYM_CALL qrsym_style_init(qrsym_style* style);
 
 /* Where a style puts a symbol (qrsym_layout). */
 typedef struct qrsym_layout_info {
     uint32_t size;        /* sizeof(qrsym_layout_info), set by the caller */
     int32_t quiet_zone;   /* modules, the default resolved */
-    int32_t module_size;  /* pixels a module (raster formats; size_mm resolved) */
-    int32_t width;        /* pixels: (symbol width + 2 * quiet_zone) * module_size */
-    int32_t height;       /* pixels: (symbol height + 2 * quiet_zone) * module_size */
-    int32_t dpi;          /* the resolution recorded, 0 = none */
-    double width_mm;      /* the physical extent of a vector picture; 0 when the style */
-    double height_mm;     /*   asks for none */
+    int32_t module_size;  /* pixels a module (raster formats; size_mm resolved; vector
+                             formats: the style's; text forms: 1) */
+    int32_t width;        /* pixels: (symbol width + 2 * quiet_zone) * module_size;
+                             text forms: characters a line (UTF-8 forms one a module,
+                             ASCII and ANSI two), not counting colour codes */
+    int32_t height;       /* pixels: (symbol height + 2 * quiet_zone) * module_size;
+                             text forms: lines */
+    int32_t dpi;          /* the resolution recorded (raster) or measured by (vector
+                             formats without module_length and size_mm), 0 = none */
+    double width_mm;      /* the physical extent: of a vector picture as the file */
+    double height_mm;     /*   states it, of a raster picture at its recorded dpi;
+                             0 when the style asks for none (SVG px are CSS pixels
+                             of 1/96 inch, EPS px are points) */
 } qrsym_layout_info;
 
 /* Works out the picture's layout for the format without drawing it.
@@ -495,16 +506,17 @@ QRSYM_API int QRSYM_CALL qrsym_layout(const qrsym_symbol* symbol, const qrsym_st
  * where the format allows). Returns QRSYM_OK; QRSYM_ERR_ARGUMENT (a NULL
  * symbol, style or size, a buffer too small: *size is still set);
  * QRSYM_ERR_OPTION (as qrsym_layout); QRSYM_ERR_NOT_BUILT (the format's
- * library is not in this build); QRSYM_ERR_NO_MEMORY. Text forms end every
- * line with "\n" and hold no terminating zero. details may be NULL. */
+ * library is not in this build); QRSYM_ERR_NO_MEMORY. After a buffer too
+ * small its bytes are unspecified. Text forms end every line with "\n" and
+ * hold no terminating zero. details may be NULL. */
 QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_style* style,
                                     int format, void* buffer, size_t capacity, size_t* size,
                                     qrsym_error_details* details);
 
 /* Draws the symbol in the format into the file at path (UTF-8 on every
- * platform), written by qrsym_write_file's rules. The codes of qrsym_draw,
- * and QRSYM_ERR_IO when the file could not be written (nothing is left
- * behind but the earlier file). */
+ * platform), written by qrsym_write_file's rules. The codes of qrsym_draw
+ * (QRSYM_ERR_ARGUMENT also for a NULL path), and QRSYM_ERR_IO when the file
+ * could not be written (nothing is left behind but the earlier file). */
 QRSYM_API int QRSYM_CALL qrsym_draw_file(const qrsym_symbol* symbol, const qrsym_style* style,
                                          int format, const char* path,
                                          qrsym_error_details* details);
@@ -546,7 +558,7 @@ typedef struct qrsym_rect {
  * *count receives the number of rectangles; when rects is not NULL and
  * capacity >= that number they are written there, top to bottom, left to
  * right by their top-left corner. QRSYM_OK; QRSYM_ERR_ARGUMENT (symbol or
- * count NULL, capacity too small: *count is still set). */
+ * count NULL, capacity too small: *count is still set); QRSYM_ERR_NO_MEMORY. */
 QRSYM_API int QRSYM_CALL qrsym_symbol_rectangles(const qrsym_symbol* symbol, qrsym_rect* rects,
                                                  size_t capacity, size_t* count);
 

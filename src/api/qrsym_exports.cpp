@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/allocation.h"
+#include "api/error_details.h"
 #include "api/symbol.h"
 #include "rmqr/rmqr_versions.h"
 #include "qrsym/qrsym.h"
@@ -222,12 +223,7 @@ void WriteDetails(const qrsym::EncodeFailure& f, qrsym_error_details* details) {
     d.before_escapes = f.beforeEscapes ? 1 : 0;
     d.pair = f.pair;
     d.input_offset = f.inputOffset;
-    const size_t bytes = details->size < sizeof d ? details->size : sizeof d;
-    std::memcpy(details, &d, bytes);
-    // A message cut by a shorter record still ends in a zero byte.
-    const size_t messageEnd = offsetof(qrsym_error_details, message) + sizeof d.message;
-    if (bytes > offsetof(qrsym_error_details, message) && bytes < messageEnd)
-        reinterpret_cast<char*>(details)[bytes - 1] = '\0';
+    qrsym::DeliverDetails(d, details);
 }
 
 // The picture a style asks for; false for a bad style or symbol.
@@ -257,6 +253,22 @@ bool ProducePicture(void* context, qrsym::FileSink* sink) {
 }
 
 }  // namespace
+
+namespace qrsym {
+
+void DeliverDetails(const qrsym_error_details& d, qrsym_error_details* details) {
+    if (details == nullptr || details->size < sizeof(uint32_t) * 2) return;
+    const uint32_t size = details->size;
+    const size_t bytes = size < sizeof d ? size : sizeof d;
+    std::memcpy(details, &d, bytes);
+    details->size = size;
+    // A message cut by a shorter record still ends in a zero byte.
+    const size_t messageEnd = offsetof(qrsym_error_details, message) + sizeof d.message;
+    if (bytes > offsetof(qrsym_error_details, message) && bytes < messageEnd)
+        reinterpret_cast<char*>(details)[bytes - 1] = '\0';
+}
+
+}  // namespace qrsym
 
 extern "C" {
 

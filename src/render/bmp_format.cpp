@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/allocation.h"
+#include "render/formats.h"
 
 namespace qrsym {
 
@@ -76,7 +77,8 @@ bool EmitRows(const ModulePicture& p, const PictureSize& size, Emit emit) {
 
 }  // namespace
 
-void BuildBmpHeaders(uint8_t* h, int32_t width, int32_t height, uint32_t pixelBytes) {
+void BuildBmpHeaders(uint8_t* h, int32_t width, int32_t height, uint32_t pixelBytes,
+                     uint32_t pixelsPerMetre) {
     std::memset(h, 0, kBmpHeaderBytes);
     h[0] = 'B';
     h[1] = 'M';
@@ -86,7 +88,9 @@ void BuildBmpHeaders(uint8_t* h, int32_t width, int32_t height, uint32_t pixelBy
     Put32(h + 18, uint32_t(width));
     Put32(h + 22, uint32_t(height));
     Put16(h + 26, 1);   // planes
-    Put16(h + 28, 24);  // bits per pixel; compression, sizes and colours stay 0
+    Put16(h + 28, 24);  // bits per pixel; compression, image size and colours stay 0
+    Put32(h + 38, pixelsPerMetre);
+    Put32(h + 42, pixelsPerMetre);
 }
 
 uint64_t ModulePictureFileSize(const ModulePicture& picture) {
@@ -98,7 +102,8 @@ bool ProduceModulePicture(const ModulePicture& picture, FileSink* sink) {
     PictureSize size;
     if (!SizeOf(picture, &size)) return false;
     uint8_t headers[kBmpHeaderBytes];
-    BuildBmpHeaders(headers, int32_t(size.width), int32_t(size.height), uint32_t(size.pixelBytes));
+    BuildBmpHeaders(headers, int32_t(size.width), int32_t(size.height), uint32_t(size.pixelBytes),
+                    picture.pixelsPerMetre);
     if (!FileSinkWrite(sink, headers, sizeof headers)) return false;
     return EmitRows(picture, size, [&](const uint8_t* row, int64_t copies) {
         for (int64_t k = 0; k < copies; ++k)
@@ -110,13 +115,57 @@ bool ProduceModulePicture(const ModulePicture& picture, FileSink* sink) {
 bool ModulePictureToMemory(const ModulePicture& picture, uint8_t* out) {
     PictureSize size;
     if (!SizeOf(picture, &size)) return false;
-    BuildBmpHeaders(out, int32_t(size.width), int32_t(size.height), uint32_t(size.pixelBytes));
+    BuildBmpHeaders(out, int32_t(size.width), int32_t(size.height), uint32_t(size.pixelBytes),
+                    picture.pixelsPerMetre);
     out += kBmpHeaderBytes;
     return EmitRows(picture, size, [&](const uint8_t* row, int64_t copies) {
         for (int64_t k = 0; k < copies; ++k, out += size.stride)
             std::memcpy(out, row, size_t(size.stride));
         return true;
     });
+}
+
+namespace {
+
+// The BMP picture of a drawing style: the colours' alpha left out, the two
+// swapped for invert, the quiet zone in pixels.
+ModulePicture BmpPictureOf(const ModuleView& v, const PictureStyle& s) {
+    const uint32_t ink = s.foreground >> 8, paper = s.background >> 8;
+    return ModulePicture{v.modules,
+                         v.width,
+                         v.height,
+                         s.moduleSize,
+                         int64_t(s.quietZone) * s.moduleSize,
+                         s.invert ? paper : ink,
+                         s.invert ? ink : paper,
+                         s.dpi > 0 ? uint32_t(s.dpi / 0.0254 + 0.5) : 0};
+}
+
+}  // namespace
+
+uint64_t BmpFileSize(const ModuleView& view, const PictureStyle& style) {
+    return ModulePictureFileSize(BmpPictureOf(view, style));
+}
+
+DrawResult BmpToMemory(const ModuleView& view, const PictureStyle& style, uint8_t* out) {
+    return ModulePictureToMemory(BmpPictureOf(view, style), out) ? kDrawOk : kDrawNoMemory;
+}
+
+DrawResult DrawBmp(const ModuleView& view, const PictureStyle& style, ByteSink* sink) {
+    const ModulePicture picture = BmpPictureOf(view, style);
+    PictureSize size;
+    if (!SizeOf(picture, &size)) return kDrawNoMemory;
+    uint8_t headers[kBmpHeaderBytes];
+    BuildBmpHeaders(headers, int32_t(size.width), int32_t(size.height), uint32_t(size.pixelBytes),
+                    picture.pixelsPerMetre);
+    bool written = sink->Write(headers, sizeof headers);
+    const bool made = written && EmitRows(picture, size, [&](const uint8_t* row, int64_t copies) {
+                          for (int64_t k = 0; k < copies; ++k)
+                              if (!sink->Write(row, size_t(size.stride))) return written = false;
+                          return true;
+                      });
+    if (!written) return kDrawWriteFailed;
+    return made ? kDrawOk : kDrawNoMemory;
 }
 
 }  // namespace qrsym

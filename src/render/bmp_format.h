@@ -19,8 +19,10 @@ constexpr uint64_t BmpStride(uint64_t width) {
 }
 
 // The 14-byte file header and the 40-byte information header of a bottom-up
-// 24-bit BMP of width x height pixels with pixelBytes of pixel array.
-void BuildBmpHeaders(uint8_t* headers, int32_t width, int32_t height, uint32_t pixelBytes);
+// 24-bit BMP of width x height pixels with pixelBytes of pixel array, and
+// its resolution in pixels per metre (0: none given).
+void BuildBmpHeaders(uint8_t* headers, int32_t width, int32_t height, uint32_t pixelBytes,
+                     uint32_t pixelsPerMetre = 0);
 
 // A symbol's picture: margin pixels of background around squares of
 // moduleSize pixels; colours as 0xRRGGBB.
@@ -32,6 +34,7 @@ struct ModulePicture {
     int64_t margin;      // >= 0
     uint32_t foreground;
     uint32_t background;
+    uint32_t pixelsPerMetre = 0;  // the resolution recorded; 0 none
 };
 
 // Size of the picture's BMP file; 0 when it cannot be one (a side above

@@ -1,0 +1,22 @@
+// One entry for every drawing format.
+#include "render/formats.h"
+
+namespace qrsym {
+
+DrawResult DrawFormat(int format, const ModuleView& view, const PictureStyle& style,
+                      ByteSink* sink) {
+    switch (format) {
+        case kFormatBmp:
+            return DrawBmp(view, style, sink);
+        case kFormatPng:
+            return DrawPng(view, style, sink);
+        case kFormatSvg:
+            return DrawSvg(view, style, sink);
+        case kFormatEps:
+            return DrawEps(view, style, sink);
+        default:
+            return DrawText(format, view, style, sink);
+    }
+}
+
+}  // namespace qrsym

@@ -1,0 +1,43 @@
+// The drawing formats: each writes a symbol's picture through a ByteSink
+// (picture.h). The style is resolved and checked before it reaches them.
+#ifndef QRSYM_RENDER_FORMATS_H
+#define QRSYM_RENDER_FORMATS_H
+
+#include <cstdint>
+
+#include "render/picture.h"
+
+namespace qrsym {
+
+// PNG through libpng: 1-bit grey for opaque black and white, a 1-bit
+// palette for other opaque colours, 8-bit RGBA when a colour has alpha below
+// 255; pHYs when a dpi is given. kDrawNotBuilt in a build without libpng.
+DrawResult DrawPng(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
+
+// SVG: the background as one rectangle (none when fully transparent), the
+// foreground cells as one path of row runs, crisp edges.
+DrawResult DrawSvg(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
+
+// Encapsulated PostScript: the background as one rectangle (none when
+// transparent), the foreground cells as one path of row runs.
+DrawResult DrawEps(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
+
+// The text forms (kFormatUtf8, kFormatAscii, kFormatAnsi, kFormatAnsiUtf8).
+DrawResult DrawText(int format, const ModuleView& view, const PictureStyle& style, ByteSink* sink);
+
+// BMP: the 24-bit file of bmp_format.h, alpha ignored, pixels per metre
+// from dpi.
+DrawResult DrawBmp(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
+
+// The BMP file's size (0 when the picture is too large for one) and the
+// file straight into memory of that size.
+uint64_t BmpFileSize(const ModuleView& view, const PictureStyle& style);
+DrawResult BmpToMemory(const ModuleView& view, const PictureStyle& style, uint8_t* out);
+
+// Any format.
+DrawResult DrawFormat(int format, const ModuleView& view, const PictureStyle& style,
+                      ByteSink* sink);
+
+}  // namespace qrsym
+
+#endif

@@ -1,0 +1,174 @@
+#include "render/picture.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace qrsym {
+
+namespace {
+
+#ifdef QRSYM_WITH_PNG
+constexpr bool kPngBuilt = true;
+#else
+constexpr bool kPngBuilt = false;
+#endif
+
+// The one table of the formats: names, file extensions, and whether a
+// sequence goes into one output (text) or into a file a symbol (pictures).
+const FormatTraits kFormats[kFormatCount] = {
+    {"bmp", ".bmp", "image/bmp", false, false, true},
+    {"png", ".png", "image/png", false, false, kPngBuilt},
+    {"svg", ".svg", "image/svg+xml", false, true, true},
+    {"eps", ".eps", "application/postscript", false, true, true},
+    {"utf8", ".txt", "text/plain; charset=utf-8", true, false, true},
+    {"ascii", ".txt", "text/plain; charset=us-ascii", true, false, true},
+    {"ansi", ".txt", "text/plain; charset=us-ascii", true, false, true},
+    {"ansiutf8", ".txt", "text/plain; charset=utf-8", true, false, true},
+};
+
+// Sets count bits from bit `from` on, most significant bit first.
+void SetBits(uint8_t* row, int64_t from, int64_t count) {
+    int64_t end = from + count;
+    while (from < end && (from & 7) != 0) {
+        row[from >> 3] |= uint8_t(0x80 >> (from & 7));
+        ++from;
+    }
+    while (from + 8 <= end) {
+        row[from >> 3] = 0xFF;
+        from += 8;
+    }
+    while (from < end) {
+        row[from >> 3] |= uint8_t(0x80 >> (from & 7));
+        ++from;
+    }
+}
+
+}  // namespace
+
+const FormatTraits& TraitsOf(int format) {
+    return kFormats[format];
+}
+
+int32_t ModuleSizeForSide(double sizeMm, int32_t across, int32_t dpi) {
+    const double target = sizeMm / 25.4 * dpi;  // pixels
+    const double size = std::round(target / across);
+    return size >= 1 && size <= 255 ? int32_t(size) : 0;
+}
+
+const char* FormatDecimal(double value, char* out, size_t room) {
+    int n = std::snprintf(out, room, "%.6f", value);
+    if (n <= 0 || size_t(n) >= room) return out;
+    while (n > 1 && out[n - 1] == '0') out[--n] = '\0';
+    if (n > 1 && out[n - 1] == '.') out[--n] = '\0';
+    if (std::strcmp(out, "-0") == 0) std::snprintf(out, room, "0");
+    return out;
+}
+
+bool MemorySink::Write(const void* bytes, size_t count) {
+    if (buffer_ != nullptr && size_ + count <= capacity_)
+        std::memcpy(buffer_ + size_, bytes, count);
+    size_ += count;
+    return true;
+}
+
+void TextOut::Flush() {
+    if (used_ > 0 && ok_) ok_ = sink_->Write(block_, used_);
+    used_ = 0;
+}
+
+void TextOut::Put(const char* text, size_t count) {
+    while (count > 0) {
+        if (used_ == sizeof block_) Flush();
+        const size_t room = sizeof block_ - used_;
+        const size_t n = count < room ? count : room;
+        std::memcpy(block_ + used_, text, n);
+        used_ += n;
+        text += n;
+        count -= n;
+    }
+}
+
+void TextOut::Put(const char* text) {
+    Put(text, std::strlen(text));
+}
+
+void TextOut::PutInt(int64_t value) {
+    char digits[24];
+    int n = 0;
+    uint64_t u = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (value < 0) digits[n++] = '-';
+    if (sizeof block_ - used_ < sizeof digits) Flush();
+    while (n > 0) block_[used_++] = digits[--n];
+}
+
+void TextOut::Format(const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0) Put(line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
+}
+
+bool TextOut::Finish() {
+    Flush();
+    return ok_;
+}
+
+void InkBitRow(const ModuleView& v, const PictureStyle& s, int32_t moduleRow, uint8_t* out) {
+    const int64_t width = PictureWidth(v, s);
+    const size_t bytes = size_t((width + 7) / 8);
+    const int32_t q = s.quietZone;
+    const int32_t my = moduleRow - q;
+    const bool inside = my >= 0 && my < v.height;
+    if (!inside) {
+        std::memset(out, 0, bytes);
+        if (s.invert) SetBits(out, 0, width);
+        return;
+    }
+    std::memset(out, 0, bytes);
+    const uint8_t* cells = v.modules + size_t(my) * size_t(v.width);
+    const int64_t m = s.moduleSize;
+    if (s.invert) {
+        SetBits(out, 0, q * m);
+        SetBits(out, (int64_t(q) + v.width) * m, q * m);
+    }
+    int32_t x = 0;
+    while (x < v.width) {  // runs of ink modules, one span of bits each
+        const bool ink = (cells[x] != 0) != s.invert;
+        int32_t end = x + 1;
+        while (end < v.width && ((cells[end] != 0) != s.invert) == ink) ++end;
+        if (ink) SetBits(out, (int64_t(q) + x) * m, int64_t(end - x) * m);
+        x = end;
+    }
+}
+
+void InkRgbaRow(const ModuleView& v, const PictureStyle& s, int32_t moduleRow, uint8_t* out) {
+    const uint8_t paper[4] = {uint8_t(s.background >> 24), uint8_t(s.background >> 16),
+                              uint8_t(s.background >> 8), uint8_t(s.background)};
+    const uint8_t ink[4] = {uint8_t(s.foreground >> 24), uint8_t(s.foreground >> 16),
+                            uint8_t(s.foreground >> 8), uint8_t(s.foreground)};
+    const int32_t q = s.quietZone;
+    const int32_t my = moduleRow - q;
+    const uint8_t* light = s.invert ? ink : paper;
+    const uint8_t* dark = s.invert ? paper : ink;
+    const uint8_t* cells =
+        my >= 0 && my < v.height ? v.modules + size_t(my) * size_t(v.width) : nullptr;
+    const int64_t m = s.moduleSize;
+    uint8_t* at = out;
+    const int64_t across = int64_t(v.width) + 2 * q;
+    for (int64_t x = 0; x < across; ++x) {
+        const int64_t mx = x - q;
+        const bool isDark = cells != nullptr && mx >= 0 && mx < v.width && cells[mx] != 0;
+        const uint8_t* c = isDark ? dark : light;
+        for (int64_t k = 0; k < m; ++k, at += 4) std::memcpy(at, c, 4);
+    }
+}
+
+}  // namespace qrsym

@@ -1,0 +1,75 @@
+// SVG pictures: the background as one rectangle and every foreground cell in
+// one path of row runs, in pixel coordinates (module size a module).
+#include <cstdio>
+
+#include "render/formats.h"
+
+namespace qrsym {
+
+namespace {
+
+// A fill: the colour, and its opacity when not opaque.
+void PutFill(TextOut* out, uint32_t rgba) {
+    const unsigned alpha = rgba & 0xFF;
+    out->Format("fill=\"#%02x%02x%02x\"", unsigned(rgba >> 24), unsigned(rgba >> 16) & 0xFF,
+                unsigned(rgba >> 8) & 0xFF);
+    if (alpha != 255) out->Format(" fill-opacity=\"%.3g\"", alpha / 255.0);
+}
+
+const char* const kUnitSuffix[] = {"", "mm", "in", "pt"};
+
+}  // namespace
+
+DrawResult DrawSvg(const ModuleView& v, const PictureStyle& s, ByteSink* sink) {
+    const int64_t width = PictureWidth(v, s);
+    const int64_t height = PictureHeight(v, s);
+    const int64_t m = s.moduleSize;
+    char extentX[48];
+    char extentY[48];
+    if (s.extentKind == kExtentLength) {
+        char number[40];
+        std::snprintf(extentX, sizeof extentX, "%s%s",
+                      FormatDecimal(s.extentX, number, sizeof number), kUnitSuffix[s.extentUnit]);
+        std::snprintf(extentY, sizeof extentY, "%s%s",
+                      FormatDecimal(s.extentY, number, sizeof number), kUnitSuffix[s.extentUnit]);
+    } else if (s.extentKind == kExtentDpi) {
+        std::snprintf(extentX, sizeof extentX, "%.6gin", double(width) / s.dpi);
+        std::snprintf(extentY, sizeof extentY, "%.6gin", double(height) / s.dpi);
+    } else {
+        std::snprintf(extentX, sizeof extentX, "%lld", static_cast<long long>(width));
+        std::snprintf(extentY, sizeof extentY, "%lld", static_cast<long long>(height));
+    }
+    TextOut out(sink);
+    if (!s.svgFragment) out.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out.Format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%s\" height=\"%s\" "
+        "viewBox=\"0 0 %lld %lld\" shape-rendering=\"crispEdges\">\n",
+        extentX, extentY, static_cast<long long>(width), static_cast<long long>(height));
+    if ((s.background & 0xFF) != 0) {
+        out.Format("<rect width=\"%lld\" height=\"%lld\" ", static_cast<long long>(width),
+                   static_cast<long long>(height));
+        PutFill(&out, s.background);
+        out.Put("/>\n");
+    }
+    out.Put("<path ");
+    PutFill(&out, s.foreground);
+    out.Put(" d=\"");
+    // One closed rectangle a run: M x y h w v m h -w z.
+    ForEachInkRun(v, s, [&](int32_t x, int32_t y, int32_t run) {
+        out.Put('M');
+        out.PutInt(x * m);
+        out.Put(' ');
+        out.PutInt(y * m);
+        out.Put('h');
+        out.PutInt(run * m);
+        out.Put('v');
+        out.PutInt(m);
+        out.Put("h-", 2);
+        out.PutInt(run * m);
+        out.Put('z');
+    });
+    out.Put("\"/>\n</svg>\n");
+    return out.Finish() ? kDrawOk : kDrawWriteFailed;
+}
+
+}  // namespace qrsym
