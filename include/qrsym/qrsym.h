@@ -466,6 +466,17 @@ typedef struct qrsym_style {
                                module_length. Default 0 */
     int32_t svg_fragment;   /* SVG: non-zero leaves out the XML declaration, for an
                                <svg> element inlined in HTML. Default 0 */
+    const void* logo_data;  /* a PNG or SVG file's bytes, drawn into the logo area the
+                               symbol reserved (qrsym_options.logo_size): scaled to fit
+                               its box keeping its proportions (raster: an area average
+                               when it shrinks, bilinear when it grows; SVG: embedded,
+                               so a vector logo stays vector), clipped to the disc for
+                               a circle, the alignment patterns drawn over it. PNG and
+                               BMP take a PNG logo, SVG takes either; other formats
+                               and a symbol without a logo area: QRSYM_ERR_UNSUPPORTED
+                               / QRSYM_ERR_OPTION. PNG output becomes 8-bit RGBA.
+                               NULL = none (default); read during the call only */
+    size_t logo_length;     /* bytes at logo_data */
 } qrsym_style;
 
 /* Fills *style with the defaults above (size included). NULL is ignored. */
