@@ -178,9 +178,9 @@ void WriteMessage(const qrsym::EncodeFailure& f, char* out, size_t room) {
         case QRSYM_ERR_LOGO:
             std::snprintf(out, room,
                           "a logo %lld modules wide is not safe in %s at level %c; the largest "
-                          "safe there is %lld modules wide",
+                          "safe there is %lld module%s wide",
                           static_cast<long long>(f.given), symbol, level,
-                          static_cast<long long>(f.capacity));
+                          static_cast<long long>(f.capacity), f.capacity == 1 ? "" : "s");
             return;
         case QRSYM_ERR_UNSUPPORTED:
             if (f.field == QRSYM_FIELD_LEVEL)

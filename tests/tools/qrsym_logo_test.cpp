@@ -88,5 +88,63 @@ TEST(QrsymLogo, ALogoSafeNowhereIsAUsageError) {
     }
 }
 
+TEST(QrsymLogo, LogoFilesAreDrawnIntoTheArea) {
+    ScratchDir dir;
+    // A logo of two colours side by side, and a vector one.
+    RunResult r = RunQrsym({"-s", "1", "-m", "0", "--foreground", "C01C28", "--background",
+                            "2EC27E", "-l", "L", "-o", "logo.png", "logo"},
+                           dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    WriteFileBytes(dir.File("logo.svg"),
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
+                   "<circle cx=\"2\" cy=\"2\" r=\"2\" fill=\"#1a5fb4\"/></svg>");
+    const std::string data = "https://example.com/logo-from-the-program";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* out;
+    } const cases[] = {
+        {"png logo in png, largest area", {"--logo", "logo.png"}, "x.png"},
+        {"png logo in svg", {"--logo", "logo.png", "--logo-size", "22%"}, "x.svg"},
+        {"svg logo in svg", {"--logo", "logo.svg", "--logo-size", "22%"}, "x.svg"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (const std::string& a :
+             {std::string("-s"), std::string("5"), std::string("-o"), std::string(c.out), data})
+            args.push_back(a);
+        r = RunQrsym(args, dir.path());
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        const std::string out = dir.File(c.out);
+        const bool svg = std::string(c.out).find(".svg") != std::string::npos;
+        const GrayImage image = svg ? RasteriseSvg(out) : ReadPngFile(out);
+        const Decoded zx = DecodeZxing(image), zb = DecodeZbar(image);
+        EXPECT_TRUE(zx.ok && zx.bytes == data) << c.name;
+        EXPECT_TRUE(zb.ok && zb.bytes == data) << c.name;
+        // Around the centre the picture shows the logo's colours, not the
+        // symbol's black and white.
+        int coloured = 0;
+        for (int dy = -7; dy <= 7; ++dy)
+            for (int dx = -7; dx <= 7; ++dx) {
+                const uint8_t v = image.at(image.width / 2 + dx, image.height / 2 + dy);
+                coloured += v != 0 && v != 255;
+            }
+        EXPECT_GT(coloured, 100) << c.name;
+    }
+    std::string svgText;
+    for (uint8_t b : ReadFileBytes(dir.File("x.svg"))) svgText += char(b);
+    EXPECT_NE(svgText.find("data:image/svg+xml;base64,"), std::string::npos);
+    // Formats and logos that do not go together.
+    r = RunQrsym({"--logo", "logo.png", "-t", "ascii", data}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("PNG, SVG or BMP"), std::string::npos) << r.err;
+    r = RunQrsym({"--logo", "logo.svg", "-o", "y.png", data}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("SVG output only"), std::string::npos) << r.err;
+    r = RunQrsym({"--logo", "missing.png", "-o", "y.png", data}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read 'missing.png'"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace qrsym_test

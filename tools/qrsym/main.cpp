@@ -12,6 +12,7 @@
 #include "batch.h"
 #include "budget.h"
 #include "gs1.h"
+#include "logo.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -230,6 +231,7 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
+    if (!o.logoFile.empty()) return RunWithLogo(o, input);
     std::vector<ModuleGrid> grids(1);
     qrsym_error_details details{};
     const int code =

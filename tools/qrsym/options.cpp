@@ -44,6 +44,7 @@ enum LongOnly {
     kOptLogoSize,
     kOptEcReserve,
     kOptBudget,
+    kOptLogo,
 };
 
 const option kLongOptions[] = {
@@ -90,6 +91,7 @@ const option kLongOptions[] = {
     {"logo-size", required_argument, nullptr, kOptLogoSize},
     {"ec-reserve", required_argument, nullptr, kOptEcReserve},
     {"budget", optional_argument, nullptr, kOptBudget},
+    {"logo", required_argument, nullptr, kOptLogo},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -740,6 +742,9 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
             case kOptBoost:
                 o->boost = true;
                 break;
+            case kOptLogo:
+                o->logoFile = arg;
+                break;
             case kOptLogoSize: {
                 std::string size = arg;
                 if (!size.empty() && size.back() == '%') size.pop_back();
@@ -811,15 +816,24 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
     if (o->help || o->showVersion) return true;
     qrsym_logo_request_init(&o->logoRequest);
     o->logoRequest.margin = o->ecReserve;
-    if ((o->logoSize > 0 || o->budget != 0) && (o->micro || o->rmqr)) {
-        ReportUsageError("--logo-size and --budget are for QR Code symbols");
+    const bool logo = !o->logoFile.empty();
+    if ((logo || o->logoSize > 0 || o->budget != 0) && (o->micro || o->rmqr)) {
+        ReportUsageError("--logo, --logo-size and --budget are for QR Code symbols");
         return false;
     }
-    if (o->budget != 0 && (o->structured || o->batch)) {
-        ReportUsageError("--budget reports on a single symbol: not with -S or --batch");
+    if ((logo || o->budget != 0) && (o->structured || o->batch)) {
+        ReportUsageError("--logo and --budget take a single symbol: not with -S or --batch");
         return false;
     }
-    return CheckCombination(o);
+    if (!CheckCombination(o)) return false;
+    if (logo && o->format != Format::kPng && o->format != Format::kSvg &&
+        o->format != Format::kBmp) {
+        ReportUsageError(
+            "--logo draws into PNG, SVG or BMP pictures: give -o NAME.png, .svg or "
+            ".bmp, or -t png, svg or bmp");
+        return false;
+    }
+    return true;
 }
 
 void PrintVersion(std::FILE* out) {
@@ -875,6 +889,9 @@ void PrintHelp(std::FILE* out) {
         "                          width light for a logo, in the smallest symbol\n"
         "                          where it is safe (a clear error, exit status 2,\n"
         "                          when it is safe in none allowed)\n"
+        "      --logo FILE         draw a PNG or SVG logo into the area (PNG, SVG and\n"
+        "                          BMP output; an SVG logo in SVG output only); without\n"
+        "                          --logo-size the largest safe area\n"
         "      --ec-reserve P      the share of each error correction block kept\n"
         "                          free under the logo, 0 to 100 (default 30)\n"
         "      --budget[=json]     print each block's codewords under the logo (or\n"

@@ -94,6 +94,7 @@ struct Options {
     int logoSize = 0;  // percent of the symbol's width, 0: none
     int ecReserve = QRSYM_LOGO_MARGIN_DEFAULT;
     int budget = 0;
+    std::string logoFile;  // --logo: a PNG or SVG drawn into the area (PNG, BMP, SVG output)
     qrsym_logo_request logoRequest{};  // filled by ParseCommandLine
     bool help = false;
     bool showVersion = false;
