@@ -91,8 +91,8 @@ TEST(QrsymLogo, ALogoSafeNowhereIsAUsageError) {
 TEST(QrsymLogo, LogoFilesAreDrawnIntoTheArea) {
     ScratchDir dir;
     // A logo of two colours side by side, and a vector one.
-    RunResult r = RunQrsym({"-s", "1", "-m", "0", "--foreground", "C01C28", "--background",
-                            "2EC27E", "-l", "L", "-o", "logo.png", "logo"},
+    RunResult r = RunQrsym({"-s", "1", "-m", "0", "--foreground", "1A5FB4", "--background",
+                            "F6D32D", "-l", "L", "-o", "logo.png", "logo"},
                            dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     WriteFileBytes(dir.File("logo.svg"),
@@ -144,6 +144,43 @@ TEST(QrsymLogo, LogoFilesAreDrawnIntoTheArea) {
     r = RunQrsym({"--logo", "missing.png", "-o", "y.png", data}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot read 'missing.png'"), std::string::npos) << r.err;
+}
+
+// The contrast limit: pairs just above 3:1 read in both readers, pairs below
+// are refused, light on dark is drawn with a warning.
+TEST(QrsymLogo, ColoursBelowTheContrastLimitAreRefused) {
+    ScratchDir dir;
+    struct Case {
+        const char* fg;
+        const char* bg;
+        int status;
+        const char* says;  // in the messages; "" none
+    } const cases[] = {
+        {"949494", "FFFFFF", 0, ""},                    // 3.03:1, grey on white
+        {"1C71D8", "FFFFFF", 0, ""},                    // 4.7:1, blue on white
+        {"000000", "8B8B8B", 0, ""},                    // 5.9:1, black on grey
+        {"999999", "FFFFFF", 2, "luminance contrast"},  // 2.85:1
+        {"C01C28", "2EC27E", 2, "luminance contrast"},  // 2.7:1, red on green
+        {"FFFFFF", "000000", 0, "light modules on a dark background"},
+    };
+    const std::string data = "contrast";
+    for (const Case& c : cases) {
+        const RunResult r =
+            RunQrsym({"--foreground", c.fg, "--background", c.bg, "-s", "4", "-o", "c.png", data},
+                     dir.path());
+        const std::string name = std::string(c.fg) + " on " + c.bg;
+        EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
+        if (c.says[0] != '\0') {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << name << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << name;
+        }
+        if (c.status != 0 || std::string(c.fg) == "FFFFFF") continue;
+        const GrayImage image = ReadPngFile(dir.File("c.png"));
+        const Decoded zx = DecodeZxing(image), zb = DecodeZbar(image);
+        EXPECT_TRUE(zx.ok && zx.bytes == data) << name << ": zxing-cpp";
+        EXPECT_TRUE(zb.ok && zb.bytes == data) << name << ": zbar";
+    }
 }
 
 }  // namespace

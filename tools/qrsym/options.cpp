@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -394,6 +395,43 @@ bool CheckRmqrOptions(Options* o) {
 
 // The settings that the Micro QR encoder does not read are refused rather than
 // dropped, and the combinations that need each other are checked.
+// Relative luminance of a 0xRRGGBB colour (sRGB, linearised).
+double Luminance(uint32_t rgb) {
+    auto channel = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) +
+           0.0722 * channel(rgb & 0xFF);
+}
+
+// Readers need the two colours apart: zxing-cpp lost every symbol drawn at a
+// luminance contrast of 2.6:1 and below (grey on white, grey on light grey),
+// zbar still read down to 1.1:1; 3:1 keeps a margin over zxing-cpp's limit.
+// Light modules on a dark ground read in fewer readers: a warning. Colours
+// with transparency lie over a ground the program does not know.
+constexpr double kLeastContrast = 3.0;
+
+bool CheckContrast(const Options& o) {
+    if (!o.coloursGiven || o.foregroundAlpha != 255 || o.backgroundAlpha != 255) return true;
+    const double fg = Luminance(o.foreground), bg = Luminance(o.background);
+    const double ratio = (std::fmax(fg, bg) + 0.05) / (std::fmin(fg, bg) + 0.05);
+    if (ratio < kLeastContrast) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "foreground %06X on background %06X has a luminance contrast of %.2f:1; "
+                      "readers need at least %.0f:1",
+                      unsigned(o.foreground), unsigned(o.background), ratio, kLeastContrast);
+        ReportUsageError(text);
+        return false;
+    }
+    if (fg > bg)
+        ReportError(
+            "warning: light modules on a dark background: several readers do not try "
+            "inverted symbols");
+    return true;
+}
+
 bool CheckCombination(Options* o) {
     if (!CheckRmqrOptions(o)) return false;
     if (o->micro) {
@@ -825,7 +863,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
         ReportUsageError("--logo and --budget take a single symbol: not with -S or --batch");
         return false;
     }
-    if (!CheckCombination(o)) return false;
+    if (!CheckCombination(o) || !CheckContrast(*o)) return false;
     if (logo && o->format != Format::kPng && o->format != Format::kSvg &&
         o->format != Format::kBmp) {
         ReportUsageError(
