@@ -477,7 +477,27 @@ typedef struct qrsym_style {
                                / QRSYM_ERR_OPTION. PNG output becomes 8-bit RGBA.
                                NULL = none (default); read during the call only */
     size_t logo_length;     /* bytes at logo_data */
+    int32_t module_shape;   /* QRSYM_MODULE_*: how dark modules are drawn in PNG, BMP,
+                               SVG and RGBA pixels. Default square */
+    int32_t finder_shape;   /* QRSYM_FINDER_*: the three finder patterns. Default
+                               square */
+    uint32_t finder_colour; /* the finder patterns' dark colour, 0xRRGGBBAA; 0 = the
+                               foreground (default). Shapes and finder colours are for
+                               QR Code symbols, not with invert, and not in EPS or
+                               text (QRSYM_ERR_UNSUPPORTED); they make PNG output
+                               8-bit RGBA. Every shape reads in zxing-cpp and zbar
+                               from a module size of 4 pixels, circular finders from
+                               5 (raster formats refuse them below: SVG drawn at
+                               fewer than 5 pixels a module loses zbar) */
 } qrsym_style;
+
+/* Module and finder shapes (qrsym_style.module_shape, .finder_shape). */
+#define QRSYM_MODULE_SQUARE 0
+#define QRSYM_MODULE_DOTS 1    /* a disc of 0.9 module */
+#define QRSYM_MODULE_ROUNDED 2 /* corners rounded where no dark neighbour joins */
+#define QRSYM_FINDER_SQUARE 0
+#define QRSYM_FINDER_ROUNDED 1
+#define QRSYM_FINDER_CIRCLE 2
 
 /* Fills *style with the defaults above (size included). NULL is ignored. */
 QRSYM_API void QRSYM_CALL qrsym_style_init(qrsym_style* style);

@@ -16,6 +16,7 @@
 #include "render/logo_art.h"
 #include "render/picture.h"
 #include "render/rectangles.h"
+#include "render/styled.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ constexpr size_t kStyleEnds[] = {
     offsetof(qrsym_style, svg_fragment) + sizeof(int32_t),
     offsetof(qrsym_style, logo_data) + sizeof(void*),
     offsetof(qrsym_style, logo_length) + sizeof(size_t),
+    offsetof(qrsym_style, module_shape) + sizeof(int32_t),
+    offsetof(qrsym_style, finder_shape) + sizeof(int32_t),
+    offsetof(qrsym_style, finder_colour) + sizeof(uint32_t),
 };
 
 bool ReadStyle(const qrsym_style* given, qrsym_style* style) {
@@ -163,6 +167,33 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
                             0,
                             qrsym::kUnitPx,
                             s.svg_fragment != 0};
+    picture->moduleShape = s.module_shape;
+    picture->finderShape = s.finder_shape;
+    picture->finderColour = s.finder_colour;
+    if (s.module_shape < QRSYM_MODULE_SQUARE || s.module_shape > QRSYM_MODULE_ROUNDED ||
+        s.finder_shape < QRSYM_FINDER_SQUARE || s.finder_shape > QRSYM_FINDER_CIRCLE)
+        return Fail(f, bad, field, "the style's module_shape %d or finder_shape %d is unknown",
+                    s.module_shape, s.finder_shape);
+    if (qrsym::IsStyled(*picture)) {
+        const char* refused = symbol->kind != QRSYM_KIND_QR ? "Micro QR and rMQR symbols"
+                              : s.invert != 0               ? "inverted pictures"
+                              : format == QRSYM_FORMAT_EPS  ? "EPS"
+                              : text                        ? "text forms"
+                                                            : nullptr;
+        if (refused != nullptr)
+            return Fail(f, QRSYM_ERR_UNSUPPORTED, field,
+                        "module and finder shapes and finder colours are not drawn in %s", refused);
+        // zbar loses circular finder patterns drawn 4 pixels a module or
+        // less (measured on every module shape, both with and without a
+        // finder colour); at 5 pixels both readers find them.
+        if (s.finder_shape == QRSYM_FINDER_CIRCLE && !vector && s.module_size < 5)
+            return Fail(f, QRSYM_ERR_UNSUPPORTED, field,
+                        "circular finder patterns need a module size of 5 pixels or more");
+        picture->finderCount = 3;
+        const int32_t far = symbol->width - 7;
+        picture->finderX[1] = far;
+        picture->finderY[2] = far;
+    }
     double widthMm = 0, heightMm = 0;
     if (text) {
         picture->moduleSize = 1;
@@ -444,7 +475,7 @@ QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_styl
     if (PrepareLogo(symbol, style, format, false, &logo, &f) != QRSYM_OK) return Finish(f, details);
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    if (format == QRSYM_FORMAT_BMP && !logo.present) {
+    if (format == QRSYM_FORMAT_BMP && !logo.present && !qrsym::IsStyled(picture)) {
         // The size is known beforehand: the file goes straight into the buffer.
         const uint64_t bytes = qrsym::BmpFileSize(view, picture);
         if (bytes > SIZE_MAX) {
@@ -548,6 +579,15 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
         f.code =
             CodeOf(qrsym::RasterWithLogo(view, picture, logo.art, static_cast<uint8_t*>(buffer)));
         return Finish(f, details);
+    }
+    if (qrsym::IsStyled(picture)) {
+        if (pixels == QRSYM_PIXELS_BITS) {
+            Fail(&f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_STYLE,
+                 "shapes and finder colours are drawn in RGBA pixels, not in 1-bit pixels");
+            return Finish(f, details);
+        }
+        qrsym::StyledRgba(view, picture, static_cast<uint8_t*>(buffer));
+        return QRSYM_OK;
     }
     uint8_t* at = static_cast<uint8_t*>(buffer);
     const int32_t moduleRows = symbol->height + 2 * picture.quietZone;

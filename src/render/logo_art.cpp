@@ -6,6 +6,7 @@
 #include "base/allocation.h"
 #include "render/bmp_format.h"
 #include "render/formats.h"
+#include "render/styled.h"
 
 #ifdef QRSYM_WITH_PNG
 #include <png.h>
@@ -164,9 +165,11 @@ void Sample(const float* src, int32_t sw, int32_t sh, const Placement& p, int64_
 
 }  // namespace
 
-DrawResult RasterWithLogo(const ModuleView& v, const PictureStyle& s, const LogoArt& art,
-                          uint8_t* out) {
-#ifdef QRSYM_WITH_PNG
+void BaseRgba(const ModuleView& v, const PictureStyle& s, uint8_t* out) {
+    if (IsStyled(s)) {
+        StyledRgba(v, s, out);
+        return;
+    }
     const size_t stride = size_t(PictureWidth(v, s)) * 4;
     const int32_t moduleRows = v.height + 2 * s.quietZone;
     for (int32_t y = 0; y < moduleRows; ++y) {
@@ -175,6 +178,13 @@ DrawResult RasterWithLogo(const ModuleView& v, const PictureStyle& s, const Logo
         for (int32_t k = 1; k < s.moduleSize; ++k)
             std::memcpy(row + size_t(k) * stride, row, stride);
     }
+}
+
+DrawResult RasterWithLogo(const ModuleView& v, const PictureStyle& s, const LogoArt& art,
+                          uint8_t* out) {
+#ifdef QRSYM_WITH_PNG
+    const size_t stride = size_t(PictureWidth(v, s)) * 4;
+    BaseRgba(v, s, out);
     int32_t sw = 0, sh = 0;
     float* src = ReadLogoPixels(art, &sw, &sh);
     if (src == nullptr) return kDrawNoMemory;
@@ -208,23 +218,6 @@ DrawResult RasterWithLogo(const ModuleView& v, const PictureStyle& s, const Logo
 }
 
 namespace {
-
-// The picture with the logo in one heap block; null when memory is short.
-uint8_t* ComposedPicture(const ModuleView& v, const PictureStyle& s, const LogoArt& art,
-                         DrawResult* result) {
-    const size_t bytes = size_t(PictureWidth(v, s)) * size_t(PictureHeight(v, s)) * 4;
-    uint8_t* rgba = static_cast<uint8_t*>(AllocateBlock(bytes));
-    if (rgba == nullptr) {
-        *result = kDrawNoMemory;
-        return nullptr;
-    }
-    *result = RasterWithLogo(v, s, art, rgba);
-    if (*result != kDrawOk) {
-        ReleaseBlock(rgba);
-        return nullptr;
-    }
-    return rgba;
-}
 
 #ifdef QRSYM_WITH_PNG
 
@@ -269,35 +262,27 @@ DrawResult EncodeRgba(const uint8_t* rgba, uint32_t width, uint32_t height, int3
 
 }  // namespace
 
-DrawResult DrawPngWithLogo(const ModuleView& v, const PictureStyle& s, const LogoArt& art,
-                           ByteSink* sink) {
+DrawResult DrawRgbaPng(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
+                       ByteSink* sink) {
 #ifdef QRSYM_WITH_PNG
-    DrawResult result = kDrawOk;
-    uint8_t* rgba = ComposedPicture(v, s, art, &result);
-    if (rgba == nullptr) return result;
     PngOutput out{sink, false};
-    result =
-        EncodeRgba(rgba, uint32_t(PictureWidth(v, s)), uint32_t(PictureHeight(v, s)), s.dpi, &out);
-    ReleaseBlock(rgba);
+    const DrawResult result = EncodeRgba(rgba, uint32_t(width), uint32_t(height), dpi, &out);
     return result == kDrawOk && out.failed ? kDrawWriteFailed : result;
 #else
-    (void)v, (void)s, (void)art, (void)sink;
+    (void)rgba, (void)width, (void)height, (void)dpi, (void)sink;
     return kDrawNotBuilt;
 #endif
 }
 
-DrawResult DrawBmpWithLogo(const ModuleView& v, const PictureStyle& s, const LogoArt& art,
-                           ByteSink* sink) {
-    DrawResult result = kDrawOk;
-    uint8_t* rgba = ComposedPicture(v, s, art, &result);
-    if (rgba == nullptr) return result;
-    const int64_t width = PictureWidth(v, s), height = PictureHeight(v, s);
+DrawResult DrawRgbaBmp(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
+                       ByteSink* sink) {
     const uint64_t stride = BmpStride(uint64_t(width));
     uint8_t headers[kBmpHeaderBytes];
     BuildBmpHeaders(headers, int32_t(width), int32_t(height), uint32_t(stride * uint64_t(height)),
-                    s.dpi > 0 ? uint32_t(s.dpi / 0.0254 + 0.5) : 0);
+                    dpi > 0 ? uint32_t(dpi / 0.0254 + 0.5) : 0);
     uint8_t* row = static_cast<uint8_t*>(AllocateZeroed(size_t(stride), 1));
-    bool ok = row != nullptr && sink->Write(headers, sizeof headers);
+    if (row == nullptr) return kDrawNoMemory;
+    bool ok = sink->Write(headers, sizeof headers);
     for (int64_t y = height - 1; ok && y >= 0; --y) {
         const uint8_t* from = rgba + size_t(y) * size_t(width) * 4;
         for (int64_t x = 0; x < width; ++x) {
@@ -307,10 +292,47 @@ DrawResult DrawBmpWithLogo(const ModuleView& v, const PictureStyle& s, const Log
         }
         ok = sink->Write(row, size_t(stride));
     }
-    ReleaseBlock(rgba);
-    if (row == nullptr) return kDrawNoMemory;
     ReleaseBlock(row);
     return ok ? kDrawOk : kDrawWriteFailed;
+}
+
+namespace {
+
+// A raster format of a picture made whole in memory by make(out).
+template <typename Make>
+DrawResult DrawWhole(int format, const ModuleView& v, const PictureStyle& s, ByteSink* sink,
+                     Make make) {
+    const int64_t width = PictureWidth(v, s), height = PictureHeight(v, s);
+    uint8_t* rgba = static_cast<uint8_t*>(AllocateBlock(size_t(width) * size_t(height) * 4));
+    if (rgba == nullptr) return kDrawNoMemory;
+    DrawResult result = make(rgba);
+    if (result == kDrawOk)
+        result = format == kFormatBmp ? DrawRgbaBmp(rgba, width, height, s.dpi, sink)
+                                      : DrawRgbaPng(rgba, width, height, s.dpi, sink);
+    ReleaseBlock(rgba);
+    return result;
+}
+
+}  // namespace
+
+DrawResult DrawPngWithLogo(const ModuleView& v, const PictureStyle& s, const LogoArt& art,
+                           ByteSink* sink) {
+    return DrawWhole(kFormatPng, v, s, sink,
+                     [&](uint8_t* rgba) { return RasterWithLogo(v, s, art, rgba); });
+}
+
+DrawResult DrawBmpWithLogo(const ModuleView& v, const PictureStyle& s, const LogoArt& art,
+                           ByteSink* sink) {
+    return DrawWhole(kFormatBmp, v, s, sink,
+                     [&](uint8_t* rgba) { return RasterWithLogo(v, s, art, rgba); });
+}
+
+DrawResult DrawStyledRaster(int format, const ModuleView& v, const PictureStyle& s,
+                            ByteSink* sink) {
+    return DrawWhole(format, v, s, sink, [&](uint8_t* rgba) {
+        StyledRgba(v, s, rgba);
+        return kDrawOk;
+    });
 }
 
 namespace {

@@ -45,6 +45,20 @@ DrawResult DrawPngWithLogo(const ModuleView& view, const PictureStyle& style, co
 DrawResult DrawBmpWithLogo(const ModuleView& view, const PictureStyle& style, const LogoArt& art,
                            ByteSink* sink);
 
+// The picture of the style (plain or styled) as RGBA rows.
+void BaseRgba(const ModuleView& view, const PictureStyle& style, uint8_t* out);
+
+// PNG (8-bit RGBA) and BMP (24-bit) files of RGBA rows.
+DrawResult DrawRgbaPng(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
+                       ByteSink* sink);
+DrawResult DrawRgbaBmp(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
+                       ByteSink* sink);
+
+// A styled picture (styled.h) as a PNG or BMP file (format kFormatPng or
+// kFormatBmp).
+DrawResult DrawStyledRaster(int format, const ModuleView& view, const PictureStyle& style,
+                            ByteSink* sink);
+
 // SVG with the logo embedded as an image (a PNG as PNG, an SVG as SVG, so
 // that a vector logo stays vector), then the kept modules over it.
 DrawResult DrawSvgWithLogo(const ModuleView& view, const PictureStyle& style, const LogoArt& art,
