@@ -613,8 +613,9 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
 /* A logo over a symbol destroys the modules it covers; the symbol still reads
  * while every Reed-Solomon block keeps its damaged codewords within the
  * errors it corrects. These calls work that out exactly from the symbol's
- * codeword placement and block structure (QR Code only for now:
- * QRSYM_ERR_UNSUPPORTED for other kinds). A region is never safe when it
+ * codeword placement and block structure (QR Code and rMQR; Micro QR,
+ * whose single block leaves no room for a logo, gives
+ * QRSYM_ERR_UNSUPPORTED). A region is never safe when it
  * covers a finder pattern, separator, timing pattern, format or version
  * information, or lies outside the symbol (the quiet zone). Alignment
  * patterns stay visible: a region that covers one is not safe, and a logo
@@ -668,8 +669,8 @@ typedef struct qrsym_logo_area {
  * area one step larger does not. request NULL takes the defaults. Returns
  * QRSYM_OK (also when nothing fits: width 0); QRSYM_ERR_ARGUMENT (area NULL
  * or too small, a request field out of range); QRSYM_ERR_OPTION (version or
- * level out of range for the kind); QRSYM_ERR_UNSUPPORTED (a kind other than
- * QR Code); QRSYM_ERR_NO_MEMORY. */
+ * level out of range for the kind); QRSYM_ERR_UNSUPPORTED (Micro QR);
+ * QRSYM_ERR_NO_MEMORY. */
 QRSYM_API int QRSYM_CALL qrsym_logo_largest(int kind, int version, int level,
                                             const qrsym_logo_request* request,
                                             qrsym_logo_area* area);

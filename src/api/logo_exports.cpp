@@ -6,19 +6,30 @@
 #include "api/symbol.h"
 #include "base/allocation.h"
 #include "qr/matrix/budget_map.h"
+#include "rmqr/rmqr_budget.h"
+#include "rmqr/rmqr_versions.h"
 #include "qrsym/qrsym.h"
 
 namespace qrsym {
 
 int BuildBudgetMap(int kind, int version, int level, BudgetMap** out) {
     *out = nullptr;
-    if (kind == QRSYM_KIND_MICRO || kind == QRSYM_KIND_RMQR) return QRSYM_ERR_UNSUPPORTED;
-    if (kind != QRSYM_KIND_QR) return QRSYM_ERR_OPTION;
-    if (version < 1 || version > 40 || level < QRSYM_LEVEL_L || level > QRSYM_LEVEL_H)
+    if (kind == QRSYM_KIND_MICRO) return QRSYM_ERR_UNSUPPORTED;
+    if (kind == QRSYM_KIND_RMQR) {
+        if (version < 1 || version > kRmqrVersionCount ||
+            (level != QRSYM_LEVEL_M && level != QRSYM_LEVEL_H))
+            return QRSYM_ERR_OPTION;
+    } else if (kind != QRSYM_KIND_QR || version < 1 || version > 40 || level < QRSYM_LEVEL_L ||
+               level > QRSYM_LEVEL_H) {
         return QRSYM_ERR_OPTION;
+    }
     BudgetMap* map = static_cast<BudgetMap*>(AllocateBlock(sizeof(BudgetMap)));
     if (map == nullptr) return QRSYM_ERR_NO_MEMORY;
-    if (!QRCodeBudgetMap(version, level, map)) {
+    const bool built =
+        kind == QRSYM_KIND_RMQR
+            ? RmqrBudgetMap(version - 1, level == QRSYM_LEVEL_H ? RMQR_LEVEL_H : RMQR_LEVEL_M, map)
+            : QRCodeBudgetMap(version, level, map);
+    if (!built) {
         ReleaseBlock(map);
         return QRSYM_ERR_NO_MEMORY;
     }
@@ -105,7 +116,8 @@ QRSYM_API int QRSYM_CALL qrsym_logo_mask(int kind, int version, const qrsym_logo
         return QRSYM_ERR_ARGUMENT;
     BudgetMap* map = nullptr;
     // The level does not change where modules lie.
-    int code = qrsym::BuildBudgetMap(kind, version, QRSYM_LEVEL_L, &map);
+    int code = qrsym::BuildBudgetMap(kind, version,
+                                     kind == QRSYM_KIND_RMQR ? QRSYM_LEVEL_M : QRSYM_LEVEL_L, &map);
     if (code != QRSYM_OK) return code;
     const qrsym::CentredArea a{
         area->shape == QRSYM_LOGO_CIRCLE ? qrsym::LogoShape::kCircle : qrsym::LogoShape::kRectangle,
