@@ -24,7 +24,10 @@ namespace {
 constexpr int kScale = 4;
 constexpr int kQuiet = 4;
 
-enum class Fill { kSolid, kNoise };
+// Solid dark, random noise, or the worst logo of all: every module the area
+// clears turned over instead, border included, so that every codeword it
+// touches is an error.
+enum class Fill { kSolid, kNoise, kInverse };
 
 bool FullRun() {
     const char* v = std::getenv("QRSYM_LOGO_FULL");
@@ -53,6 +56,16 @@ GrayImage DrawWithLogo(const qrsym_symbol* symbol, const qrsym_logo_area& area, 
                 for (int dy = 0; dy < kScale; ++dy)
                     for (int dx = 0; dx < kScale; ++dx)
                         pixel((x + kQuiet) * kScale + dx, (y + kQuiet) * kScale + dy) = 255;
+    if (fill == Fill::kInverse) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (covered[size_t(y) * w + x])
+                    for (int dy = 0; dy < kScale; ++dy)
+                        for (int dx = 0; dx < kScale; ++dx)
+                            pixel((x + kQuiet) * kScale + dx, (y + kQuiet) * kScale + dy) =
+                                qrsym_symbol_module(symbol, x, y) ? 255 : 0;
+        return image;
+    }
     const int x0 = (area.x + kQuiet) * kScale;
     const int y0 = (area.y + kQuiet) * kScale;
     const int pw = area.width * kScale;
@@ -206,6 +219,62 @@ TEST(LogoRoundTrip, LargestAreaReadsAndOneModuleMoreMostlyFails) {
     Print("zbar, default margin", run.defaultZbar);
     // Tight, not merely safe: most logos one module larger lose the data.
     EXPECT_LT(run.largerZxing.Share(), 50.0);
+}
+
+// With the worst logo the prediction is exact: the largest area reads, and
+// the area one module larger on every side, where it takes a block past its
+// count (not where it stops at a function pattern), never does.
+TEST(LogoRoundTrip, WithTheWorstLogoThePredictionIsExact) {
+    const bool full = FullRun();
+    std::mt19937 rng(23);
+    Tally exact, larger;
+    for (int v = 1; v <= 40; v += full ? 1 : 6)
+        for (int level = 0; level < 4; ++level)
+            for (int shape : {QRSYM_LOGO_RECTANGLE, QRSYM_LOGO_CIRCLE}) {
+                const std::string data = Payload(&rng, v, level);
+                qrsym_options o;
+                qrsym_options_init(&o);
+                o.version = v;
+                o.fixed_version = 1;
+                o.level = level;
+                o.mode = QRSYM_MODE_BYTE;
+                SymbolPtr symbol = Encode(o, data);
+                ASSERT_TRUE(symbol);
+                const std::string name = "version " + std::to_string(v) + " level " +
+                                         std::to_string(level) + (shape ? " circle" : " square");
+                qrsym_logo_request request;
+                qrsym_logo_request_init(&request);
+                request.shape = shape;
+                request.margin = 0;
+                qrsym_logo_area area;
+                area.size = sizeof area;
+                ASSERT_EQ(qrsym_logo_largest(QRSYM_KIND_QR, v, level, &request, &area), QRSYM_OK);
+                if (area.width > 0) {
+                    const bool ok = Reads(
+                        DecodeZxing(DrawWithLogo(symbol.get(), area, Fill::kInverse, &rng)), data);
+                    exact.Add(ok);
+                    EXPECT_TRUE(ok) << name << ": the largest area";
+                }
+                const qrsym_logo_area next = Larger(area);
+                const int side = qrsym_symbol_width(symbol.get());
+                if (!FitsSymbol(next, side)) continue;
+                std::vector<uint8_t> covered(size_t(side) * side, 0);
+                ASSERT_EQ(qrsym_logo_mask(QRSYM_KIND_QR, v, &next, covered.data(), covered.size()),
+                          QRSYM_OK);
+                qrsym_budget budget;
+                budget.size = sizeof budget;
+                ASSERT_EQ(qrsym_budget_check(QRSYM_KIND_QR, v, level, covered.data(), 0, &budget,
+                                             nullptr, 0),
+                          QRSYM_OK);
+                if (budget.protected_covered > 0) continue;
+                EXPECT_EQ(budget.holds, 0) << name;
+                const bool ok = Reads(
+                    DecodeZxing(DrawWithLogo(symbol.get(), next, Fill::kInverse, &rng)), data);
+                larger.Add(ok);
+                EXPECT_FALSE(ok) << name << ": one module larger still reads";
+            }
+    Print("zxing-cpp, worst logo, margin 0", exact);
+    Print("zxing-cpp, worst logo, one larger", larger);
 }
 
 // A Gaussian blur of sigma pixels, rows then columns, edges repeated.
