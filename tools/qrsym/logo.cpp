@@ -47,8 +47,11 @@ int RunWithLogo(const Options& o, const Input& input) {
     qrsym_error_details_init(&details);
     qrsym_symbol* symbol = nullptr;
     if (o.logoSize == 0) {
-        // The largest safe area of the symbol the data takes anyway.
-        int code = qrsym_encode_detailed(&options, input.bytes.data(), input.bytes.size(), &symbol,
+        // The largest safe area of the symbol the data takes anyway (its
+        // diagnostics are the final symbol's to give).
+        qrsym_options probe = options;
+        probe.diagnostic = nullptr;
+        int code = qrsym_encode_detailed(&probe, input.bytes.data(), input.bytes.size(), &symbol,
                                          &details);
         if (code != QRSYM_OK) {
             ReportError(ExplainFailure(o, input, code, details));
