@@ -54,7 +54,12 @@ for arch in "${arches[@]}"; do
   # What cannot run on Windows (own GDI layer, decoders, POSIX interfaces).
   grep -E '^-- Windows: ' <<<"$configured" || true
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  status=0
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+  # Runs that wine itself spoiled and windows-run.sh ran again (the log of a
+  # passing test is not printed otherwise).
+  grep -h '^windows-run.sh: wine itself' "$dir"/Testing/Temporary/LastTest*.log || true
+  [[ $status -eq 0 ]] || exit "$status"
   symbol_dirs+=("$PWD/$dir/symbols")
 done
 

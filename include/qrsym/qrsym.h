@@ -141,11 +141,13 @@ typedef struct qrsym_options {
     void* diagnostic_context;       /* passed to diagnostic */
     int32_t gs1;                    /* QRSYM_GS1_*: the data is GS1 element data, checked and
                                        written as an element string with FNC1 in first
-                                       position (QR Code and rMQR; fnc1 and mode must be left
-                                       at their defaults). Default none */
+                                       position (QR Code and rMQR; Micro QR:
+                                       QRSYM_ERR_UNSUPPORTED). See "GS1 input" below.
+                                       Default none */
     int32_t gs1_check;              /* with gs1: non-zero checks every element (lengths,
                                        character sets, check digits, dates and times, the
-                                       AI table); 0 checks only the syntax. Default 1 */
+                                       decimal point digit, the AI table); 0 checks only the
+                                       syntax. Default 1 */
     qrsym_diagnostic_fn warning;    /* one sentence per warning (a GS1 AI outside the
                                        library's table); NULL = none (default) */
     void* warning_context;          /* passed to warning */
@@ -176,6 +178,22 @@ typedef struct qrsym_options {
 #define QRSYM_GS1_NONE 0        /* default */
 #define QRSYM_GS1_BRACKETS 1    /* "[01]09501101020917[17]260508" */
 #define QRSYM_GS1_PARENTHESES 2 /* "(01)09501101020917(17)260508", as printed under a symbol */
+
+/* GS1 input: each application identifier (AI, 2 to 4 digits) in its marks,
+ * followed by its data. The element string encoded is the AIs and their data
+ * in order, with a GS (0x1D) after each element whose AI has no predefined
+ * length (none after the last). The marks are never data: data that holds a
+ * parenthesis takes the bracket form (no valid data holds a bracket).
+ * Always checked: the syntax, no GS byte inside data, and the predefined
+ * length of elements whose AI begins 00..04, 11..20, 31..36 or 41 (readers
+ * need it to split the string). With gs1_check, each AI of the library's
+ * table is checked; an AI outside it passes unchecked with a warning.
+ * Failures: QRSYM_ERR_GS1, field GS1, the message naming the AI and the
+ * reason. The symbol carries FNC1 in first position and no ECI, in the modes
+ * the data needs, segmented for the shortest stream whatever `segmentation`
+ * says; fnc1, a fixed mode, an ECI designator or tilde escapes with gs1 are
+ * QRSYM_ERR_OPTION, field GS1 (QRSYM_ECI_AUTO is taken as none). The 7100-byte
+ * limit and a too-long error's given and capacity count the element string. */
 
 /* Fills *options with the defaults above (size included). */
 QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
@@ -277,8 +295,9 @@ typedef struct qrsym_symbol qrsym_symbol;
  * QRSYM_ERR_* code and *out NULL: QRSYM_ERR_ARGUMENT (options or out NULL,
  * data NULL with a length, options->size too small), QRSYM_ERR_OPTION,
  * QRSYM_ERR_UNSUPPORTED, QRSYM_ERR_TOO_LONG (also for more than the 7100
- * bytes one encode takes), QRSYM_ERR_MODE_DATA or QRSYM_ERR_NO_MEMORY. The
- * symbol is the caller's: release it with qrsym_symbol_free. */
+ * bytes one encode takes), QRSYM_ERR_MODE_DATA, QRSYM_ERR_GS1 (options->gs1
+ * set and the data fails) or QRSYM_ERR_NO_MEMORY. The symbol is the
+ * caller's: release it with qrsym_symbol_free. */
 QRSYM_API int QRSYM_CALL qrsym_encode(const qrsym_options* options, const void* data, size_t length,
                                       qrsym_symbol** out);
 

@@ -128,6 +128,10 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
     if (format < 0 || format >= QRSYM_FORMAT_COUNT)
         return Fail(f, QRSYM_ERR_ARGUMENT, QRSYM_FIELD_NONE, "format %d is not one of the formats",
                     format);
+    // Every kind's symbols fit the row buffers of the formats (a version-40
+    // QR Code symbol is the widest).
+    if (symbol->width < 1 || symbol->height < 1 || symbol->width > 177 || symbol->height > 177)
+        return Fail(f, QRSYM_ERR_ARGUMENT, QRSYM_FIELD_NONE, "not a symbol of this library");
     const int bad = QRSYM_ERR_OPTION, field = QRSYM_FIELD_STYLE;
     if (s.quiet_zone != QRSYM_QUIET_ZONE_DEFAULT && (s.quiet_zone < 0 || s.quiet_zone > 255))
         return Fail(f, bad, field, "the style's quiet_zone %d is outside 0 to 255 modules",
@@ -591,10 +595,11 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
     }
     uint8_t* at = static_cast<uint8_t*>(buffer);
     const int32_t moduleRows = symbol->height + 2 * picture.quietZone;
+    const qrsym::BitRows bitRows(view, picture);
     for (int32_t y = 0; y < moduleRows; ++y) {
         // The first pixel row of a module row is drawn, the others copied.
         if (pixels == QRSYM_PIXELS_BITS)
-            qrsym::InkBitRow(view, picture, y, at);
+            bitRows.Row(y, at);
         else
             qrsym::InkRgbaRow(view, picture, y, at);
         for (int32_t k = 1; k < picture.moduleSize; ++k)

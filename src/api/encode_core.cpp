@@ -9,6 +9,7 @@
 #include "base/allocation.h"
 #include "base/module_rows.h"
 #include "base/utf8.h"
+#include "core/gs1.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
@@ -457,25 +458,54 @@ qrsym_symbol* EncodeRmqr(const qrsym_options& o, const unsigned char* data, size
     return s;
 }
 
-}  // namespace
+// ---- GS1 input -----------------------------------------------------------
 
-qrsym_symbol* NewSymbol(int width, int height, int segments) {
-    const size_t modules = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const size_t segmentBytes = static_cast<size_t>(segments) * sizeof(qrsym_segment);
-    auto* s =
-        static_cast<qrsym_symbol*>(AllocateBlock(sizeof(qrsym_symbol) + segmentBytes + modules));
-    if (s == nullptr) return nullptr;
-    s->width = width;
-    s->height = height;
-    s->segmentCount = segments;
-    s->segments = reinterpret_cast<qrsym_segment*>(s + 1);
-    s->modules = reinterpret_cast<uint8_t*>(s->segments + segments);
-    s->logoShape = QRSYM_LOGO_RECTANGLE;
-    s->logoX = s->logoY = s->logoWidth = s->logoHeight = s->logoBorder = 0;
-    return s;
+// GS1 data converted into its element string, with the options it is
+// encoded with.
+struct Gs1Input {
+    qrsym_options options;
+    unsigned char* elements;  // the caller releases it (ReleaseBlock)
+    size_t length;
+};
+
+// Checks the options GS1 input cannot go with and converts the data. GS1
+// symbols carry FNC1 in first position, no ECI, in the modes the data needs,
+// segmented for the shortest stream (the classic rules would put every GS in
+// a byte segment): an explicit FNC1, fixed mode, ECI designator or tilde
+// escapes are refused, QRSYM_ECI_AUTO and either segmentation are taken.
+bool PrepareGs1(const qrsym_options& o, const unsigned char* data, size_t length, Gs1Input* g,
+                EncodeFailure* f) {
+    g->elements = nullptr;
+    if (o.gs1 != QRSYM_GS1_BRACKETS && o.gs1 != QRSYM_GS1_PARENTHESES)
+        return BadOption(f, QRSYM_FIELD_GS1);
+    if (o.kind == QRSYM_KIND_MICRO) return Unsupported(f, o, QRSYM_FIELD_GS1);
+    const char* refused =
+        o.fnc1 != QRSYM_FNC1_NONE
+            ? "GS1 data is written with FNC1 in first position: leave fnc1 at none"
+        : o.mode != QRSYM_MODE_AUTO
+            ? "GS1 data takes the modes its data needs: leave mode automatic"
+        : o.eci >= 0   ? "GS1 data carries no ECI designator"
+        : o.tilde != 0 ? "GS1 data takes no tilde escapes"
+                       : nullptr;
+    if (refused != nullptr) return FailWith(f, QRSYM_ERR_OPTION, QRSYM_FIELD_GS1, refused);
+    g->elements = static_cast<unsigned char*>(AllocateBlock(length > 0 ? length : 1));
+    if (g->elements == nullptr) return Fail(f, QRSYM_ERR_NO_MEMORY);
+    char message[sizeof f->message];
+    if (!Gs1ElementString(data, length,
+                          o.gs1 == QRSYM_GS1_BRACKETS ? Gs1Form::kBrackets : Gs1Form::kParentheses,
+                          o.gs1_check != 0, o.warning, o.warning_context, g->elements, &g->length,
+                          message, sizeof message)) {
+        ReleaseBlock(g->elements);
+        g->elements = nullptr;
+        return FailWith(f, QRSYM_ERR_GS1, QRSYM_FIELD_GS1, message);
+    }
+    g->options = o;
+    g->options.gs1 = QRSYM_GS1_NONE;
+    g->options.fnc1 = QRSYM_FNC1_FIRST;
+    g->options.eci = QRSYM_ECI_NONE;
+    g->options.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+    return true;
 }
-
-namespace {
 
 qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size_t length,
                          bool wantDetails, EncodeFailure* f);
@@ -614,16 +644,6 @@ qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, s
     return nullptr;
 }
 
-}  // namespace
-
-qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, size_t length,
-                           bool wantDetails, EncodeFailure* f) {
-    if (o.boost != 0 || o.logo_size != 0) return EncodePlanned(o, data, length, wantDetails, f);
-    return EncodeKind(o, data, length, wantDetails, f);
-}
-
-namespace {
-
 qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size_t length,
                          bool wantDetails, EncodeFailure* f) {
     // The one dispatch by symbol kind. Every kind gets its options checked
@@ -643,11 +663,8 @@ qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size
     }
 }
 
-}  // namespace
-
-bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t length, int symbols,
-                    qrsym_symbol** out, int* count, EncodeFailure* f) {
-    *count = 0;
+bool EncodeQrSequence(const qrsym_options& o, const unsigned char* data, size_t length, int symbols,
+                      qrsym_symbol** out, int* count, EncodeFailure* f) {
     if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_KIND);
     if (!CommonOptionsValid(o, 40, 7, f)) return false;
     if (length > kMaxDataLength) {
@@ -690,6 +707,50 @@ bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t le
     QRCodeReleaseSequenceMessage(&message);
     ReleaseBlock(piece);
     ReleaseBlock(plan);
+    return ok;
+}
+
+}  // namespace
+
+qrsym_symbol* NewSymbol(int width, int height, int segments) {
+    const size_t modules = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t segmentBytes = static_cast<size_t>(segments) * sizeof(qrsym_segment);
+    auto* s =
+        static_cast<qrsym_symbol*>(AllocateBlock(sizeof(qrsym_symbol) + segmentBytes + modules));
+    if (s == nullptr) return nullptr;
+    s->width = width;
+    s->height = height;
+    s->segmentCount = segments;
+    s->segments = reinterpret_cast<qrsym_segment*>(s + 1);
+    s->modules = reinterpret_cast<uint8_t*>(s->segments + segments);
+    s->logoShape = QRSYM_LOGO_RECTANGLE;
+    s->logoX = s->logoY = s->logoWidth = s->logoHeight = s->logoBorder = 0;
+    return s;
+}
+
+qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, size_t length,
+                           bool wantDetails, EncodeFailure* f) {
+    auto encode = [&](const qrsym_options& with, const unsigned char* bytes, size_t count) {
+        return with.boost != 0 || with.logo_size != 0
+                   ? EncodePlanned(with, bytes, count, wantDetails, f)
+                   : EncodeKind(with, bytes, count, wantDetails, f);
+    };
+    if (o.gs1 == QRSYM_GS1_NONE) return encode(o, data, length);
+    Gs1Input g;
+    if (!PrepareGs1(o, data, length, &g, f)) return nullptr;
+    qrsym_symbol* symbol = encode(g.options, g.elements, g.length);
+    ReleaseBlock(g.elements);
+    return symbol;
+}
+
+bool EncodeSequence(const qrsym_options& o, const unsigned char* data, size_t length, int symbols,
+                    qrsym_symbol** out, int* count, EncodeFailure* f) {
+    *count = 0;
+    if (o.gs1 == QRSYM_GS1_NONE) return EncodeQrSequence(o, data, length, symbols, out, count, f);
+    Gs1Input g;
+    if (!PrepareGs1(o, data, length, &g, f)) return false;
+    const bool ok = EncodeQrSequence(g.options, g.elements, g.length, symbols, out, count, f);
+    ReleaseBlock(g.elements);
     return ok;
 }
 

@@ -78,7 +78,7 @@ const char* FieldName(int field) {
                                          "rMQR size",
                                          "data",
                                          "tilde escapes",
-                                         "GS1",
+                                         "GS1 data",
                                          "style",
                                          "logo"};
     return field >= 0 && field < int(sizeof kNames / sizeof kNames[0]) ? kNames[field]
@@ -123,6 +123,10 @@ void SymbolName(char* out, size_t room, int kind, int version) {
 }
 
 void WriteMessage(const qrsym::EncodeFailure& f, char* out, size_t room) {
+    if (f.message[0] != '\0') {
+        std::snprintf(out, room, "%s", f.message);
+        return;
+    }
     char symbol[48];
     SymbolName(symbol, sizeof symbol, f.kind, f.version);
     const char level = "LMQH"[f.level & 3];

@@ -3,6 +3,7 @@
 #ifndef QRSYM_BASE_ENCODE_FAILURE_H
 #define QRSYM_BASE_ENCODE_FAILURE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "qrsym/qrsym.h"
@@ -25,11 +26,22 @@ struct EncodeFailure {
     int value;            // byte at offset
     int pair;             // Kanji pair at offset (high * 256 + low), -1 for none
     int firstVersion;     // smallest version tried
+    char message[200];    // the sentence, where the cause wrote one (GS1); "" = made
+                          // from the fields above
 };
 
 inline void ClearFailure(EncodeFailure* f) {
-    *f = EncodeFailure{
-        QRSYM_OK, QRSYM_FIELD_NONE, QRSYM_REASON_NONE, 0, 0, 0, 0, 0, 0, false, -1, -1, -1, -1, 0};
+    // Field by field: the message is emptied, not zeroed.
+    f->code = QRSYM_OK;
+    f->field = QRSYM_FIELD_NONE;
+    f->reason = QRSYM_REASON_NONE;
+    f->kind = f->level = f->version = f->mode = 0;
+    f->given = f->capacity = 0;
+    f->beforeEscapes = false;
+    f->offset = f->inputOffset = -1;
+    f->value = f->pair = -1;
+    f->firstVersion = 0;
+    f->message[0] = '\0';
 }
 
 // The qrsym API's mode (QRSYM_MODE_*) of a segment mode id as both encoders
@@ -65,6 +77,20 @@ inline int SegmentModeOf(int apiMode, int other) {
         default:
             return other;
     }
+}
+
+// Records a failure with its own sentence (cut to fit).
+inline bool FailWith(EncodeFailure* f, int code, int field, const char* sentence) {
+    if (f == nullptr || f->code != QRSYM_OK) return false;
+    f->code = code;
+    f->field = field;
+    size_t n = 0;
+    while (n + 1 < sizeof f->message && sentence[n] != '\0') {
+        f->message[n] = sentence[n];
+        ++n;
+    }
+    f->message[n] = '\0';
+    return false;
 }
 
 // Records a failure that carries nothing but a code and the option at fault.

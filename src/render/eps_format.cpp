@@ -67,15 +67,23 @@ DrawResult DrawEps(const ModuleView& v, const PictureStyle& s, ByteSink* sink) {
         "/R { moveto dup 0 rlineto 0 %lld rlineto neg 0 rlineto closepath } bind def\n"
         "newpath\n",
         static_cast<long long>(m));
+    Multiples numbers;
+    const int32_t rows = v.height + 2 * s.quietZone;
+    const int32_t across = v.width + 2 * s.quietZone > rows ? v.width + 2 * s.quietZone : rows;
+    if (!numbers.Make(m, across)) return kDrawNoMemory;
+    const char* const table = numbers.Table();
     int onLine = 0;
     ForEachInkRun(v, s, [&](int32_t x, int32_t y, int32_t run) {
-        out.PutInt(run * m);
-        out.Put(' ');
-        out.PutInt(x * m);
-        out.Put(' ');
-        out.PutInt(height - (int64_t(y) + 1) * m);
-        out.Put(" R", 2);
-        out.Put(++onLine % 6 == 0 ? '\n' : ' ');
+        char* at = out.Room(64);
+        at = PutMultiple(table, at, run);
+        *at++ = ' ';
+        at = PutMultiple(table, at, x);
+        *at++ = ' ';
+        at = PutMultiple(table, at, rows - 1 - y);
+        *at++ = ' ';
+        *at++ = 'R';
+        *at++ = ++onLine % 6 == 0 ? '\n' : ' ';
+        out.Used(at);
     });
     out.Put("\nfill\nend\n%%EOF\n");
     return out.Finish() ? kDrawOk : kDrawWriteFailed;

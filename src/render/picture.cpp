@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/allocation.h"
+
 namespace qrsym {
 
 namespace {
@@ -66,6 +68,27 @@ const char* FormatDecimal(double value, char* out, size_t room) {
     return out;
 }
 
+Multiples::~Multiples() {
+    ReleaseBlock(text_);
+}
+
+bool Multiples::Make(int64_t step, int32_t count) {
+    ReleaseBlock(text_);
+    text_ = static_cast<char*>(AllocateBlock(8 * (size_t(count) + 1)));
+    if (text_ == nullptr) return false;
+    for (int32_t k = 0; k <= count; ++k) {
+        char* at = text_ + 8 * size_t(k);
+        std::memset(at, 0, 8);
+        char digits[20];
+        int n = 0;
+        for (int64_t value = k * step; n == 0 || value != 0; value /= 10)
+            digits[n++] = char('0' + value % 10);
+        for (int i = 0; i < n && i < 7; ++i) at[i] = digits[n - 1 - i];
+        at[7] = char(n < 7 ? n : 7);  // the values stay below 10^7
+    }
+    return true;
+}
+
 bool MemorySink::Write(const void* bytes, size_t count) {
     if (buffer_ != nullptr && size_ + count <= capacity_)
         std::memcpy(buffer_ + size_, bytes, count);
@@ -121,32 +144,52 @@ bool TextOut::Finish() {
     return ok_;
 }
 
-void InkBitRow(const ModuleView& v, const PictureStyle& s, int32_t moduleRow, uint8_t* out) {
-    const int64_t width = PictureWidth(v, s);
-    const size_t bytes = size_t((width + 7) / 8);
-    const int32_t q = s.quietZone;
+BitRows::BitRows(const ModuleView& v, const PictureStyle& s)
+    : v_(v), s_(s), bytes_(size_t((PictureWidth(v, s) + 7) / 8)) {
+    const int32_t m = s.moduleSize;
+    if (m > 8) return;
+    // Each table entry is the entry without its lowest cell, and that cell.
+    uint64_t spread[256];
+    spread[0] = 0;
+    for (int c = 1; c < 256; ++c) {
+        int low = 0;  // the lowest cell set: cell 7 - low
+        while ((c >> low & 1) == 0) ++low;
+        const uint64_t cell = ((uint64_t(1) << m) - 1) << (64 - (8 - low) * m);
+        spread[c] = spread[c & (c - 1)] | cell;
+    }
+    for (int c = 0; c < 256; ++c)
+        for (int k = 0; k < 8; ++k) spread_[c][k] = uint8_t(spread[c] >> (56 - 8 * k));
+}
+
+void BitRows::Row(int32_t moduleRow, uint8_t* out) const {
+    const ModuleView& v = v_;
+    const int32_t q = s_.quietZone;
+    const int32_t m = s_.moduleSize;
     const int32_t my = moduleRow - q;
-    const bool inside = my >= 0 && my < v.height;
-    if (!inside) {
-        std::memset(out, 0, bytes);
-        if (s.invert) SetBits(out, 0, width);
+    const uint8_t* cells =
+        my >= 0 && my < v.height ? v.modules + size_t(my) * size_t(v.width) : nullptr;
+    const int32_t across = v.width + 2 * q;
+    auto ink = [&](int32_t x) {
+        const int32_t mx = x - q;
+        const bool dark = cells != nullptr && mx >= 0 && mx < v.width && cells[mx] != 0;
+        return dark != s_.invert;
+    };
+    if (m <= 8) {
+        // Eight cells at a time, m whole bytes each.
+        uint8_t* const end = out + bytes_;
+        for (int32_t x = 0; x < across; x += 8, out += m) {
+            unsigned c = 0;
+            const int32_t n = across - x < 8 ? across - x : 8;
+            for (int32_t i = 0; i < n; ++i) c |= unsigned(ink(x + i)) << (7 - i);
+            const size_t left = size_t(end - out);
+            std::memcpy(out, spread_[c], left < 8 ? left : 8);
+        }
         return;
     }
-    std::memset(out, 0, bytes);
-    const uint8_t* cells = v.modules + size_t(my) * size_t(v.width);
-    const int64_t m = s.moduleSize;
-    if (s.invert) {
-        SetBits(out, 0, q * m);
-        SetBits(out, (int64_t(q) + v.width) * m, q * m);
-    }
-    int32_t x = 0;
-    while (x < v.width) {  // runs of ink modules, one span of bits each
-        const bool ink = (cells[x] != 0) != s.invert;
-        int32_t end = x + 1;
-        while (end < v.width && ((cells[end] != 0) != s.invert) == ink) ++end;
-        if (ink) SetBits(out, (int64_t(q) + x) * m, int64_t(end - x) * m);
-        x = end;
-    }
+    // Wide modules: whole spans of bits.
+    std::memset(out, 0, bytes_);
+    for (int32_t x = 0; x < across; ++x)
+        if (ink(x)) SetBits(out, int64_t(x) * m, m);
 }
 
 void InkRgbaRow(const ModuleView& v, const PictureStyle& s, int32_t moduleRow, uint8_t* out) {

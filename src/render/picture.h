@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qrsym {
 
@@ -136,6 +137,15 @@ class TextOut {
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // At least `count` bytes to write into directly (count <= 256); Used
+    // says where the writing ended.
+    char* Room(size_t count) {
+        if (sizeof block_ - used_ < count) Flush();
+        return block_ + used_;
+    }
+    void Used(char* end) {
+        used_ = size_t(end - block_);
+    }
     // Hands the rest to the sink; false when any write failed.
     bool Finish();
 
@@ -147,6 +157,32 @@ class TextOut {
     char block_[8192];
 };
 
+// The decimal texts of 0, step, 2 * step, ... count * step (each at most 8
+// digits), for the formats that write many coordinates of the module grid.
+class Multiples {
+   public:
+    Multiples() = default;
+    Multiples(const Multiples&) = delete;
+    Multiples& operator=(const Multiples&) = delete;
+    ~Multiples();
+    // False when no memory is left.
+    bool Make(int64_t step, int32_t count);
+    // The table for PutMultiple, to be kept in a local: every byte the
+    // formats write could otherwise be this object's, and the pointer would
+    // be read again after each.
+    const char* Table() const { return text_; }
+
+   private:
+    char* text_ = nullptr;  // 8 bytes a value: the digits, the length in the last
+};
+
+// Writes value k of a Multiples table at `at` (8 bytes of room) and returns
+// the end.
+inline char* PutMultiple(const char* table, char* at, int32_t k) {
+    std::memcpy(at, table + 8 * size_t(k), 8);
+    return at + table[8 * size_t(k) + 7];
+}
+
 // Outcome of drawing a format.
 enum DrawResult : int {
     kDrawOk = 0,
@@ -155,56 +191,95 @@ enum DrawResult : int {
     kDrawNotBuilt,  // the format's library is not in this build
 };
 
+// The widest picture row in cells: a version-40 symbol (177 modules) with
+// two quiet zones of 255, as 64-bit words.
+constexpr int kRowWords = (177 + 2 * 255 + 63) / 64;
+
+// Eight module bytes (non-zero dark) as eight bits, the first in bit 0.
+inline uint64_t EightModuleBits(const uint8_t* p) {
+    uint64_t x = uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 |
+                 uint64_t(p[3]) << 24 | uint64_t(p[4]) << 32 | uint64_t(p[5]) << 40 |
+                 uint64_t(p[6]) << 48 | uint64_t(p[7]) << 56;
+    x |= x >> 4;
+    x |= x >> 2;
+    x |= x >> 1;
+    x &= 0x0101010101010101u;
+    // Byte i's bit lands in bit 56 + i; no two other products meet.
+    return (x * 0x0102040810204080u) >> 56;
+}
+
 // Calls f(x, y, run) for every run of cells in the foreground colour, row by
 // row from the top, in picture modules (the quiet zone counted): the dark
-// modules, or with invert the light modules and the quiet zone.
+// modules, or with invert the light modules and the quiet zone. The cells
+// of a row become bits first, eight modules at a time, so that the runs are
+// found without a branch per module.
 template <typename F>
 void ForEachInkRun(const ModuleView& v, const PictureStyle& s, F f) {
     const int32_t q = s.quietZone;
-    if (!s.invert) {
-        for (int32_t y = 0; y < v.height; ++y) {
-            const uint8_t* row = v.modules + size_t(y) * size_t(v.width);
-            int32_t x = 0;
-            while (x < v.width) {
-                if (row[x] == 0) {
-                    ++x;
-                    continue;
-                }
-                int32_t end = x + 1;
-                while (end < v.width && row[end] != 0) ++end;
-                f(x + q, y + q, end - x);
-                x = end;
-            }
-        }
-        return;
-    }
     const int32_t across = v.width + 2 * q;
+    const int32_t words = (across + 63) / 64;
+    const int32_t shiftWords = q / 64, shiftBits = q % 64;
+    constexpr int kSymbolWords = (177 + 63) / 64;
+    uint64_t symbol[kSymbolWords + 1];
+    uint64_t bits[kRowWords + 1];
     for (int32_t y = 0; y < v.height + 2 * q; ++y) {
         const int32_t my = y - q;
         if (my < 0 || my >= v.height) {
-            f(0, y, across);
+            if (s.invert) f(0, y, across);
             continue;
         }
         const uint8_t* row = v.modules + size_t(my) * size_t(v.width);
-        int32_t x = 0;  // in picture modules
-        while (x < across) {
-            const int32_t mx = x - q;
-            if (mx >= 0 && mx < v.width && row[mx] != 0) {
-                ++x;
-                continue;
+        for (int w = 0; w <= kSymbolWords; ++w) symbol[w] = 0;
+        int32_t mx = 0;
+        for (; mx + 8 <= v.width; mx += 8)
+            symbol[mx / 64] |= EightModuleBits(row + mx) << (mx % 64);
+        for (; mx < v.width; ++mx) symbol[mx / 64] |= uint64_t(row[mx] != 0) << (mx % 64);
+        // Placed after the quiet zone: shifted up by q bits.
+        for (int32_t w = 0; w < words; ++w) {
+            const int32_t from = w - shiftWords;
+            const uint64_t here = from >= 0 && from <= kSymbolWords ? symbol[from] : 0;
+            const uint64_t below = from >= 1 && from - 1 <= kSymbolWords ? symbol[from - 1] : 0;
+            bits[w] = shiftBits == 0 ? here : here << shiftBits | below >> (64 - shiftBits);
+        }
+        if (s.invert) {
+            for (int32_t w = 0; w < words; ++w) bits[w] = ~bits[w];
+            if (across % 64 != 0) bits[words - 1] &= ~(~uint64_t(0) << (across % 64));
+        }
+        // Where a cell differs from the one before it (the cells before the
+        // first and from `across` on count as light), runs start and end in
+        // turn.
+        bits[words] = 0;
+        bool inRun = false;
+        int32_t start = 0;
+        for (int32_t w = 0; w <= words; ++w) {
+            uint64_t change = bits[w] ^ (bits[w] << 1 | (w > 0 ? bits[w - 1] >> 63 : 0));
+            while (change != 0) {
+                const int32_t at = w * 64 + __builtin_ctzll(change);
+                change &= change - 1;
+                if (inRun) f(start, y, at - start);
+                start = at;
+                inRun = !inRun;
             }
-            int32_t end = x + 1;
-            while (end < across && (end - q >= v.width || end < q || row[end - q] == 0)) ++end;
-            f(x, y, end - x);
-            x = end;
         }
     }
 }
 
-// One pixel row of the picture, 1 bit a pixel, most significant bit
-// leftmost, 1 = foreground colour; (width + 7) / 8 bytes, the padding bits
-// zero. moduleRow is a row of the picture in modules (quiet zone counted).
-void InkBitRow(const ModuleView& v, const PictureStyle& s, int32_t moduleRow, uint8_t* out);
+// The picture's pixel rows at 1 bit a pixel, most significant bit leftmost,
+// 1 = foreground colour; (width + 7) / 8 bytes a row, the padding bits zero.
+class BitRows {
+   public:
+    BitRows(const ModuleView& v, const PictureStyle& s);
+    // The pixel row of module row moduleRow (quiet zone counted).
+    void Row(int32_t moduleRow, uint8_t* out) const;
+
+   private:
+    const ModuleView& v_;
+    const PictureStyle& s_;
+    size_t bytes_;
+    // Module sizes up to 8: the m bytes that 8 cells (a bit each, first cell
+    // in the top bit) become.
+    uint8_t spread_[256][8];
+};
 
 // The same row as R G B A bytes.
 void InkRgbaRow(const ModuleView& v, const PictureStyle& s, int32_t moduleRow, uint8_t* out);

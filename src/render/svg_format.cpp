@@ -1,6 +1,7 @@
 // SVG pictures: the background as one rectangle and every foreground cell in
 // one path of row runs, in pixel coordinates (module size a module).
 #include <cstdio>
+#include <cstring>
 
 #include "render/formats.h"
 #include "render/styled.h"
@@ -60,19 +61,37 @@ DrawResult DrawSvg(const ModuleView& v, const PictureStyle& s, ByteSink* sink) {
     out.Put("<path ");
     PutFill(&out, s.foreground);
     out.Put(" d=\"");
-    // One closed rectangle a run: M x y h w v m h -w z.
+    // One closed rectangle a run: M x y h w v m h -w z, every number a
+    // multiple of the module size.
+    Multiples numbers;
+    const int32_t across = v.width > v.height ? v.width : v.height;
+    if (!numbers.Make(m, across + 2 * s.quietZone)) return kDrawNoMemory;
+    const char* const table = numbers.Table();
+    // The parts between the numbers that change: " y h" for each row and
+    // "v m h-" for all, kept as 16-byte pieces with their lengths.
+    char rowPart[16] = {' '};
+    size_t rowLength = 0;
+    int32_t partRow = -1;
+    char sidePart[16] = {'v'};
+    const size_t sideLength = size_t(PutMultiple(table, sidePart + 1, 1) - sidePart) + 2;
+    sidePart[sideLength - 2] = 'h';
+    sidePart[sideLength - 1] = '-';
     ForEachInkRun(v, s, [&](int32_t x, int32_t y, int32_t run) {
-        out.Put('M');
-        out.PutInt(x * m);
-        out.Put(' ');
-        out.PutInt(y * m);
-        out.Put('h');
-        out.PutInt(run * m);
-        out.Put('v');
-        out.PutInt(m);
-        out.Put("h-", 2);
-        out.PutInt(run * m);
-        out.Put('z');
+        if (y != partRow) {
+            char* end = PutMultiple(table, rowPart + 1, y);
+            *end++ = 'h';
+            rowLength = size_t(end - rowPart);
+            partRow = y;
+        }
+        char* at = out.Room(64);
+        *at++ = 'M';
+        at = PutMultiple(table, at, x);
+        std::memcpy(at, rowPart, 16);
+        at = PutMultiple(table, at + rowLength, run);
+        std::memcpy(at, sidePart, 16);
+        at = PutMultiple(table, at + sideLength, run);
+        *at++ = 'z';
+        out.Used(at);
     });
     out.Put("\"/>\n</svg>\n");
     return out.Finish() ? kDrawOk : kDrawWriteFailed;

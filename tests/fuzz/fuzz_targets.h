@@ -520,7 +520,8 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
 }
 
 // The qrsym API. Byte 0 picks what runs (bit 0 asks for the details, bit 1
-// a BMP in memory, bit 2 a BMP file, bit 3 a diagnostic callback); the next
+// a BMP in memory, bit 2 a BMP file, bit 3 a diagnostic callback, bit 4 GS1
+// input with a warning callback: bit 5 in parentheses, bit 6 unchecked); the next
 // kApiOptionBytes are the options record as it lies in memory, its size field
 // included, up to the callback fields, which the target sets itself; then
 // four style bytes (module size, quiet zone, foreground and background
@@ -533,6 +534,11 @@ inline void CountApiLine(void* context, const char* line) {
     ++*static_cast<int*>(context);
 }
 
+inline void CountApiWarning(void* context, const char* sentence) {
+    Require(sentence != nullptr && sentence[0] != '\0', "a warning sentence");
+    ++*static_cast<int*>(context);
+}
+
 inline int ApiEncodeOne(const uint8_t* data, size_t size) {
     if (size < kApiHeadBytes) return 0;
     const int selector = data[0];
@@ -542,6 +548,14 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
     int lines = 0;
     o.diagnostic = (selector & 8) != 0 ? CountApiLine : nullptr;
     o.diagnostic_context = &lines;
+    int warnings = 0;
+    if ((selector & 16) != 0) {
+        o.size = sizeof o;
+        o.gs1 = (selector & 32) != 0 ? QRSYM_GS1_PARENTHESES : QRSYM_GS1_BRACKETS;
+        o.gs1_check = (selector & 64) != 0 ? 0 : 1;
+        o.warning = CountApiWarning;
+        o.warning_context = &warnings;
+    }
     const uint8_t* style = data + 1 + kApiOptionBytes;
     const uint8_t* text = data + kApiHeadBytes;
     const size_t length = size - kApiHeadBytes;
@@ -554,7 +568,8 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
     const int code = (selector & 1) != 0
                          ? qrsym_encode_detailed(&o, text, length, &symbol, &details)
                          : qrsym_encode(&o, text, length, &symbol);
-    Require(code >= QRSYM_OK && code <= QRSYM_ERR_IO, "an unknown code");
+    Require(code >= QRSYM_OK && code <= QRSYM_ERR_GS1 && code != QRSYM_ERR_NOT_BUILT,
+            "an unknown code");
     Require((code == QRSYM_OK) == (symbol != nullptr), "a symbol with a failure or none without");
     if (code != QRSYM_OK) {
         if ((selector & 1) != 0) {

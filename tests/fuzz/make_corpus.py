@@ -186,7 +186,7 @@ def api(data=b"", select=0, kind=0, level=0, version=0, fixed=0, mode=0, segment
 
 
 API_ENCODE = {
-    # selector bits: 1 details, 2 BMP in memory, 4 BMP file, 8 diagnostics
+    # selector bits: 1 details, 2 BMP in memory, 4 BMP file, 8 diagnostics,
     "hello_world": api(b"HELLO WORLD", select=15),
     "binary_level_h": api(bytes(range(256)), select=3, level=3),
     "fixed_v40": api(b"7" * 5000, select=1, version=40, fixed=1, mode=1),
@@ -211,6 +211,13 @@ API_ENCODE = {
     "rmqr_height_9_too_long": api(b"x" * 100, select=1, kind=2, level=1, rmqr_height=9),
     "rmqr_mixed_eci_narrow": api(b"Mix 0123456789 END", select=3, kind=2, level=1, eci=26,
                                  rmqr_width=59),
+    # 16 GS1 input (32 in parentheses, 64 unchecked)
+    "gs1": api(b"[01]09501101020917[17]260508[10]AB-123[7240]x", select=17),
+    "gs1_parentheses_rmqr": api(b"(01)09501101020917(10)AB%12(21)1", select=51, kind=2,
+                                level=1),
+    "gs1_refused": api(b"[7003]2401012500", select=17),
+    "gs1_unchecked": api(b"[01]123456789012345[3109]000123[10]A", select=81),
+    "gs1_micro": api(b"[21]1", select=17, kind=1),
     "short_record": api(b"short", select=1, size=12, level=2),
     "tiny_record": api(b"x", select=1, size=4),
 }

@@ -635,7 +635,7 @@ TEST(DrawFormats, PixelRowsBitsAndRgbaAgree) {
     for (int kind : {QRSYM_KIND_QR, QRSYM_KIND_MICRO, QRSYM_KIND_RMQR}) {
         SymbolPtr symbol = MakeSymbol(kind, "pixels");
         ASSERT_NE(symbol, nullptr);
-        for (int moduleSize : {1, 3, 5}) {
+        for (int moduleSize : {1, 3, 5, 11}) {
             const std::string name =
                 "kind " + std::to_string(kind) + " size " + std::to_string(moduleSize);
             qrsym_style style = DefaultStyle();
@@ -669,11 +669,11 @@ TEST(DrawFormats, PixelRowsBitsAndRgbaAgree) {
             const int q = layout.quiet_zone, s = layout.module_size;
             int mismatches = 0;
             for (int y = 0; y < layout.height; ++y)
-                for (int x = 0; x < layout.width + 7; ++x) {
+                for (int x = 0; x < static_cast<int>(stride) * 8; ++x) {
                     const int bit = bits[0][y * stride + x / 8] >> (7 - x % 8) & 1;
                     const int inverted = bits[1][y * stride + x / 8] >> (7 - x % 8) & 1;
                     if (x >= layout.width) {  // padding
-                        if (x / 8 < static_cast<int>(stride)) mismatches += bit + inverted;
+                        mismatches += bit + inverted;
                         continue;
                     }
                     const int dark = qrsym_symbol_module(symbol.get(), x / s - q, y / s - q);

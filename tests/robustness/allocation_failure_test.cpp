@@ -123,6 +123,16 @@ std::vector<Request> ApiRequests() {
              qrsym_symbol_free(s);
              return ok;
          }},
+        {"qrsym_encode, GS1 data", false,
+         [](const std::string&) {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             o.gs1 = QRSYM_GS1_PARENTHESES;
+             qrsym_symbol* s;
+             const bool ok = ApiEncode(o, "(01)09501101020917(10)AB-123(21)X1", &s);
+             qrsym_symbol_free(s);
+             return ok;
+         }},
         {"qrsym_encode_detailed, too long with tilde escapes", false,
          [](const std::string&) {
              qrsym_options o;

@@ -148,7 +148,7 @@ Decoded DecodeZxing(const GrayImage&, bool) {
     return Decoded();
 }
 
-Decoded DecodeZbar(const GrayImage&) {
+Decoded DecodeZbar(const GrayImage&, bool) {
     ADD_FAILURE() << "zbar is a Linux library: tests that decode do not run on Windows";
     return Decoded();
 }
@@ -219,7 +219,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace qrsym_test {
 
-Decoded DecodeZbar(const GrayImage& image) {
+Decoded DecodeZbar(const GrayImage& image, bool tryInverted) {
     using namespace zbar;
     Decoded d;
     if (image.width == 0) return d;
@@ -227,6 +227,7 @@ Decoded DecodeZbar(const GrayImage& image) {
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+    if (tryInverted) zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_TEST_INVERTED, 1);
     zbar_image_t* img = zbar_image_create();
     zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(img, static_cast<unsigned>(image.width),

@@ -67,8 +67,9 @@ Decoded DecodeZxingSequence(const std::vector<GrayImage>& images);
 // as the tallest.
 GrayImage SideBySide(const std::vector<GrayImage>& images, int gap = 16);
 
-// zbar (QR Code only), in binary mode so that byte data comes back unchanged.
-Decoded DecodeZbar(const GrayImage& image);
+// zbar (QR Code only), in binary mode so that byte data comes back unchanged;
+// tryInverted lets it read light modules on a dark ground too.
+Decoded DecodeZbar(const GrayImage& image, bool tryInverted = false);
 
 }  // namespace qrsym_test
 

@@ -505,6 +505,7 @@ TEST(QrsymOutput, HelpListsEveryOptionWithAnExample) {
                                "-j, --jobs",      "-q, --quiet",     "qrsym --batch",
                                "-R, --rmqr",      "--rmqr-height",   "qrsym -R -v R13x43"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_NE(r.out.find("--gs1parens"), std::string::npos);
     RunResult v = RunQrsym({"--version"}, dir.path());
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out, "qrsym 1.1.0\n");

@@ -54,6 +54,13 @@ TEST(QrsymGs1, BracketedDataDecodesToTheElementString) {
          ""},
         {"a percent sign in the data", {}, "[10]AB%12[21]%", "10AB%12" + kGs + "21%", ""},
         {"standard input: the line end is not data", {"-r", "-"}, "[21]ABC\n", "21ABC", ""},
+        {"--gs1parens: the printed form",
+         {"--gs1parens"},
+         "(01)09501101020917(10)AB-123(21)X1",
+         "0109501101020917"
+         "10AB-123" +
+             kGs + "21X1",
+         ""},
     };
     for (const Gs1Case& c : cases) {
         ScratchDir dir;

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "batch_input.h"
-#include "gs1.h"
 #include "messages.h"
 #include "output.h"
 #include "print_size.h"
@@ -309,17 +308,18 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         *why = "no data";
         return false;
     }
-    const std::string* data = &r.data;
-    std::string elements;
-    if (o.gs1) {
-        std::string error;
-        if (!Gs1ElementString(r.data, o.gs1Check, &elements, &error, &slot->warnings)) {
-            *why = "GS1 data: " + error;
-            return false;
-        }
-        data = &elements;
+    if (!o.gs1) {
+        if (!EncodeRecord(o, options, r.data, grid, why)) return false;
+    } else {
+        // The library's GS1 warnings are kept with the record and reported
+        // in order, each once.
+        qrsym_options own = options;
+        own.warning = [](void* context, const char* sentence) {
+            static_cast<std::vector<std::string>*>(context)->push_back(sentence);
+        };
+        own.warning_context = &slot->warnings;
+        if (!EncodeRecord(o, own, r.data, grid, why)) return false;
     }
-    if (!EncodeRecord(o, options, *data, grid, why)) return false;
     return WriteRecordFile(o, r, total, *grid, w, why);
 }
 

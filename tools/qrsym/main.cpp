@@ -11,7 +11,6 @@
 
 #include "batch.h"
 #include "budget.h"
-#include "gs1.h"
 #include "logo.h"
 #include "messages.h"
 #include "options.h"
@@ -46,9 +45,9 @@ void OpenStandardDescriptors() {
 
 // The most data bytes a request can carry, read before the library judges
 // it: one encode takes at most 7100 bytes; the longest Micro QR data is 35
-// digits (M4 at level L).
+// digits (M4 at level L). GS1 data loses its brackets on the way.
 size_t InputLimit(const Options& o) {
-    return o.micro ? 35 : 7100;
+    return o.micro ? 35 : o.gs1 ? 2 * 7100 : 7100;
 }
 
 bool ReadStream(std::FILE* in, size_t limit, Input* input) {
@@ -79,8 +78,8 @@ bool ReadData(const Options& o, Input* input) {
     return ok;
 }
 
-// --gs1: the bracketed data becomes the element string. Data read from a
-// file or standard input may end in one line end, which is not data.
+// --gs1: data read from a file or standard input may end in one line end,
+// which is not data; the library makes the element string.
 bool PrepareGs1Data(const Options& o, Input* input) {
     std::string& data = input->bytes;
     if (input->cut) {
@@ -92,15 +91,6 @@ bool PrepareGs1Data(const Options& o, Input* input) {
         data.pop_back();
         if (!data.empty() && data.back() == '\r') data.pop_back();
     }
-    std::string elements, error;
-    std::vector<std::string> warnings;
-    const bool ok = Gs1ElementString(data, o.gs1Check, &elements, &error, &warnings);
-    for (const std::string& w : warnings) ReportError("warning: " + w);
-    if (!ok) {
-        ReportError("GS1 data: " + error);
-        return false;
-    }
-    data = elements;
     return true;
 }
 

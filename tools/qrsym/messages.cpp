@@ -43,7 +43,8 @@ std::string TooLong(const Options& o, const Input& input, const qrsym_error_deta
     return "data too long for " + SymbolsTried(o, d) + " at level " + LevelLetter(d.level) +
            " in " + ModeName(d.mode) + " mode: " + given + " " + ModeUnit(d.mode) +
            " given, at most " + std::to_string(d.capacity < 0 ? 0 : d.capacity) + " fit" +
-           (d.before_escapes ? " (counted before tilde escapes)" : "");
+           (d.before_escapes ? " (counted before tilde escapes)" : "") +
+           (o.gs1 ? " (counted in the GS1 element string)" : "");
 }
 
 std::string ByteAt(long long offset, int value) {
@@ -138,6 +139,8 @@ std::string ExplainFailure(const Options& o, const Input& input, int code,
         case QRSYM_ERR_LOGO:
             return std::string(d.message) + " (lower --logo-size or --ec-reserve" +
                    (o.fixedVersion ? ", or let the version grow" : "") + ")";
+        case QRSYM_ERR_GS1:
+            return std::string("GS1 data: ") + d.message;
         default:
             if (d.message[0] != '\0') return d.message;
             return qrsym_error_message(code);

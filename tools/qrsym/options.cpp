@@ -35,6 +35,7 @@ enum LongOnly {
     kOptSaParity,
     kOptSymbols,
     kOptGs1,
+    kOptGs1Parens,
     kOptCheck,
     kOptSizeMm,
     kOptSizeIn,
@@ -83,6 +84,7 @@ const option kLongOptions[] = {
     {"size-mm", required_argument, nullptr, kOptSizeMm},
     {"size-in", required_argument, nullptr, kOptSizeIn},
     {"gs1", no_argument, nullptr, kOptGs1},
+    {"gs1parens", no_argument, nullptr, kOptGs1Parens},
     {"check", required_argument, nullptr, kOptCheck},
     {"batch", optional_argument, nullptr, kOptBatch},
     {"batch-format", required_argument, nullptr, kOptBatchFormat},
@@ -318,25 +320,27 @@ bool CheckBatchOptions(Options* o) {
     return true;
 }
 
-// --gs1 writes FNC1 in first position and chooses the modes itself.
+// --gs1 writes FNC1 in first position and no ECI, and chooses the modes and
+// their segmentation itself (the library does).
 bool CheckGs1Options(Options* o) {
     if (o->checkGiven && !o->gs1) {
         ReportUsageError("--check belongs to --gs1");
         return false;
     }
     if (!o->gs1) return true;
-    const char* refused = o->micro               ? "--micro"
-                          : o->fnc1 != 0         ? "--fnc1"
-                          : o->tilde             ? "--tilde"
-                          : o->mode != kModeAuto ? o->modeOption.c_str()
-                                                 : nullptr;
+    const char* refused = o->micro                                        ? "--micro"
+                          : o->fnc1 != 0                                  ? "--fnc1"
+                          : o->tilde                                      ? "--tilde"
+                          : o->eci >= 0                                   ? "--eci"
+                          : o->segmentation == QRSYM_SEGMENTATION_CLASSIC ? "--segmentation classic"
+                          : o->mode != kModeAuto                          ? o->modeOption.c_str()
+                                                                          : nullptr;
     if (refused != nullptr) {
         ReportUsageError(std::string(refused) +
                          " cannot be used with --gs1: GS1 data is a QR Code with FNC1 in first "
                          "position, in the modes the data needs");
         return false;
     }
-    o->fnc1 = 1;
     return true;
 }
 
@@ -810,6 +814,10 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                     return false;
                 }
                 break;
+            case kOptGs1Parens:
+                o->gs1 = true;
+                o->gs1Parens = true;
+                break;
             case kOptBatch:
                 o->batch = true;
                 if (arg != nullptr) o->batchInput = arg;
@@ -991,6 +999,10 @@ void PrintHelp(std::FILE* out) {
         "                          identifier in brackets: [01]09501101020917[10]AB1;\n"
         "                          written with FNC1 in first position and a GS\n"
         "                          after each variable-length element\n"
+        "      --gs1parens         --gs1 with each application identifier in\n"
+        "                          parentheses, as printed under a symbol:\n"
+        "                          (01)09501101020917(10)AB1; data that holds a\n"
+        "                          parenthesis takes --gs1 and brackets\n"
         "      --check=all|none    --gs1: check the identifiers the program knows\n"
         "                          (default all) or none\n"
         "\n"

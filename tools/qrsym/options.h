@@ -63,8 +63,10 @@ struct Options {
     int dpi = 0;
     double sideInches = 0;
     std::string sideOption;  // the option that asked for it, for messages
-    // --gs1: the data is bracketed GS1 data; --check=none skips its checks.
+    // --gs1: the data is bracketed GS1 data (--gs1parens: in parentheses);
+    // --check=none skips its checks.
     bool gs1 = false;
+    bool gs1Parens = false;
     bool gs1Check = true;
     bool checkGiven = false;
     // --batch: one symbol per line (or CSV row) of batchInput ("-": standard

@@ -1,6 +1,9 @@
 #include "symbol.h"
 
 #include <cstdio>
+#include <string>
+
+#include "messages.h"
 
 namespace qrsym_cli {
 
@@ -12,6 +15,11 @@ void PrintDiagnostic(void*, const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
 
+// A warning of the library (GS1 data), as the program's messages are printed.
+void PrintWarning(void*, const char* sentence) {
+    ReportError(std::string("warning: ") + sentence);
+}
+
 }  // namespace
 
 qrsym_options MakeOptions(const Options& o) {
@@ -20,9 +28,6 @@ qrsym_options MakeOptions(const Options& o) {
     options.kind = o.micro ? QRSYM_KIND_MICRO : o.rmqr ? QRSYM_KIND_RMQR : QRSYM_KIND_QR;
     options.level = o.level;
     options.mode = o.mode;
-    // GS1 data is segmented for the shortest bit stream, which also writes a
-    // '%' in it the way a reader under FNC1 gives it back.
-    if (o.gs1) options.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
     if (o.version > 0) {
         options.version = o.version;
         // A Micro QR version and an rMQR size are always exact; a QR Code
@@ -53,6 +58,13 @@ qrsym_options MakeOptions(const Options& o) {
         options.logo_unit = QRSYM_LOGO_UNIT_PERCENT;
     }
     if (o.verbose) options.diagnostic = PrintDiagnostic;
+    if (o.gs1) {
+        // The library checks and converts the data and chooses FNC1, ECI and
+        // segmentation for it.
+        options.gs1 = o.gs1Parens ? QRSYM_GS1_PARENTHESES : QRSYM_GS1_BRACKETS;
+        options.gs1_check = o.gs1Check ? 1 : 0;
+        options.warning = PrintWarning;
+    }
     return options;
 }
 

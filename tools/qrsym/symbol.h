@@ -25,7 +25,8 @@ struct ModuleGrid {
 };
 
 // The library's options for the command line's settings. verbose sends the
-// encoder's diagnostic lines to standard error.
+// encoder's diagnostic lines to standard error, and GS1 warnings go there as
+// "qrsym: warning: ..." lines.
 qrsym_options MakeOptions(const Options& o);
 
 // Encodes data. QRSYM_OK and the grid, or the library's error code with
