@@ -146,6 +146,51 @@ TEST(QrsymLogo, LogoFilesAreDrawnIntoTheArea) {
     EXPECT_NE(r.err.find("cannot read 'missing.png'"), std::string::npos) << r.err;
 }
 
+// The shapes through the program, drawn by the library.
+TEST(QrsymLogo, ShapesAndFinderColoursAreDrawnAndRead) {
+    ScratchDir dir;
+    const std::string data = "https://example.com/shapes";
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    } const cases[] = {
+        {{"--module-shape", "dots", "--finder-shape", "circle", "-s", "5"}, "a.png"},
+        {{"--module-shape", "rounded", "--finder-shape", "rounded", "--finder-colour", "1A5FB4"},
+         "b.svg"},
+        {{"--module-shape", "dots", "--logo-size", "20%", "-s", "4"}, "c.bmp"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (const std::string& a : {std::string("-o"), std::string(c.out), data})
+            args.push_back(a);
+        const RunResult r = RunQrsym(args, dir.path());
+        ASSERT_EQ(r.status, 0) << c.out << ": " << r.err;
+        const std::string out = dir.File(c.out), name = c.out;
+        const GrayImage image = name.find(".svg") != std::string::npos   ? RasteriseSvg(out)
+                                : name.find(".bmp") != std::string::npos ? ReadBmpFile(out)
+                                                                         : ReadPngFile(out);
+        const Decoded zx = DecodeZxing(image), zb = DecodeZbar(image);
+        EXPECT_TRUE(zx.ok && zx.bytes == data) << c.out;
+        EXPECT_TRUE(zb.ok && zb.bytes == data) << c.out;
+    }
+    struct Refused {
+        std::vector<std::string> args;
+        const char* says;
+    } const refused[] = {
+        {{"--module-shape", "stars", "-o", "x.png"}, "square, dots or rounded"},
+        {{"--finder-shape", "circle", "-s", "4", "-o", "x.png"}, "5 pixels"},
+        {{"--module-shape", "dots", "-t", "ascii"}, "PNG, SVG or BMP"},
+        {{"--module-shape", "dots", "-M", "-o", "x.png"}, "QR Code symbols"},
+    };
+    for (const Refused& c : refused) {
+        std::vector<std::string> args = c.args;
+        args.push_back("123");
+        const RunResult r = RunQrsym(args, dir.path());
+        EXPECT_EQ(r.status, 2) << c.says << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
 // The contrast limit: pairs just above 3:1 read in both readers, pairs below
 // are refused, light on dark is drawn with a warning.
 TEST(QrsymLogo, ColoursBelowTheContrastLimitAreRefused) {

@@ -36,9 +36,9 @@ int FormatOf(Format f) {
 
 }  // namespace
 
-int RunWithLogo(const Options& o, const Input& input) {
+int RunThroughLibrary(const Options& o, const Input& input) {
     std::vector<uint8_t> logo;
-    if (!ReadLogoFile(o.logoFile, &logo)) {
+    if (!o.logoFile.empty() && !ReadLogoFile(o.logoFile, &logo)) {
         ReportError("cannot read '" + o.logoFile + "': " + std::strerror(errno != 0 ? errno : EIO));
         return kExitFailed;
     }
@@ -46,7 +46,7 @@ int RunWithLogo(const Options& o, const Input& input) {
     qrsym_error_details details;
     qrsym_error_details_init(&details);
     qrsym_symbol* symbol = nullptr;
-    if (o.logoSize == 0) {
+    if (o.logoSize == 0 && !o.logoFile.empty()) {
         // The largest safe area of the symbol the data takes anyway (its
         // diagnostics are the final symbol's to give).
         qrsym_options probe = options;
@@ -115,8 +115,13 @@ int RunWithLogo(const Options& o, const Input& input) {
     style.background = o.background << 8 | o.backgroundAlpha;
     style.dpi = o.dpi;
     if (o.sideInches > 0) style.size_mm = o.sideInches * 25.4;
-    style.logo_data = logo.data();
-    style.logo_length = logo.size();
+    if (!logo.empty()) {
+        style.logo_data = logo.data();
+        style.logo_length = logo.size();
+    }
+    style.module_shape = o.moduleShape;
+    style.finder_shape = o.finderShape;
+    if (o.finderColourGiven) style.finder_colour = o.finderColour << 8 | o.finderAlpha;
     const int format = FormatOf(o.format);
     qrsym_error_details_init(&details);
     if (WritesToStandardOutput(o)) {

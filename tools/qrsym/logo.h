@@ -1,5 +1,5 @@
-// --logo: the symbol made with a logo area and drawn, logo and all, by the
-// library.
+// --logo and the shapes: the symbol made (with a logo area for a logo) and
+// drawn, logo and shapes and all, by the library.
 #ifndef QRSYM_TOOLS_LOGO_H
 #define QRSYM_TOOLS_LOGO_H
 
@@ -8,10 +8,10 @@
 
 namespace qrsym_cli {
 
-// Encodes the input with the logo area (--logo-size, or the largest safe at
-// --ec-reserve), draws it with the logo file and writes it to -o or
-// standard output. Returns the exit status.
-int RunWithLogo(const Options& o, const Input& input);
+// Encodes the input (with --logo, with the logo area of --logo-size or the
+// largest safe at --ec-reserve), draws it with the logo file and the shapes
+// and writes it to -o or standard output. Returns the exit status.
+int RunThroughLibrary(const Options& o, const Input& input);
 
 }  // namespace qrsym_cli
 

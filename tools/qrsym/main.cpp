@@ -221,7 +221,7 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
-    if (!o.logoFile.empty()) return RunWithLogo(o, input);
+    if (DrawnByLibrary(o)) return RunThroughLibrary(o, input);
     std::vector<ModuleGrid> grids(1);
     qrsym_error_details details{};
     const int code =

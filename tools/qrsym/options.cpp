@@ -47,6 +47,9 @@ enum LongOnly {
     kOptEcReserve,
     kOptBudget,
     kOptLogo,
+    kOptModuleShape,
+    kOptFinderShape,
+    kOptFinderColour,
 };
 
 const option kLongOptions[] = {
@@ -95,6 +98,9 @@ const option kLongOptions[] = {
     {"ec-reserve", required_argument, nullptr, kOptEcReserve},
     {"budget", optional_argument, nullptr, kOptBudget},
     {"logo", required_argument, nullptr, kOptLogo},
+    {"module-shape", required_argument, nullptr, kOptModuleShape},
+    {"finder-shape", required_argument, nullptr, kOptFinderShape},
+    {"finder-colour", required_argument, nullptr, kOptFinderColour},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -787,6 +793,31 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
             case kOptLogo:
                 o->logoFile = arg;
                 break;
+            case kOptModuleShape:
+            case kOptFinderShape: {
+                static const char* const kShapes[2][3] = {{"square", "dots", "rounded"},
+                                                          {"square", "rounded", "circle"}};
+                const int which = code == kOptModuleShape ? 0 : 1;
+                int shape = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (strcasecmp(arg, kShapes[which][k]) == 0) shape = k;
+                if (shape < 0) {
+                    ReportUsageError(BadValue(
+                        name, arg,
+                        which == 0 ? "square, dots or rounded" : "square, rounded or circle"));
+                    return false;
+                }
+                (which == 0 ? o->moduleShape : o->finderShape) = shape;
+                break;
+            }
+            case kOptFinderColour:
+                if (!ParseColour(arg, &o->finderColour, &o->finderAlpha)) {
+                    ReportUsageError(
+                        BadValue(name, arg, "a colour RRGGBB or RRGGBBAA in hexadecimal"));
+                    return false;
+                }
+                o->finderColourGiven = true;
+                break;
             case kOptLogoSize: {
                 std::string size = arg;
                 if (!size.empty() && size.back() == '%') size.pop_back();
@@ -862,21 +893,24 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
     if (o->help || o->showVersion) return true;
     qrsym_logo_request_init(&o->logoRequest);
     o->logoRequest.margin = o->ecReserve;
-    const bool logo = !o->logoFile.empty();
-    if ((logo || o->logoSize > 0 || o->budget != 0) && (o->micro || o->rmqr)) {
-        ReportUsageError("--logo, --logo-size and --budget are for QR Code symbols");
+    const bool library = DrawnByLibrary(*o);
+    if ((library || o->logoSize > 0 || o->budget != 0) && (o->micro || o->rmqr)) {
+        ReportUsageError(
+            "--logo, --logo-size, --budget and the shapes and finder colour are for QR Code "
+            "symbols");
         return false;
     }
-    if ((logo || o->budget != 0) && (o->structured || o->batch)) {
-        ReportUsageError("--logo and --budget take a single symbol: not with -S or --batch");
+    if ((library || o->budget != 0) && (o->structured || o->batch)) {
+        ReportUsageError(
+            "--logo, --budget and the shapes take a single symbol: not with -S or --batch");
         return false;
     }
     if (!CheckCombination(o) || !CheckContrast(*o)) return false;
-    if (logo && o->format != Format::kPng && o->format != Format::kSvg &&
+    if (library && o->format != Format::kPng && o->format != Format::kSvg &&
         o->format != Format::kBmp) {
         ReportUsageError(
-            "--logo draws into PNG, SVG or BMP pictures: give -o NAME.png, .svg or "
-            ".bmp, or -t png, svg or bmp");
+            "--logo and the shapes draw into PNG, SVG or BMP pictures: give -o NAME.png, .svg "
+            "or .bmp, or -t png, svg or bmp");
         return false;
     }
     return true;
@@ -938,6 +972,10 @@ void PrintHelp(std::FILE* out) {
         "      --logo FILE         draw a PNG or SVG logo into the area (PNG, SVG and\n"
         "                          BMP output; an SVG logo in SVG output only); without\n"
         "                          --logo-size the largest safe area\n"
+        "      --module-shape S    PNG, SVG, BMP: square (default), dots or rounded\n"
+        "      --finder-shape S    square (default), rounded or circle (circle from\n"
+        "                          -s 5)\n"
+        "      --finder-colour C   the finder patterns' colour RRGGBB[AA]\n"
         "      --ec-reserve P      the share of each error correction block kept\n"
         "                          free under the logo, 0 to 100 (default 30)\n"
         "      --budget[=json]     print each block's codewords under the logo (or\n"

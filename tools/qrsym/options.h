@@ -97,6 +97,14 @@ struct Options {
     int ecReserve = QRSYM_LOGO_MARGIN_DEFAULT;
     int budget = 0;
     std::string logoFile;  // --logo: a PNG or SVG drawn into the area (PNG, BMP, SVG output)
+    // --module-shape, --finder-shape, --finder-colour: QRSYM_MODULE_*,
+    // QRSYM_FINDER_*, 0xRRGGBB (finderColourGiven: set). Drawn by the
+    // library, like --logo.
+    int moduleShape = QRSYM_MODULE_SQUARE;
+    int finderShape = QRSYM_FINDER_SQUARE;
+    uint32_t finderColour = 0;
+    uint8_t finderAlpha = 255;
+    bool finderColourGiven = false;
     qrsym_logo_request logoRequest{};  // filled by ParseCommandLine
     bool help = false;
     bool showVersion = false;
@@ -119,6 +127,12 @@ void PrintVersion(std::FILE* out);
 // The resolution the print-size options work at: -d, or 72 dots per inch.
 inline int EffectiveDpi(const Options& o) {
     return o.dpi > 0 ? o.dpi : 72;
+}
+
+// Whether the library draws the picture: a logo or styled modules.
+inline bool DrawnByLibrary(const Options& o) {
+    return !o.logoFile.empty() || o.moduleShape != QRSYM_MODULE_SQUARE ||
+           o.finderShape != QRSYM_FINDER_SQUARE || o.finderColourGiven;
 }
 
 // Where the output goes when it is not a named file.
