@@ -65,7 +65,7 @@ DrawResult DrawSvgWithLogo(const ModuleView& view, const PictureStyle& style, co
                            ByteSink* sink);
 
 // The largest logo side read, in pixels: larger files are refused.
-constexpr int32_t kLogoMaxSide = 8192;
+constexpr int32_t kLogoMaxSide = 4096;
 
 }  // namespace qrsym
 
