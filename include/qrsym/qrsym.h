@@ -492,7 +492,7 @@ typedef struct qrsym_style {
                                so a vector logo stays vector), clipped to the disc for
                                a circle, the alignment patterns drawn over it. PNG and
                                BMP take a PNG logo of up to 4096 pixels a side (a larger
-                               or unreadable one: QRSYM_ERR_NO_MEMORY), SVG takes either; other formats
+                               or unreadable one: QRSYM_ERR_OPTION), SVG takes either; other formats
                                and a symbol without a logo area: QRSYM_ERR_UNSUPPORTED
                                / QRSYM_ERR_OPTION. PNG output becomes 8-bit RGBA.
                                NULL = none (default); read during the call only */

@@ -307,6 +307,20 @@ int PrepareLogo(const qrsym_symbol* symbol, const qrsym_style* given, int format
         return Fail(f, QRSYM_ERR_UNSUPPORTED, field,
                     "an SVG logo is drawn in SVG output only (the library does not rasterise "
                     "SVG): give a PNG logo");
+    if (raster) {
+        switch (qrsym::CheckPngLogo(static_cast<const uint8_t*>(s.logo_data), s.logo_length)) {
+            case qrsym::PngLogoCheck::kUnreadable:
+                return Fail(f, QRSYM_ERR_OPTION, field, "the PNG logo cannot be read");
+            case qrsym::PngLogoCheck::kTooLarge:
+                return Fail(f, QRSYM_ERR_OPTION, field,
+                            "the PNG logo is larger than %d pixels a side", qrsym::kLogoMaxSide);
+            case qrsym::PngLogoCheck::kNotBuilt:
+                return Fail(f, QRSYM_ERR_NOT_BUILT, QRSYM_FIELD_NONE,
+                            "this build of the library has no libpng to read a PNG logo");
+            default:
+                break;
+        }
+    }
     qrsym::BudgetMap* map = nullptr;
     if (qrsym::BuildBudgetMap(symbol->kind, symbol->version, symbol->level, &map) != QRSYM_OK)
         return Fail(f, QRSYM_ERR_NO_MEMORY, QRSYM_FIELD_NONE, "no memory for the logo area");

@@ -26,6 +26,23 @@ LogoKind LogoKindOf(const uint8_t* bytes, size_t size) {
     return LogoKind::kUnknown;
 }
 
+PngLogoCheck CheckPngLogo(const uint8_t* bytes, size_t size) {
+#ifdef QRSYM_WITH_PNG
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size)) return PngLogoCheck::kUnreadable;
+    const bool large =
+        image.width > uint32_t(kLogoMaxSide) || image.height > uint32_t(kLogoMaxSide);
+    const bool empty = image.width == 0 || image.height == 0;
+    png_image_free(&image);
+    return empty ? PngLogoCheck::kUnreadable : large ? PngLogoCheck::kTooLarge : PngLogoCheck::kOk;
+#else
+    (void)bytes, (void)size;
+    return PngLogoCheck::kNotBuilt;
+#endif
+}
+
 namespace {
 
 // The colour a kept module is drawn in, as R G B A.

@@ -67,6 +67,11 @@ DrawResult DrawSvgWithLogo(const ModuleView& view, const PictureStyle& style, co
 // The largest logo side read, in pixels: larger files are refused.
 constexpr int32_t kLogoMaxSide = 4096;
 
+// Whether libpng reads a PNG logo's header, and its size is within
+// kLogoMaxSide.
+enum class PngLogoCheck { kOk, kUnreadable, kTooLarge, kNotBuilt };
+PngLogoCheck CheckPngLogo(const uint8_t* bytes, size_t size);
+
 }  // namespace qrsym
 
 #endif

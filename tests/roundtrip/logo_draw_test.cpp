@@ -203,6 +203,7 @@ TEST(LogoDraw, RefusesWhatItCannotDraw) {
     SymbolPtr withArea = Encode(o, "a logo area");
     ASSERT_TRUE(plain && withArea);
     const std::vector<uint8_t> disc = DiscLogo();
+    const std::vector<uint8_t> huge = PngOf(4097, 1, std::vector<uint8_t>(4097 * 4, 255));
     const std::string text = "not a picture";
     struct Case {
         const char* name;
@@ -221,7 +222,8 @@ TEST(LogoDraw, RefusesWhatItCannotDraw) {
         {"eps", withArea.get(), QRSYM_FORMAT_EPS, disc.data(), disc.size(), QRSYM_ERR_UNSUPPORTED},
         {"text", withArea.get(), QRSYM_FORMAT_UTF8, disc.data(), disc.size(),
          QRSYM_ERR_UNSUPPORTED},
-        {"broken png", withArea.get(), QRSYM_FORMAT_PNG, disc.data(), 40, QRSYM_ERR_NO_MEMORY},
+        {"broken png", withArea.get(), QRSYM_FORMAT_PNG, disc.data(), 20, QRSYM_ERR_OPTION},
+        {"huge png", withArea.get(), QRSYM_FORMAT_PNG, huge.data(), huge.size(), QRSYM_ERR_OPTION},
     };
     for (const Case& c : cases) {
         qrsym_style style;
