@@ -151,6 +151,8 @@ typedef struct qrsym_options {
     qrsym_diagnostic_fn warning;    /* one sentence per warning (a GS1 AI outside the
                                        library's table); NULL = none (default) */
     void* warning_context;          /* passed to warning */
+    int32_t utf8_kanji;             /* QRSYM_UTF8_KANJI_*: UTF-8 text in Kanji mode, every
+                                       kind. Default none (the program: automatic) */
     const struct qrsym_logo_request* logo; /* with logo_size: the logo's shape, aspect,
                                        margin and border; NULL = the defaults of
                                        qrsym_logo_request_init. Default NULL */
@@ -173,6 +175,38 @@ typedef struct qrsym_options {
 /* Units of qrsym_options.logo_size. */
 #define QRSYM_LOGO_UNIT_PERCENT 0 /* default */
 #define QRSYM_LOGO_UNIT_MODULES 1
+
+
+/* UTF-8 text in Kanji mode (qrsym_options.utf8_kanji). Kanji mode holds a
+ * Shift JIS double-byte character in 13 bits, where UTF-8 spends 16 to 24
+ * bits on it and ECI 26 a header: 15 Japanese characters fit version 2 in
+ * Kanji mode and need version 3 as UTF-8. With QRSYM_UTF8_KANJI_AUTO, data
+ * of any kind in automatic mode (no tilde escapes, no Structured Append, eci
+ * QRSYM_ECI_AUTO or NONE) that is well-formed UTF-8 whose every character
+ * beyond ASCII has a Shift JIS code (JIS X 0208: kana, kanji, full-width
+ * forms, Greek, Cyrillic, signs; and half-width katakana) and that holds no
+ * '\' or '~' (readers that take a symbol as Shift JIS return those as a yen
+ * sign and an overline) is encoded as given and as Shift JIS, with optimal
+ * segmentation, and the shortest stream wins (the data as given on a tie).
+ * The Shift JIS streams: without ECI, each character in Kanji mode, or in a
+ * byte segment where shorter if its first byte is 0x81..0x9F (readers take
+ * such pairs of a byte segment for Shift JIS, but read many whose first byte
+ * is 0xE0..0xEA as two Latin-1 letters); under ECI 20, any pair in Kanji
+ * mode or a byte segment, and half-width katakana as their single bytes
+ * (which readers without ECI 20 take for Latin-1; Micro QR, which has no
+ * ECI, leaves text with them as it is). Text with any other
+ * character stays UTF-8 whole: readers do not return symbols that mix Kanji
+ * segments with UTF-8 under ECI 26. qrsym_symbol_segment shows what was
+ * chosen. Left out of the table, so that they stay UTF-8: the vendor signs of CP932 (circled
+ * digits, Roman numerals, unit signs), U+FF3C and U+2212 / U+FF0D (readers
+ * return other characters for their codes); the wave dash and the other
+ * signs the Shift JIS tables map differently convert as JIS X 0208 has them
+ * (U+301C, U+2016, U+00A2, U+00A3, U+00AC). QR Code: Kanji mode asked for
+ * (QRSYM_MODE_KANJI) with data that is no Shift JIS but UTF-8 whose every
+ * character has a Kanji code: that text is written as its Shift JIS pairs
+ * (otherwise the QRSYM_ERR_MODE_DATA of the data as given stands). */
+#define QRSYM_UTF8_KANJI_NONE 0 /* default */
+#define QRSYM_UTF8_KANJI_AUTO 1
 
 /* GS1 input (qrsym_options.gs1). */
 #define QRSYM_GS1_NONE 0        /* default */
@@ -272,7 +306,9 @@ typedef struct qrsym_error_details {
 #define QRSYM_REASON_NOT_KANJI 3           /* the pair at offset is no Kanji character */
 #define QRSYM_REASON_HALF_KANJI 4          /* the data ends in half a pair */
 #define QRSYM_REASON_ESCAPE_SPLITS_KANJI 5 /* an ECI escape splits the pair at offset */
-#define QRSYM_REASON_DATA_LIMIT 6          /* more than the 7100 bytes an encode takes */
+#define QRSYM_REASON_DATA_LIMIT 6          /* more than the 7100 bytes an encode takes (a
+                                              sequence: more than 16 symbols of the version
+                                              and level hold) */
 #define QRSYM_REASON_SEQUENCE_LIMIT 7      /* no split into at most 16 symbols fits */
 #define QRSYM_REASON_SPLIT_SHORT 8         /* more symbols asked for than places to split */
 
@@ -349,6 +385,12 @@ QRSYM_API int QRSYM_CALL qrsym_symbol_kind(const qrsym_symbol* symbol);
 QRSYM_API int QRSYM_CALL qrsym_symbol_version(const qrsym_symbol* symbol);
 QRSYM_API int QRSYM_CALL qrsym_symbol_level(const qrsym_symbol* symbol);
 QRSYM_API int QRSYM_CALL qrsym_symbol_mask(const qrsym_symbol* symbol);
+
+/* The bits of the symbol's data stream: used, every header (ECI, FNC1,
+ * Structured Append) and segment included, terminator and padding not; and
+ * the capacity, the data bits its version and level hold. 0 for NULL. */
+QRSYM_API int QRSYM_CALL qrsym_symbol_data_bits(const qrsym_symbol* symbol);
+QRSYM_API int QRSYM_CALL qrsym_symbol_capacity_bits(const qrsym_symbol* symbol);
 
 /* One segment of the bit stream: the data segments in order, and an ECI
  * header where one was written (count = the designator). */
@@ -757,7 +799,9 @@ typedef int(QRSYM_CALL* qrsym_encode_sequence_fn)(const qrsym_options*, const vo
 typedef void(QRSYM_CALL* qrsym_symbol_free_fn)(qrsym_symbol*);
 typedef int(QRSYM_CALL* qrsym_symbol_int_fn)(const qrsym_symbol*); /* width, height, kind,
                                                                       version, level, mask,
-                                                                      segment_count */
+                                                                      segment_count,
+                                                                      data_bits,
+                                                                      capacity_bits */
 typedef const uint8_t*(QRSYM_CALL* qrsym_symbol_modules_fn)(const qrsym_symbol*);
 typedef int(QRSYM_CALL* qrsym_symbol_module_fn)(const qrsym_symbol*, int, int);
 typedef int(QRSYM_CALL* qrsym_symbol_segment_fn)(const qrsym_symbol*, int, qrsym_segment*);

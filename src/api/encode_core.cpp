@@ -10,10 +10,13 @@
 #include "base/module_rows.h"
 #include "base/utf8.h"
 #include "core/gs1.h"
+#include "core/kanji_utf8.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
 #include "qr/driver.h"
+#include "qr/encode/bit_stream.h"
+#include "qr/ecc/version_tables.h"
 #include "qr/encode/segment_list.h"
 #include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
@@ -107,6 +110,45 @@ bool CommonOptionsValid(const qrsym_options& o, int maxVersion, int maxMask, Enc
     return true;
 }
 
+// ---- UTF-8 text as Shift JIS ---------------------------------------------
+
+// Which Shift JIS pairs of a stream may go into byte segments. Without ECI
+// a reader guesses the character set of byte segments: it takes a pair
+// whose first byte is 0x81..0x9F (C1 controls in Latin-1) for Shift JIS, but
+// often reads one of 0xE0..0xEA (Latin-1 letters) as two Latin-1 letters.
+enum class PairsInBytes { kNone, kLowLeads, kAll };
+
+// Sets KANJI_ONLY on the marks of the pairs that must stay in Kanji mode.
+void MarkPairs(const unsigned char* bytes, uint8_t* marks, int length, PairsInBytes pairs) {
+    for (int i = 0; i < length; ++i) {
+        if (marks[i] == KANJI_FREE) continue;
+        const int first = (marks[i] & ~KANJI_ONLY) == KANJI_FIRST ? i : i - 1;
+        const bool inBytes = pairs == PairsInBytes::kAll ||
+                             (pairs == PairsInBytes::kLowLeads && bytes[first] <= 0x9F);
+        marks[i] = static_cast<uint8_t>(inBytes ? marks[i] & ~KANJI_ONLY : marks[i] | KANJI_ONLY);
+    }
+}
+
+// Whether the options ask for UTF-8 text as Shift JIS and the data is UTF-8
+// beyond ASCII: the cheap test made before anything is allocated for it.
+bool MayBeShiftJis(const qrsym_options& o, const unsigned char* data, size_t length) {
+    return o.utf8_kanji == QRSYM_UTF8_KANJI_AUTO && o.mode == QRSYM_MODE_AUTO && o.tilde == 0 &&
+           o.sa_index == 0 && (o.eci == QRSYM_ECI_AUTO || o.eci == QRSYM_ECI_NONE) && length > 0 &&
+           IsUtf8BeyondAscii(data, length);
+}
+
+// The options' data as Shift JIS into out and marks (room for length
+// bytes), when the options ask for it (automatic mode, no tilde escapes or
+// Structured Append, the automatic ECI or none) and the text is Shift JIS
+// throughout: readers do not return a symbol that mixes Kanji segments with
+// UTF-8 under ECI 26, and they read a backslash or tilde beside Kanji as a
+// yen sign or an overline.
+bool ShiftJisText(const qrsym_options& o, const unsigned char* data, size_t length,
+                  unsigned char* out, uint8_t* marks, KanjiConversion* c) {
+    return MayBeShiftJis(o, data, length) && KanjiFromUtf8(data, length, out, marks, c) &&
+           c->nKanji + c->nHalfWidth > 0 && c->nOtherUtf8 == 0 && c->nShiftedAscii == 0;
+}
+
 // ---- QR Code -------------------------------------------------------------
 
 // The symbol of a finished QR Code encode: modules from the rows (as the
@@ -124,6 +166,8 @@ qrsym_symbol* QrSymbol(const QrWork& work, const SymbolRows& rows, EncodeFailure
     s->version = version;
     s->level = work.request.nEcLevel;
     s->mask = work.maskUsed;
+    s->dataBits = work.streamLength;
+    s->capacityBits = CapacityRow(version, work.request.nEcLevel)[CAPACITY_DATA_BITS];
     ModuleRowsToBytes(rows.View(), s->modules);
     int k = 0;
     QRCodeListSegments(&work.bits, work.streamLength, version, [&](SegmentEntry e) {
@@ -158,7 +202,8 @@ void FillQrRequest(const qrsym_options& o, const unsigned char* data, size_t len
 
 // A work record with the options' settings, expanding into its own buffer.
 QrWork* NewApiQrWork(const qrsym_options& o, bool autoEci, bool wantDetails, EncodeFailure* f) {
-    QrWork* work = NewQrWork(QrSettings{SinkFor(o), nullptr, o.mask, autoEci, wantDetails});
+    QrWork* work =
+        NewQrWork(QrSettings{SinkFor(o), nullptr, o.mask, autoEci, wantDetails, nullptr});
     if (work == nullptr) {
         Fail(f, QRSYM_ERR_NO_MEMORY);
         return nullptr;
@@ -180,14 +225,157 @@ qrsym_symbol* EncodeQrWork(QrWork* work, EncodeFailure* f) {
     return symbol;
 }
 
+// The stream of work's request as (version << 32 | bits), built without
+// making the symbol; -1 when it cannot be built (*tooLong: for its length).
+// The request is left as it was.
+int64_t MeasureStream(QrWork* work, bool* tooLong = nullptr) {
+    QrRequest& r = work->request;
+    const int32_t version = r.nVersion;
+    const int32_t eci = r.nEci;
+    EncodeFailure g;
+    ClearFailure(&g);
+    const bool built = QRCodeBuildBitStream(&r, &work->bits, work->settings, &g);
+    const int64_t measured = built ? int64_t(r.nVersion) << 32 | work->bits.nLength : -1;
+    r.nVersion = version;
+    r.nEci = eci;
+    if (tooLong != nullptr) *tooLong = !built && g.code == QRSYM_ERR_TOO_LONG;
+    return measured;
+}
+
+// The data turned into Shift JIS (core/kanji_utf8.h), encoded with optimal
+// segmentation in the shortest of three streams: without ECI, each pair in
+// Kanji mode only; without ECI, the pairs that readers recognise in a byte
+// segment there or in Kanji mode, whichever is shorter; under ECI 20 (Shift
+// JIS), any pair there or in Kanji mode, and half-width katakana as their
+// single bytes. Null when the text is not Shift JIS throughout, when
+// neither stream is shorter than rival (the data as given: its version and
+// stream bits as (version << 32 | bits); -1 when it does not fit), or when
+// the result does not fit.
+qrsym_symbol* EncodeQrKanji(const qrsym_options& o, const unsigned char* data, size_t length,
+                            int64_t rival, bool* noMemory) {
+    auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
+    EncodeFailure f;
+    ClearFailure(&f);
+    QrWork* work = marks != nullptr ? NewApiQrWork(o, false, false, &f) : nullptr;
+    *noMemory = work == nullptr;
+    qrsym_symbol* symbol = nullptr;
+    KanjiConversion c{};
+    qrsym_options k = o;
+    k.segmentation = QRSYM_SEGMENTATION_OPTIMAL;
+    bool ok = work != nullptr;
+    if (ok) {
+        FillQrRequest(k, data, 0, &work->request);
+        QrRequest& r = work->request;
+        ok = ShiftJisText(o, data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c);
+        r.szData[ok ? c.nLength : 0] = '\0';
+        r.nDataLength = ok ? c.nLength : 0;
+        work->settings.kanjiMarks = marks;
+    }
+    // Each stream's (version, bits), compared as one number.
+    auto measure = [&](int eci) -> int64_t {
+        work->request.nEci = eci;
+        return MeasureStream(work);
+    };
+    int64_t best = rival;
+    int bestEci = -2;  // none of the candidates
+    // The candidates by ECI and which pairs may go into byte segments; the
+    // first of equal length wins.
+    auto* bytes =
+        reinterpret_cast<unsigned char*>(work != nullptr ? work->request.szData : nullptr);
+    PairsInBytes chosen = PairsInBytes::kNone;
+    auto consider = [&](int eci, PairsInBytes pairs) {
+        MarkPairs(bytes, marks, c.nLength, pairs);
+        const int64_t length = measure(eci);
+        if (length >= 0 && (best < 0 || length < best)) {
+            best = length;
+            bestEci = eci;
+            chosen = pairs;
+        }
+    };
+    // Half-width katakana are single bytes 0xA1..0xDF, which a reader
+    // without ECI 20 takes for Latin-1. Kanji mode for every pair is never
+    // shorter than the choice of byte segments for some, and ECI 20 (a
+    // header more) shorter only where it lets half-width katakana or pairs
+    // of 0xE0..0xEA into byte segments.
+    bool highLeads = false;
+    for (int i = 0; ok && i < c.nLength; ++i)
+        highLeads = highLeads || (marks[i] == KANJI_FIRST && bytes[i] >= 0xE0);
+    if (ok && c.nHalfWidth == 0) consider(-1, PairsInBytes::kLowLeads);
+    if (ok && (c.nHalfWidth > 0 || highLeads)) consider(20, PairsInBytes::kAll);
+    if (bestEci != -2) MarkPairs(bytes, marks, c.nLength, chosen);
+    if (bestEci != -2) {
+        work->request.nEci = bestEci;
+        symbol = EncodeQrWork(work, &f);
+        *noMemory = symbol == nullptr && f.code == QRSYM_ERR_NO_MEMORY;
+    }
+    ReleaseBlock(work);
+    ReleaseBlock(marks);
+    return symbol;
+}
+
+// Kanji mode asked for with UTF-8 text whose every character has a Kanji
+// code: the text as Shift JIS pairs in Kanji mode; null (f untouched) when
+// the text is no such UTF-8 or does not fit.
+qrsym_symbol* EncodeQrKanjiMode(const qrsym_options& o, const unsigned char* data, size_t length,
+                                bool wantDetails, bool* noMemory) {
+    auto* marks = static_cast<uint8_t*>(AllocateBlock(length));
+    EncodeFailure f;
+    ClearFailure(&f);
+    QrWork* work = marks != nullptr ? NewApiQrWork(o, false, wantDetails, &f) : nullptr;
+    *noMemory = work == nullptr;
+    qrsym_symbol* symbol = nullptr;
+    KanjiConversion c{};
+    if (work != nullptr) {
+        FillQrRequest(o, data, 0, &work->request);
+        QrRequest& r = work->request;
+        if (KanjiFromUtf8(data, length, reinterpret_cast<unsigned char*>(r.szData), marks, &c) &&
+            c.nKanji > 0 && c.nLength == 2 * c.nKanji) {
+            r.szData[c.nLength] = '\0';
+            r.nDataLength = c.nLength;
+            r.nEci = -1;
+            symbol = EncodeQrWork(work, &f);
+            *noMemory = symbol == nullptr && f.code == QRSYM_ERR_NO_MEMORY;
+        }
+    }
+    ReleaseBlock(work);
+    ReleaseBlock(marks);
+    return symbol;
+}
+
 qrsym_symbol* EncodeQr(const qrsym_options& o, const unsigned char* data, size_t length,
                        bool wantDetails, EncodeFailure* f) {
     if (!CommonOptionsValid(o, 40, 7, f)) return nullptr;
     QrWork* work = NewApiQrWork(o, o.eci == QRSYM_ECI_AUTO, wantDetails, f);
     if (work == nullptr) return nullptr;
     FillQrRequest(o, data, length > kMaxDataLength ? kMaxDataLength : length, &work->request);
-    qrsym_symbol* symbol = EncodeQrWork(work, f);
+    qrsym_symbol* kanji = nullptr;
+    bool noMemory = false;
+    if (length <= kMaxDataLength && MayBeShiftJis(o, data, length)) {
+        // The data's own stream first, measured without making its symbol:
+        // only the shorter of it and the Shift JIS streams is made.
+        bool tooLong = false;
+        const int64_t own = MeasureStream(work, &tooLong);
+        if (own >= 0 || tooLong) kanji = EncodeQrKanji(o, data, length, own, &noMemory);
+    }
+    qrsym_symbol* symbol = kanji != nullptr || noMemory ? nullptr : EncodeQrWork(work, f);
     ReleaseBlock(work);
+    // Kanji mode asked for with UTF-8 text.
+    if (symbol == nullptr && kanji == nullptr && !noMemory && o.mode == QRSYM_MODE_KANJI &&
+        f->code == QRSYM_ERR_MODE_DATA && length <= kMaxDataLength && o.tilde == 0 &&
+        o.sa_index == 0 && o.utf8_kanji == QRSYM_UTF8_KANJI_AUTO &&
+        (o.eci == QRSYM_ECI_AUTO || o.eci == QRSYM_ECI_NONE) && IsUtf8BeyondAscii(data, length))
+        kanji = EncodeQrKanjiMode(o, data, length, wantDetails, &noMemory);
+    if (kanji != nullptr) {
+        qrsym_symbol_free(symbol);
+        ClearFailure(f);
+        symbol = kanji;
+    } else if (noMemory) {
+        // Out of memory on the way: no symbol rather than another.
+        qrsym_symbol_free(symbol);
+        symbol = nullptr;
+        ClearFailure(f);
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
     return symbol;
 }
 
@@ -264,16 +452,21 @@ qrsym_symbol* MicroSymbol(const MicroQrSymbol& r, const DataSegment* segments, i
     s->level = r.nLevel - 1;
     s->mask = r.nMaskUsed;
     ModuleRowsToBytes(ModuleRows{r.nRowBits, 1, r.nSize, r.nSize}, s->modules);
+    const MicroVersionInfo& v = microVersionTable[s->version - 1];
+    s->capacityBits = v.nDataBits[r.nLevel - 1];
+    s->dataBits = 0;
     for (int k = 0; k < count; ++k) {
         const DataSegment& g = segments[k];
-        s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE),
-                                       g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength};
+        const int characters = g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength;
+        s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE), characters};
+        const int mode = g.nMode & 3;  // a segment's mode id, 0..3
+        s->dataBits += v.nModeBits + v.nCountBits[mode] + MicroSegmentBits(mode, characters);
     }
     return s;
 }
 
-qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, size_t length,
-                          EncodeFailure* f) {
+qrsym_symbol* EncodeMicroAsGiven(const qrsym_options& o, const unsigned char* data, size_t length,
+                                 EncodeFailure* f) {
     if (!CommonOptionsValid(o, 4, 3, f)) return nullptr;
     if (o.level == QRSYM_LEVEL_H) return Unsupported(f, o, QRSYM_FIELD_LEVEL), nullptr;
     if (o.eci >= 0) return Unsupported(f, o, QRSYM_FIELD_ECI), nullptr;
@@ -328,6 +521,59 @@ qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, siz
     if (symbol == nullptr && f->code == QRSYM_ERR_TOO_LONG && length > kMaxDataLength) {
         f->given = mode == MICRO_MODE_KANJI ? static_cast<int64_t>(length) / 2
                                             : static_cast<int64_t>(length);
+    }
+    return symbol;
+}
+
+// A symbol's area and stream as one number, smaller first.
+int64_t SymbolRank(const qrsym_symbol* s) {
+    return (int64_t(s->width) * s->height) << 32 | s->dataBits;
+}
+
+// Micro QR has no ECI: UTF-8 text as Shift JIS, its pairs in Kanji mode or
+// in byte segments where readers recognise them, when that is the smaller
+// symbol (half-width katakana would be read as Latin-1: they stay UTF-8).
+qrsym_symbol* EncodeMicro(const qrsym_options& o, const unsigned char* data, size_t length,
+                          EncodeFailure* f) {
+    qrsym_symbol* symbol = EncodeMicroAsGiven(o, data, length, f);
+    if (length > static_cast<size_t>(kMicroMostBytes) * 2 ||
+        (symbol == nullptr && f->code != QRSYM_ERR_TOO_LONG && f->code != QRSYM_ERR_UNSUPPORTED))
+        return symbol;
+    unsigned char bytes[2 * kMicroMostBytes];
+    uint8_t marks[2 * kMicroMostBytes];
+    KanjiConversion c{};
+    if (!ShiftJisText(o, data, length, bytes, marks, &c) || c.nHalfWidth > 0 ||
+        c.nLength > kMicroMostBytes)
+        return symbol;
+    {
+        // Kanji mode for every pair is never shorter than this choice.
+        MarkPairs(bytes, marks, c.nLength, PairsInBytes::kLowLeads);
+        MicroQrSymbol m =
+            MicroSymbolInputs(o.level + 1, 0, o.fixed_version != 0 ? o.version : 0, 1, o.mask + 1);
+        DataSegment segments[kMicroMostBytes];
+        int count = 0;
+        EncodeFailure g;
+        ClearFailure(&g);
+        const int status = MicroQREncodeMixed(&m, bytes, c.nLength, segments, &count, &g, marks);
+        qrsym_symbol* kanji = status == MICRO_OK && (m.nSize - 9) / 2 >= o.version
+                                  ? MicroSymbol(m, segments, count, &g)
+                                  : nullptr;
+        if (status == MICRO_OUT_OF_MEMORY || g.code == QRSYM_ERR_NO_MEMORY) {
+            // Out of memory on the way: no symbol rather than another.
+            qrsym_symbol_free(kanji);
+            qrsym_symbol_free(symbol);
+            Fail(f, QRSYM_ERR_NO_MEMORY);
+            return nullptr;
+        }
+        if (kanji != nullptr && symbol != nullptr && SymbolRank(kanji) >= SymbolRank(symbol)) {
+            qrsym_symbol_free(kanji);
+            kanji = nullptr;
+        }
+        if (kanji != nullptr) {
+            qrsym_symbol_free(symbol);
+            ClearFailure(f);
+            symbol = kanji;
+        }
     }
     return symbol;
 }
@@ -399,6 +645,10 @@ qrsym_symbol* RmqrSymbolOf(const RmqrSymbol& r, int level, EncodeFailure* f) {
     s->version = r.nIndex + 1;
     s->level = level;
     s->mask = 0;  // the one rMQR mask
+    s->capacityBits = 8 * rmqrVersions[r.nIndex].level[r.nLevel].nDataCodewords;
+    s->dataBits = 0;
+    for (int k = 0; k < r.nSegmentCount; ++k)
+        s->dataBits += RmqrSegmentBits(r.segments[k], r.nIndex);
     const size_t cells = static_cast<size_t>(m.nWidth) * static_cast<size_t>(m.nHeight);
     for (size_t k = 0; k < cells; ++k) s->modules[k] = m.cell[k] & RMQR_DARK;
     int at = 0;
@@ -454,6 +704,62 @@ qrsym_symbol* EncodeRmqr(const qrsym_options& o, const unsigned char* data, size
             f->given = o.mode == QRSYM_MODE_KANJI ? static_cast<int64_t>(length) / 2
                                                   : static_cast<int64_t>(length);
     }
+    // UTF-8 text as Shift JIS where that makes the smaller symbol: without
+    // ECI its pairs in Kanji mode or in byte segments where readers
+    // recognise them, under ECI 20 any pair and half-width katakana too.
+    const bool tryShiftJis = length <= kMaxDataLength &&
+                             (s != nullptr || f->code == QRSYM_ERR_TOO_LONG) &&
+                             MayBeShiftJis(o, data, length);
+    auto* bytes = static_cast<unsigned char*>(tryShiftJis ? AllocateBlock(2 * length) : nullptr);
+    uint8_t* marks = bytes != nullptr ? bytes + length : nullptr;
+    if (tryShiftJis && bytes == nullptr) {
+        qrsym_symbol_free(s);
+        s = nullptr;
+        Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
+    KanjiConversion c{};
+    if (bytes != nullptr && ShiftJisText(o, data, length, bytes, marks, &c)) {
+        struct Candidate {
+            int eci;
+            PairsInBytes pairs;
+        };
+        // As for QR Code: Kanji mode for every pair is never shorter, and
+        // ECI 20 only where it lets more into byte segments.
+        const Candidate candidates[] = {{-1, PairsInBytes::kLowLeads}, {20, PairsInBytes::kAll}};
+        bool highLeads = false;
+        for (int i = 0; i < c.nLength; ++i)
+            highLeads = highLeads || (marks[i] == KANJI_FIRST && bytes[i] >= 0xE0);
+        for (const Candidate& k : candidates) {
+            if (k.eci < 0 ? c.nHalfWidth > 0 : c.nHalfWidth == 0 && !highLeads) continue;
+            MarkPairs(bytes, marks, c.nLength, k.pairs);
+            RmqrRequest t = r;
+            t.pData = bytes;
+            t.nLength = c.nLength;
+            t.nEci = k.eci;
+            t.pKanjiMarks = marks;
+            t.bLongestPrefix = false;
+            const int status = RmqrEncode(&t, symbol, &rf);
+            EncodeFailure g;
+            ClearFailure(&g);
+            qrsym_symbol* kanji = status == RMQR_OK ? RmqrSymbolOf(*symbol, o.level, &g) : nullptr;
+            if (status == RMQR_ERR_NO_MEMORY || (status == RMQR_OK && kanji == nullptr)) {
+                // Out of memory on the way: no symbol rather than another.
+                qrsym_symbol_free(s);
+                s = nullptr;
+                Fail(f, QRSYM_ERR_NO_MEMORY);
+                break;
+            }
+            if (kanji == nullptr) continue;
+            if (s != nullptr && SymbolRank(kanji) >= SymbolRank(s)) {
+                qrsym_symbol_free(kanji);
+                continue;
+            }
+            qrsym_symbol_free(s);
+            ClearFailure(f);
+            s = kanji;
+        }
+    }
+    ReleaseBlock(bytes);
     ReleaseBlock(symbol);
     return s;
 }
@@ -667,7 +973,8 @@ bool EncodeQrSequence(const qrsym_options& o, const unsigned char* data, size_t 
                       qrsym_symbol** out, int* count, EncodeFailure* f) {
     if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_KIND);
     if (!CommonOptionsValid(o, 40, 7, f)) return false;
-    if (length > kMaxDataLength) {
+    // Far more than 16 symbols hold is refused on its length alone.
+    if (length > static_cast<size_t>(kMaxSequenceData)) {
         Fail(f, QRSYM_ERR_TOO_LONG, QRSYM_FIELD_DATA);
         f->reason = QRSYM_REASON_DATA_LIMIT;
         f->kind = QRSYM_KIND_QR;
@@ -675,7 +982,7 @@ bool EncodeQrSequence(const qrsym_options& o, const unsigned char* data, size_t 
         f->version = 40;
         f->mode = QRSYM_MODE_BYTE;
         f->given = static_cast<int64_t>(length);
-        f->capacity = kMaxDataLength;
+        f->capacity = kMaxSequenceData;
         return false;
     }
     // One work record measures the pieces, another builds each symbol; the
@@ -686,9 +993,10 @@ bool EncodeQrSequence(const qrsym_options& o, const unsigned char* data, size_t 
     SequencePlan split{};
     bool ok = piece != nullptr;
     if (ok) {
-        FillQrRequest(o, data, length, &plan->request);
-        ok = QRCodePrepareSequence(&plan->request, o.eci == QRSYM_ECI_AUTO, plan->expansionStore,
-                                   &message) ||
+        // The message's data is read where it stands, not from a request.
+        FillQrRequest(o, data, 0, &plan->request);
+        ok = QRCodePrepareSequence(&plan->request, data, static_cast<int>(length),
+                                   o.eci == QRSYM_ECI_AUTO, &message) ||
              Fail(f, QRSYM_ERR_NO_MEMORY);
     }
     ok = ok && QRCodePlanSequence(&plan->request, &message, symbols, plan->settings, &split, f);

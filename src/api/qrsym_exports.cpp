@@ -39,6 +39,7 @@ constexpr size_t kOptionEnds[] = {
     offsetof(qrsym_options, gs1) + sizeof(int32_t),
     offsetof(qrsym_options, gs1_check) + sizeof(int32_t),
     offsetof(qrsym_options, warning_context) + sizeof(void*),
+    offsetof(qrsym_options, utf8_kanji) + sizeof(int32_t),
     offsetof(qrsym_options, logo) + sizeof(void*),
     offsetof(qrsym_options, logo_size) + sizeof(int32_t),
     offsetof(qrsym_options, logo_unit) + sizeof(int32_t),
@@ -134,8 +135,10 @@ void WriteMessage(const qrsym::EncodeFailure& f, char* out, size_t room) {
         case QRSYM_ERR_TOO_LONG:
             if (f.reason == QRSYM_REASON_SEQUENCE_LIMIT)
                 std::snprintf(out, room,
-                              "data too long for 16 symbols of %s at level %c: %lld bytes given",
-                              symbol, level, static_cast<long long>(f.given));
+                              "data too long for 16 symbols of %s at level %c: %lld bytes given, "
+                              "the first %lld fit",
+                              symbol, level, static_cast<long long>(f.given),
+                              static_cast<long long>(f.capacity));
             else if (f.capacity >= 0)
                 std::snprintf(out, room,
                               "data too long for %s at level %c in %s mode: %lld %s given, at "
@@ -413,6 +416,14 @@ QRSYM_API int QRSYM_CALL qrsym_symbol_level(const qrsym_symbol* symbol) {
 
 QRSYM_API int QRSYM_CALL qrsym_symbol_mask(const qrsym_symbol* symbol) {
     return symbol != nullptr ? symbol->mask : -1;
+}
+
+QRSYM_API int QRSYM_CALL qrsym_symbol_data_bits(const qrsym_symbol* symbol) {
+    return symbol != nullptr ? symbol->dataBits : 0;
+}
+
+QRSYM_API int QRSYM_CALL qrsym_symbol_capacity_bits(const qrsym_symbol* symbol) {
+    return symbol != nullptr ? symbol->capacityBits : 0;
 }
 
 QRSYM_API int QRSYM_CALL qrsym_symbol_segment_count(const qrsym_symbol* symbol) {

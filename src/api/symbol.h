@@ -18,6 +18,8 @@ struct qrsym_symbol {
     int32_t width;
     int32_t height;
     int32_t segmentCount;
+    int32_t dataBits;      // the data stream's bits, headers included
+    int32_t capacityBits;  // the data bits the version and level hold
     qrsym_segment* segments;
     uint8_t* modules;  // row-major, 1 dark
     // The logo area reserved by the encode (width 0: none); its modules are

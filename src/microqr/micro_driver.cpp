@@ -168,7 +168,8 @@ int MicroQREncodeSegment(MicroQrSymbol* symbol, const unsigned char* data, int l
 }
 
 int MicroQREncodeMixed(MicroQrSymbol* symbol, const unsigned char* data, int length,
-                       DataSegment* used, int* usedCount, EncodeFailure* f) {
+                       DataSegment* used, int* usedCount, EncodeFailure* f,
+                       const uint8_t* kanjiMarks) {
     const int level = symbol->nLevel;
     const bool fixed = symbol->nVersion >= 1 && symbol->nVersion <= 4;
     if (f != nullptr) f->firstVersion = fixed ? symbol->nVersion : level == 1 ? 1 : 2;
@@ -184,6 +185,7 @@ int MicroQREncodeMixed(MicroQrSymbol* symbol, const unsigned char* data, int len
         for (int v = fixed ? symbol->nVersion : 1; v <= last; ++v) {
             SegmentCosts costs;
             if (!VersionCosts(v, level, &costs)) continue;
+            costs.pKanjiMarks = kanjiMarks;
             DataSegment segments[kMicroMostBytes];
             int bits = 0;
             const int count = OptimalSegments(values, length, costs, segments, &bits);

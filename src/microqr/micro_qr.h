@@ -45,9 +45,12 @@ constexpr int kMicroMostBytes = 35;
 // The same with the shortest mix of the segment modes each version offers
 // (automatic mode): the smallest version (from the symbol's, when fixed)
 // whose mix fits. On success the segments written go to used (room for
-// kMicroMostBytes, may be null) and their number to *usedCount.
+// kMicroMostBytes, may be null) and their number to *usedCount. kanjiMarks:
+// null, or a mark per data byte of text turned into Shift JIS
+// (SegmentCosts::pKanjiMarks).
 int MicroQREncodeMixed(MicroQrSymbol* symbol, const unsigned char* data, int length,
-                       DataSegment* used, int* usedCount, EncodeFailure* f);
+                       DataSegment* used, int* usedCount, EncodeFailure* f,
+                       const uint8_t* kanjiMarks = nullptr);
 
 // The mode the content allows: numeric for digits only (no data too),
 // alphanumeric within the 45-character set, byte otherwise.

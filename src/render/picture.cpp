@@ -117,19 +117,6 @@ void TextOut::Put(const char* text) {
     Put(text, std::strlen(text));
 }
 
-void TextOut::PutInt(int64_t value) {
-    char digits[24];
-    int n = 0;
-    uint64_t u = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    do {
-        digits[n++] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (value < 0) digits[n++] = '-';
-    if (sizeof block_ - used_ < sizeof digits) Flush();
-    while (n > 0) block_[used_++] = digits[--n];
-}
-
 void TextOut::Format(const char* format, ...) {
     char line[256];
     va_list args;
@@ -152,9 +139,9 @@ BitRows::BitRows(const ModuleView& v, const PictureStyle& s)
     uint64_t spread[256];
     spread[0] = 0;
     for (int c = 1; c < 256; ++c) {
-        int low = 0;  // the lowest cell set: cell 7 - low
+        int low = 0;  // the first cell set
         while ((c >> low & 1) == 0) ++low;
-        const uint64_t cell = ((uint64_t(1) << m) - 1) << (64 - (8 - low) * m);
+        const uint64_t cell = ((uint64_t(1) << m) - 1) << (64 - (low + 1) * m);
         spread[c] = spread[c & (c - 1)] | cell;
     }
     for (int c = 0; c < 256; ++c)
@@ -162,25 +149,15 @@ BitRows::BitRows(const ModuleView& v, const PictureStyle& s)
 }
 
 void BitRows::Row(int32_t moduleRow, uint8_t* out) const {
-    const ModuleView& v = v_;
-    const int32_t q = s_.quietZone;
+    const int32_t across = v_.width + 2 * s_.quietZone;
     const int32_t m = s_.moduleSize;
-    const int32_t my = moduleRow - q;
-    const uint8_t* cells =
-        my >= 0 && my < v.height ? v.modules + size_t(my) * size_t(v.width) : nullptr;
-    const int32_t across = v.width + 2 * q;
-    auto ink = [&](int32_t x) {
-        const int32_t mx = x - q;
-        const bool dark = cells != nullptr && mx >= 0 && mx < v.width && cells[mx] != 0;
-        return dark != s_.invert;
-    };
+    uint64_t bits[kRowWords + 1];
+    PictureRowBits(v_, s_, moduleRow, bits);
     if (m <= 8) {
         // Eight cells at a time, m whole bytes each.
         uint8_t* const end = out + bytes_;
         for (int32_t x = 0; x < across; x += 8, out += m) {
-            unsigned c = 0;
-            const int32_t n = across - x < 8 ? across - x : 8;
-            for (int32_t i = 0; i < n; ++i) c |= unsigned(ink(x + i)) << (7 - i);
+            const unsigned c = unsigned(bits[x / 64] >> (x % 64)) & 0xFF;
             const size_t left = size_t(end - out);
             std::memcpy(out, spread_[c], left < 8 ? left : 8);
         }
@@ -189,7 +166,7 @@ void BitRows::Row(int32_t moduleRow, uint8_t* out) const {
     // Wide modules: whole spans of bits.
     std::memset(out, 0, bytes_);
     for (int32_t x = 0; x < across; ++x)
-        if (ink(x)) SetBits(out, int64_t(x) * m, m);
+        if (bits[x / 64] >> (x % 64) & 1) SetBits(out, int64_t(x) * m, m);
 }
 
 void InkRgbaRow(const ModuleView& v, const PictureStyle& s, int32_t moduleRow, uint8_t* out) {

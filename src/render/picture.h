@@ -130,7 +130,6 @@ class TextOut {
         if (used_ == sizeof block_) Flush();
         block_[used_++] = c;
     }
-    void PutInt(int64_t value);
     // printf-style, for the few lines with real numbers in them.
     void Format(const char* format, ...)
 #if defined(__GNUC__)
@@ -208,9 +207,42 @@ inline uint64_t EightModuleBits(const uint8_t* p) {
     return (x * 0x0102040810204080u) >> 56;
 }
 
+// The ink cells of one picture row as bits: cell x (quiet zone counted) in
+// bit x % 64 of bits[x / 64], set where the foreground colour is drawn (the
+// dark modules, or with invert the light modules and the quiet zone); the
+// bits from the row's end on are clear. bits holds kRowWords + 1 words.
+inline void PictureRowBits(const ModuleView& v, const PictureStyle& s, int32_t moduleRow,
+                           uint64_t* bits) {
+    const int32_t q = s.quietZone;
+    const int32_t across = v.width + 2 * q;
+    const int32_t words = (across + 63) / 64;
+    const int32_t my = moduleRow - q;
+    constexpr int kSymbolWords = (177 + 63) / 64;
+    uint64_t symbol[kSymbolWords + 1] = {0};
+    if (my >= 0 && my < v.height) {
+        const uint8_t* row = v.modules + size_t(my) * size_t(v.width);
+        int32_t mx = 0;
+        for (; mx + 8 <= v.width; mx += 8)
+            symbol[mx / 64] |= EightModuleBits(row + mx) << (mx % 64);
+        for (; mx < v.width; ++mx) symbol[mx / 64] |= uint64_t(row[mx] != 0) << (mx % 64);
+    }
+    // Placed after the quiet zone: shifted up by q bits.
+    const int32_t shiftWords = q / 64, shiftBits = q % 64;
+    for (int32_t w = 0; w < words; ++w) {
+        const int32_t from = w - shiftWords;
+        const uint64_t here = from >= 0 && from <= kSymbolWords ? symbol[from] : 0;
+        const uint64_t below = from >= 1 && from - 1 <= kSymbolWords ? symbol[from - 1] : 0;
+        bits[w] = shiftBits == 0 ? here : here << shiftBits | below >> (64 - shiftBits);
+    }
+    if (s.invert) {
+        for (int32_t w = 0; w < words; ++w) bits[w] = ~bits[w];
+        if (across % 64 != 0) bits[words - 1] &= ~(~uint64_t(0) << (across % 64));
+    }
+    bits[words] = 0;
+}
+
 // Calls f(x, y, run) for every run of cells in the foreground colour, row by
-// row from the top, in picture modules (the quiet zone counted): the dark
-// modules, or with invert the light modules and the quiet zone. The cells
+// row from the top, in picture modules (the quiet zone counted). The cells
 // of a row become bits first, eight modules at a time, so that the runs are
 // found without a branch per module.
 template <typename F>
@@ -218,9 +250,6 @@ void ForEachInkRun(const ModuleView& v, const PictureStyle& s, F f) {
     const int32_t q = s.quietZone;
     const int32_t across = v.width + 2 * q;
     const int32_t words = (across + 63) / 64;
-    const int32_t shiftWords = q / 64, shiftBits = q % 64;
-    constexpr int kSymbolWords = (177 + 63) / 64;
-    uint64_t symbol[kSymbolWords + 1];
     uint64_t bits[kRowWords + 1];
     for (int32_t y = 0; y < v.height + 2 * q; ++y) {
         const int32_t my = y - q;
@@ -228,27 +257,10 @@ void ForEachInkRun(const ModuleView& v, const PictureStyle& s, F f) {
             if (s.invert) f(0, y, across);
             continue;
         }
-        const uint8_t* row = v.modules + size_t(my) * size_t(v.width);
-        for (int w = 0; w <= kSymbolWords; ++w) symbol[w] = 0;
-        int32_t mx = 0;
-        for (; mx + 8 <= v.width; mx += 8)
-            symbol[mx / 64] |= EightModuleBits(row + mx) << (mx % 64);
-        for (; mx < v.width; ++mx) symbol[mx / 64] |= uint64_t(row[mx] != 0) << (mx % 64);
-        // Placed after the quiet zone: shifted up by q bits.
-        for (int32_t w = 0; w < words; ++w) {
-            const int32_t from = w - shiftWords;
-            const uint64_t here = from >= 0 && from <= kSymbolWords ? symbol[from] : 0;
-            const uint64_t below = from >= 1 && from - 1 <= kSymbolWords ? symbol[from - 1] : 0;
-            bits[w] = shiftBits == 0 ? here : here << shiftBits | below >> (64 - shiftBits);
-        }
-        if (s.invert) {
-            for (int32_t w = 0; w < words; ++w) bits[w] = ~bits[w];
-            if (across % 64 != 0) bits[words - 1] &= ~(~uint64_t(0) << (across % 64));
-        }
+        PictureRowBits(v, s, y, bits);
         // Where a cell differs from the one before it (the cells before the
         // first and from `across` on count as light), runs start and end in
         // turn.
-        bits[words] = 0;
         bool inRun = false;
         int32_t start = 0;
         for (int32_t w = 0; w <= words; ++w) {
@@ -277,7 +289,7 @@ class BitRows {
     const PictureStyle& s_;
     size_t bytes_;
     // Module sizes up to 8: the m bytes that 8 cells (a bit each, first cell
-    // in the top bit) become.
+    // in the lowest bit) become.
     uint8_t spread_[256][8];
 };
 

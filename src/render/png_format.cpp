@@ -1,23 +1,24 @@
 // PNG pictures: libpng writes the file's frame (signature, header, palette,
-// resolution, chunk lengths and CRCs); the image data is one deflate stream
-// made here with zlib from whole module rows.
+// resolution, chunk lengths and CRCs); the image data is the zlib stream of
+// png_deflate.h, made from whole module rows.
 //
-// Why not libpng's row interface: a module row is moduleSize equal pixel
-// rows, and libpng filters, checksums and hands each of them to deflate on
-// its own, which costs more than encoding the symbol. Here the first pixel
-// row of a module row is stored unfiltered and the others with the Up
-// filter, which makes them zeros; deflate then takes many rows in one call.
+// Why not libpng's row interface and zlib's deflate: a module row is
+// moduleSize equal pixel rows, and libpng filters, checksums and hands each
+// of them to deflate on its own, while deflate searches every byte for
+// matches; either costs more than encoding the symbol. Here each module row
+// is deflated once, its copies being matches whose place is known.
 #include "render/formats.h"
 
 #ifdef QRSYM_WITH_PNG
 
 #include <png.h>
-#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "base/allocation.h"
+#include "render/png_deflate.h"
 
 namespace qrsym {
 
@@ -56,63 +57,22 @@ void Quietly(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
-// Bytes gathered for deflate and taken from it: large enough that deflate
-// is called a few times per picture, small enough for the stack of any
-// thread.
-constexpr size_t kBlock = 16384;
-
-// The image data: one zlib stream over the filtered rows, sent as IDAT
-// chunks through libpng.
-struct ImageData {
-    png_structp png;
-    z_stream z;
-    uint8_t* in;  // kBlock bytes, or one filtered row when that is longer
-    size_t inRoom;
-    size_t inUsed;
-    uint8_t out[kBlock];
-};
-
-// Runs deflate over what is gathered; false when zlib fails.
-bool Deflate(ImageData* d, int flush) {
-    d->z.next_in = d->in;
-    d->z.avail_in = uInt(d->inUsed);
-    for (;;) {
-        d->z.next_out = d->out;
-        d->z.avail_out = uInt(sizeof d->out);
-        const int result = deflate(&d->z, flush);
-        if (result == Z_STREAM_ERROR) return false;
-        const size_t made = sizeof d->out - d->z.avail_out;
-        if (made > 0)
-            png_write_chunk(d->png, reinterpret_cast<png_const_bytep>("IDAT"), d->out, made);
-        if (flush == Z_FINISH ? result == Z_STREAM_END : d->z.avail_out != 0) break;
-    }
-    d->inUsed = 0;
+// The deflate stream's bytes, as IDAT chunks.
+bool PutImageData(void* context, const uint8_t* bytes, size_t count) {
+    png_write_chunk(static_cast<png_structp>(context), reinterpret_cast<png_const_bytep>("IDAT"),
+                    bytes, count);
     return true;
 }
 
-// Appends one filtered row (the filter byte and the pixels).
-bool PutRow(ImageData* d, uint8_t filter, const uint8_t* pixels, size_t bytes) {
-    if (d->inUsed + 1 + bytes > d->inRoom && !Deflate(d, Z_NO_FLUSH)) return false;
-    uint8_t* at = d->in + d->inUsed;
-    *at = filter;
-    if (pixels != nullptr)
-        std::memcpy(at + 1, pixels, bytes);
-    else
-        std::memset(at + 1, 0, bytes);
-    d->inUsed += 1 + bytes;
-    return true;
-}
-
-// The libpng and zlib part, with plain data only: libpng reports errors by
-// longjmp. row holds one pixel row of the largest form (RGBA).
+// The libpng part, with plain data only: libpng reports errors by longjmp.
+// row holds one pixel row of the largest form (RGBA); deflater is room for
+// a RowDeflater.
 DrawResult Encode(const ModuleView& v, const PictureStyle& s, Output* out, uint8_t* row,
-                  ImageData* d) {
+                  void* deflater) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quietly);
     if (png == nullptr) return kDrawNoMemory;
     png_infop info = png_create_info_struct(png);
-    volatile bool zlibOpen = false;  // read after a longjmp
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        if (zlibOpen) deflateEnd(&d->z);
         png_destroy_write_struct(&png, &info);
         return kDrawNoMemory;
     }
@@ -141,19 +101,8 @@ DrawResult Encode(const ModuleView& v, const PictureStyle& s, Output* out, uint8
     }
     png_write_info(png, info);
 
-    d->png = png;
-    std::memset(&d->z, 0, sizeof d->z);
-    // Run-length deflate: the Up rows are runs of zeros and the unfiltered
-    // rows runs of 0x00 and 0xFF bytes, which it finds at half the cost of
-    // level 4's matching for files about a tenth larger. The window holds
-    // the whole image where it is small (a smaller one only makes deflate
-    // slide it more often), else the largest.
     const size_t rowBytes = colours == PngColours::kRgba ? size_t(width) * 4 : (width + 7) / 8;
-    const uint64_t imageBytes = uint64_t(rowBytes + 1) * uint64_t(PictureHeight(v, s));
-    int windowBits = 9;
-    while (windowBits < 15 && (uint64_t(1) << windowBits) < imageBytes) ++windowBits;
-    if (deflateInit2(&d->z, 4, Z_DEFLATED, windowBits, 8, Z_RLE) != Z_OK) return kDrawNoMemory;
-    zlibOpen = true;
+    RowDeflater* d = new (deflater) RowDeflater(PutImageData, png);
     bool ok = true;
     const int32_t moduleRows = v.height + 2 * s.quietZone;
     const BitRows bitRows(v, s);
@@ -165,13 +114,11 @@ DrawResult Encode(const ModuleView& v, const PictureStyle& s, Output* out, uint8
             if (colours == PngColours::kGreyInverted)
                 for (size_t i = 0; i < rowBytes; ++i) row[i] = png_byte(~row[i]);
         }
-        ok = PutRow(d, PNG_FILTER_VALUE_NONE, row, rowBytes);
-        for (int32_t k = 1; ok && k < s.moduleSize; ++k)
-            ok = PutRow(d, PNG_FILTER_VALUE_UP, nullptr, rowBytes);
+        ok = d->Row(PNG_FILTER_VALUE_NONE, row, rowBytes, colours == PngColours::kRgba ? 4 : 1) &&
+             d->RepeatRow(s.moduleSize - 1);
     }
-    ok = ok && Deflate(d, Z_FINISH);
-    deflateEnd(&d->z);
-    zlibOpen = false;
+    ok = ok && d->Finish();
+    d->~RowDeflater();
     if (ok) png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return ok ? kDrawOk : kDrawNoMemory;
@@ -180,19 +127,14 @@ DrawResult Encode(const ModuleView& v, const PictureStyle& s, Output* out, uint8
 }  // namespace
 
 DrawResult DrawPng(const ModuleView& view, const PictureStyle& style, ByteSink* sink) {
-    // One block: a pixel row, the rows gathered for deflate, and the rest.
+    // One block: a pixel row, and the deflater after it.
     const size_t rowBytes = size_t(PictureWidth(view, style)) * 4;
-    const size_t inRoom = rowBytes + 1 > kBlock ? rowBytes + 1 : kBlock;
     const size_t head =
-        (rowBytes + inRoom + alignof(ImageData) - 1) / alignof(ImageData) * alignof(ImageData);
-    uint8_t* block = static_cast<uint8_t*>(AllocateBlock(head + sizeof(ImageData)));
+        (rowBytes + alignof(RowDeflater) - 1) / alignof(RowDeflater) * alignof(RowDeflater);
+    uint8_t* block = static_cast<uint8_t*>(AllocateBlock(head + sizeof(RowDeflater)));
     if (block == nullptr) return kDrawNoMemory;
-    ImageData* data = reinterpret_cast<ImageData*>(block + head);  // plain data
-    data->in = block + rowBytes;
-    data->inRoom = inRoom;
-    data->inUsed = 0;
     Output out{sink, false};
-    DrawResult result = Encode(view, style, &out, block, data);
+    DrawResult result = Encode(view, style, &out, block, block + head);
     ReleaseBlock(block);
     if (result == kDrawOk && out.failed) result = kDrawWriteFailed;
     return result;

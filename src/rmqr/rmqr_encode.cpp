@@ -187,6 +187,7 @@ class OptimalSearch {
         costs.bFnc1 = r_.nFnc1 != 0;
         costs.bFnc1Gs = r_.nFnc1 != 0;
         costs.bKanji = kanji_;
+        costs.pKanjiMarks = r_.pKanjiMarks;
         found_ = OptimalSegments(values_, r_.nLength, costs, segments_, &bits_);
         searched_ = found_ >= 0;
         return searched_;

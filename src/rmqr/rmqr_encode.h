@@ -30,6 +30,9 @@ struct RmqrRequest {
     int32_t nMinVersion;    // automatic size: 0 any, or the lowest version (index + 1)
     bool bLongestPrefix;    // automatic mode, too long: search the longest prefix that
                             // fits (otherwise the capacity is given as -1)
+    // Automatic mode: null, or a mark per data byte of text turned into
+    // Shift JIS (SegmentCosts::pKanjiMarks).
+    const uint8_t* pKanjiMarks;
 };
 
 // Fills every field with the defaults: no data, level M, automatic size and

@@ -502,7 +502,7 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
     if (count == 0) Require(bits.nLength == 0, "segments written for no data");
     static qrsym::BitString optimal;
     qrsym::BitStringClear(&optimal);
-    Require(qrsym::QRCodeEncodeOptimal(values, count, version, fnc1, true, &optimal),
+    Require(qrsym::QRCodeEncodeOptimal(values, count, version, fnc1, true, nullptr, &optimal),
             "optimal segmentation failed without an allocation failure");
     Require(qrsym::LiveBlockCount() == live, "heap blocks leaked");
     const int fits = (version <= 9 ? 255 : version <= 26 ? 2047 : QRSYM_MAX_DATA) / (fnc1 ? 2 : 1);
@@ -521,7 +521,8 @@ inline int AutoSegmentOne(const uint8_t* data, size_t size) {
 
 // The qrsym API. Byte 0 picks what runs (bit 0 asks for the details, bit 1
 // a BMP in memory, bit 2 a BMP file, bit 3 a diagnostic callback, bit 4 GS1
-// input with a warning callback: bit 5 in parentheses, bit 6 unchecked); the next
+// input with a warning callback: bit 5 in parentheses, bit 6 unchecked; bit 7
+// UTF-8 text in Kanji mode); the next
 // kApiOptionBytes are the options record as it lies in memory, its size field
 // included, up to the callback fields, which the target sets itself; then
 // four style bytes (module size, quiet zone, foreground and background
@@ -555,6 +556,11 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
         o.gs1_check = (selector & 64) != 0 ? 0 : 1;
         o.warning = CountApiWarning;
         o.warning_context = &warnings;
+    }
+    // Kanji from UTF-8 comes with a whole record of this version.
+    if ((selector & 128) != 0) {
+        o.size = sizeof o;
+        o.utf8_kanji = QRSYM_UTF8_KANJI_AUTO;
     }
     const uint8_t* style = data + 1 + kApiOptionBytes;
     const uint8_t* text = data + kApiHeadBytes;
@@ -603,6 +609,9 @@ inline int ApiEncodeOne(const uint8_t* data, size_t size) {
     Require(
         kind == QRSYM_KIND_RMQR ? mask == 0 : mask >= 0 && mask < (kind == QRSYM_KIND_QR ? 8 : 4),
         "a mask");
+    Require(qrsym_symbol_data_bits(symbol) >= 0 &&
+                qrsym_symbol_data_bits(symbol) <= qrsym_symbol_capacity_bits(symbol),
+            "the data bits within the capacity");
     const uint8_t* modules = qrsym_symbol_modules(symbol);
     for (int i = 0; i < side * height; ++i) Require(modules[i] <= 1, "a module neither 0 nor 1");
     for (int i = 0; i < 7; ++i)

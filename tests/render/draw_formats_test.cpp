@@ -39,108 +39,64 @@ bool PngBuilt() {
     return qrsym_format_get(QRSYM_FORMAT_PNG, &info) == QRSYM_OK && info.built == 1;
 }
 
-#ifdef QRSYM_CLI_PATH
-// What the program writes to standard output for the arguments and data.
-std::string ProgramOutput(const std::vector<std::string>& args, const std::string& data) {
-    // The library's default level, which the program would boost.
-    const bool rmqr = std::find(args.begin(), args.end(), "-R") != args.end();
-    std::string command = qrsym_test::ShellQuote(QRSYM_CLI_PATH) + (rmqr ? " -l M" : " -l L");
-    for (const std::string& a : args) command += " " + qrsym_test::ShellQuote(a);
-    command += " -o - " + qrsym_test::ShellQuote(data);
-    int status = -1;
-    std::string out = qrsym_test::RunCommand(command, &status);
-    EXPECT_EQ(status, 0) << command;
-    return out;
+// The bytes of a form as fixtures/NAME holds them: the program's own writers
+// made them, before it drew through the library, so the forms it always wrote
+// stay byte for byte. The EPS creator line names the library's version.
+std::string Fixture(const std::string& name) {
+    std::string text = AsText(qrsym_test::ReadFileBytes(QRSYM_RENDER_FIXTURES "/" + name));
+    const std::string creator = "%%Creator: qrsym ";
+    const size_t at = text.find(creator);
+    if (at != std::string::npos) {
+        const size_t end = text.find('\n', at);
+        text.replace(at, end - at, creator + qrsym_version());
+    }
+    return text;
 }
 
-// The library's text and vector forms are the program's bytes for the same
-// settings, so that the program can draw through the library unchanged.
-TEST(DrawFormats, TextAndVectorFormsAreTheProgramsBytes) {
+// The library's text and vector forms are the bytes the program has always
+// written for the same settings.
+TEST(DrawFormats, TextAndVectorFormsKeepTheProgramsBytes) {
     struct Case {
         const char* name;
         int kind;
         const char* data;
-        std::vector<std::string> args;
+        const char* fixture;
         int format;
         std::function<void(qrsym_style*)> set;
     };
     const std::vector<Case> cases = {
-        {"svg QR", QRSYM_KIND_QR, "hello", {"-t", "svg"}, QRSYM_FORMAT_SVG, nullptr},
-        {"svg QR size 1 no quiet zone",
-         QRSYM_KIND_QR,
-         "https://example.com/a",
-         {"-t", "svg", "-s", "1", "-m", "0"},
-         QRSYM_FORMAT_SVG,
+        {"svg QR", QRSYM_KIND_QR, "hello", "svg-qr.svg", QRSYM_FORMAT_SVG, nullptr},
+        {"svg QR size 1 no quiet zone", QRSYM_KIND_QR, "https://example.com/a",
+         "svg-qr-size1-noquiet.svg", QRSYM_FORMAT_SVG,
          [](qrsym_style* s) { s->module_size = 1, s->quiet_zone = 0; }},
-        {"svg Micro QR size 7",
-         QRSYM_KIND_MICRO,
-         "12345",
-         {"-M", "-t", "svg", "-s", "7"},
-         QRSYM_FORMAT_SVG,
+        {"svg Micro QR size 7", QRSYM_KIND_MICRO, "12345", "svg-micro-size7.svg", QRSYM_FORMAT_SVG,
          [](qrsym_style* s) { s->module_size = 7; }},
-        {"svg rMQR translucent on transparent",
-         QRSYM_KIND_RMQR,
-         "rMQR drawing",
-         {"-R", "-t", "svg", "--foreground", "11223380", "--background", "FFFFFF00"},
-         QRSYM_FORMAT_SVG,
+        {"svg rMQR translucent on transparent", QRSYM_KIND_RMQR, "rMQR drawing",
+         "svg-rmqr-translucent.svg", QRSYM_FORMAT_SVG,
          [](qrsym_style* s) { s->foreground = 0x11223380, s->background = 0xFFFFFF00; }},
-        {"svg QR 300 dpi",
-         QRSYM_KIND_QR,
-         "print",
-         {"-t", "svg", "-d", "300"},
-         QRSYM_FORMAT_SVG,
+        {"svg QR 300 dpi", QRSYM_KIND_QR, "print", "svg-qr-300dpi.svg", QRSYM_FORMAT_SVG,
          [](qrsym_style* s) { s->dpi = 300; }},
-        {"eps QR", QRSYM_KIND_QR, "hello", {"-t", "eps"}, QRSYM_FORMAT_EPS, nullptr},
-        {"eps QR 600 dpi size 5",
-         QRSYM_KIND_QR,
-         "a longer text for a version 3 symbol, or so",
-         {"-t", "eps", "-d", "600", "-s", "5"},
-         QRSYM_FORMAT_EPS,
+        {"eps QR", QRSYM_KIND_QR, "hello", "eps-qr.eps", QRSYM_FORMAT_EPS, nullptr},
+        {"eps QR 600 dpi size 5", QRSYM_KIND_QR, "a longer text for a version 3 symbol, or so",
+         "eps-qr-600dpi-size5.eps", QRSYM_FORMAT_EPS,
          [](qrsym_style* s) { s->dpi = 600, s->module_size = 5; }},
-        {"eps rMQR transparent",
-         QRSYM_KIND_RMQR,
-         "12345678",
-         {"-R", "-t", "eps", "--background", "FFFFFF00", "-m", "3"},
-         QRSYM_FORMAT_EPS,
-         [](qrsym_style* s) { s->background = 0xFFFFFF00, s->quiet_zone = 3; }},
-        {"eps Micro QR colours",
-         QRSYM_KIND_MICRO,
-         "MICRO",
-         {"-M", "-t", "eps", "--foreground", "0000FF", "--background", "FFFF00"},
+        {"eps rMQR transparent", QRSYM_KIND_RMQR, "12345678", "eps-rmqr-transparent.eps",
+         QRSYM_FORMAT_EPS, [](qrsym_style* s) { s->background = 0xFFFFFF00, s->quiet_zone = 3; }},
+        {"eps Micro QR colours", QRSYM_KIND_MICRO, "MICRO", "eps-micro-colours.eps",
          QRSYM_FORMAT_EPS,
          [](qrsym_style* s) { s->foreground = 0x0000FFFF, s->background = 0xFFFF00FF; }},
-        {"utf8 QR", QRSYM_KIND_QR, "hello", {"-t", "utf8"}, QRSYM_FORMAT_UTF8, nullptr},
-        {"utf8 Micro QR inverted",
-         QRSYM_KIND_MICRO,
-         "1",
-         {"-M", "-t", "utf8", "--invert"},
-         QRSYM_FORMAT_UTF8,
-         [](qrsym_style* s) { s->invert = 1; }},
-        {"utf8 rMQR odd rows",
-         QRSYM_KIND_RMQR,
-         "R",
-         {"-R", "-t", "utf8", "-m", "1"},
-         QRSYM_FORMAT_UTF8,
+        {"utf8 QR", QRSYM_KIND_QR, "hello", "utf8-qr.txt", QRSYM_FORMAT_UTF8, nullptr},
+        {"utf8 Micro QR inverted", QRSYM_KIND_MICRO, "1", "utf8-micro-inverted.txt",
+         QRSYM_FORMAT_UTF8, [](qrsym_style* s) { s->invert = 1; }},
+        {"utf8 rMQR odd rows", QRSYM_KIND_RMQR, "R", "utf8-rmqr-odd-rows.txt", QRSYM_FORMAT_UTF8,
          [](qrsym_style* s) { s->quiet_zone = 1; }},
-        {"ascii QR quiet 1",
-         QRSYM_KIND_QR,
-         "ascii",
-         {"-t", "ascii", "-m", "1"},
-         QRSYM_FORMAT_ASCII,
+        {"ascii QR quiet 1", QRSYM_KIND_QR, "ascii", "ascii-qr-quiet1.txt", QRSYM_FORMAT_ASCII,
          [](qrsym_style* s) { s->quiet_zone = 1; }},
-        {"ascii rMQR inverted",
-         QRSYM_KIND_RMQR,
-         "inverted",
-         {"-R", "-t", "ascii", "--invert"},
-         QRSYM_FORMAT_ASCII,
-         [](qrsym_style* s) { s->invert = 1; }},
-        {"ansi QR", QRSYM_KIND_QR, "ansi", {"-t", "ansi"}, QRSYM_FORMAT_ANSI, nullptr},
-        {"ansi Micro QR no quiet zone",
-         QRSYM_KIND_MICRO,
-         "42",
-         {"-M", "-t", "ansi", "-m", "0"},
-         QRSYM_FORMAT_ANSI,
-         [](qrsym_style* s) { s->quiet_zone = 0; }},
+        {"ascii rMQR inverted", QRSYM_KIND_RMQR, "inverted", "ascii-rmqr-inverted.txt",
+         QRSYM_FORMAT_ASCII, [](qrsym_style* s) { s->invert = 1; }},
+        {"ansi QR", QRSYM_KIND_QR, "ansi", "ansi-qr.txt", QRSYM_FORMAT_ANSI, nullptr},
+        {"ansi Micro QR no quiet zone", QRSYM_KIND_MICRO, "42", "ansi-micro-noquiet.txt",
+         QRSYM_FORMAT_ANSI, [](qrsym_style* s) { s->quiet_zone = 0; }},
     };
     for (const Case& c : cases) {
         SymbolPtr symbol = MakeSymbol(c.kind, c.data);
@@ -149,10 +105,9 @@ TEST(DrawFormats, TextAndVectorFormsAreTheProgramsBytes) {
         if (c.set) c.set(&style);
         const std::string library = AsText(DrawBytes(symbol.get(), style, c.format));
         EXPECT_FALSE(library.empty()) << c.name;
-        EXPECT_EQ(library, ProgramOutput(c.args, c.data)) << c.name;
+        EXPECT_EQ(library, Fixture(c.fixture)) << c.name;
     }
 }
-#endif
 
 // BMP is the file qrsym_bmp_to_memory writes for the same settings; alpha is
 // ignored, invert exchanges the colours, a dpi fills the resolution fields.
@@ -594,6 +549,43 @@ TEST(DrawFormats, PngColourTypesAndPixels) {
         {"translucent ink", 0x00000080, 0xFFFFFFFF, 0, 300, 8, 6},
         {"transparent inverted", 0x102030FF, 0xFFFFFF00, 1, 0, 8, 6},
     };
+    // Large pictures too: rows longer than a deflate block's symbols, Up
+    // rows far beyond one match, quiet zones of many words.
+    struct Big {
+        const char* name;
+        bool version40;  // else Micro QR
+        int moduleSize, quietZone;
+        uint32_t background;
+    };
+    const Big bigs[] = {
+        {"version 40 RGBA size 20", true, 20, 4, 0xFFFFFF00},
+        {"version 40 grey quiet zone 255 size 1", true, 1, 255, 0xFFFFFFFF},
+        {"Micro QR grey size 255", false, 255, 2, 0xFFFFFFFF},
+    };
+    SymbolPtr version40 = MakeSymbol(QRSYM_KIND_QR, std::string(2900, 'x'));
+    ASSERT_NE(version40, nullptr);
+    ASSERT_EQ(qrsym_symbol_width(version40.get()), 177);
+    SymbolPtr micro = MakeSymbol(QRSYM_KIND_MICRO, "1");
+    for (const Big& b : bigs) {
+        const qrsym_symbol* large = b.version40 ? version40.get() : micro.get();
+        qrsym_style style = DefaultStyle();
+        style.module_size = b.moduleSize;
+        style.quiet_zone = b.quietZone;
+        style.background = b.background;
+        const std::vector<uint8_t> png = DrawBytes(large, style, QRSYM_FORMAT_PNG);
+        size_t size = 0;
+        ASSERT_EQ(qrsym_draw_pixels(large, &style, QRSYM_PIXELS_RGBA, nullptr, 0, &size, nullptr),
+                  QRSYM_OK);
+        std::vector<uint8_t> rows(size);
+        ASSERT_EQ(
+            qrsym_draw_pixels(large, &style, QRSYM_PIXELS_RGBA, rows.data(), size, &size, nullptr),
+            QRSYM_OK);
+#ifdef QRSYM_TEST_HAVE_PNG
+        qrsym_test::RgbaImage image;
+        ASSERT_TRUE(qrsym_test::ReadPng(png, &image)) << b.name;
+        EXPECT_TRUE(image.pixels == rows) << b.name;
+#endif
+    }
     for (const Case& c : cases) {
         qrsym_style style = DefaultStyle();
         style.foreground = c.foreground;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "qrsym/qrsym.h"
 #include "qrsym/workspace.h"
@@ -94,6 +95,32 @@ TEST(SmallStack, EveryExportRunsOnA64KiBStack) {
              qrsym_bmp_style_init(&style);
              const bool ok = qrsym_symbol_version(s) == 40 &&
                              qrsym_write_bmp(s, &style, path.c_str()) == QRSYM_OK;
+             qrsym_symbol_free(s);
+             return ok;
+         }},
+        {"qrsym_draw_file and qrsym_draw in every format, rectangles, pixel rows",
+         [&] {
+             qrsym_options o;
+             qrsym_options_init(&o);
+             qrsym_symbol* s = nullptr;
+             if (qrsym_encode(&o, big.data(), big.size(), &s) != QRSYM_OK) return false;
+             qrsym_style style;
+             qrsym_style_init(&style);
+             bool ok = true;
+             for (int format = 0; format < QRSYM_FORMAT_COUNT; ++format) {
+                 qrsym_format_info info;
+                 info.size = sizeof info;
+                 size_t size = 0;
+                 ok = ok && qrsym_format_get(format, &info) == QRSYM_OK;
+                 if (!ok || !info.built) continue;
+                 ok = qrsym_draw_file(s, &style, format, path.c_str(), nullptr) == QRSYM_OK &&
+                      qrsym_draw(s, &style, format, nullptr, 0, &size, nullptr) == QRSYM_OK;
+             }
+             size_t count = 0;
+             std::vector<uint8_t> pixels(1 << 20);
+             ok = ok && qrsym_symbol_rectangles(s, nullptr, 0, &count) == QRSYM_OK &&
+                  qrsym_draw_pixels(s, &style, QRSYM_PIXELS_BITS, pixels.data(), pixels.size(),
+                                    &count, nullptr) == QRSYM_OK;
              qrsym_symbol_free(s);
              return ok;
          }},

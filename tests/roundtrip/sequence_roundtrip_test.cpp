@@ -187,3 +187,36 @@ TEST(SequenceRoundTrip, CountsVersionsAndLimits) {
 }
 
 }  // namespace
+
+// A sequence takes what 16 symbols of its version and level hold, beyond the
+// 7100 bytes of one encode: 10,000 bytes in four version-40 symbols, 40,000
+// in fourteen; past 16 symbols the details say how much of the message fits.
+TEST(SequenceRoundTrip, LongMessagesBeyondOneEncode) {
+    std::string bytes;
+    for (int k = 0; k < 10000; ++k) bytes += static_cast<char>('a' + (k * 7) % 26);
+    const Sequence four = ExpectSequenceReadsBack({"10000 bytes", bytes, "", 0, 40});
+    EXPECT_EQ(four.symbols.size(), 4u);
+    // A numeric run and a fixed mode fault far past the first 7100 bytes.
+    const std::string digits(60000, '7');
+    const Sequence numeric = Split(OptionsOf({"60000 digits", digits, "", 0, 40}), digits, 0);
+    EXPECT_EQ(numeric.code, QRSYM_OK) << numeric.details.message;
+    EXPECT_EQ(numeric.symbols.size(), 9u);
+    qrsym_options fixed = OptionsOf({"numeric", digits, "", 0, 40});
+    fixed.mode = QRSYM_MODE_NUMERIC;
+    std::string spoiled = digits;
+    spoiled[50000] = 'x';
+    const Sequence fault = Split(fixed, spoiled, 0);
+    EXPECT_EQ(fault.code, QRSYM_ERR_MODE_DATA);
+    EXPECT_EQ(fault.details.offset, 50000);
+
+    std::string huge;
+    for (int k = 0; k < 50000; ++k) huge += static_cast<char>('a' + (k * 7) % 26);
+    const Sequence tooMany = Split(OptionsOf({"50000 bytes", huge, "", 0, 40}), huge, 0);
+    EXPECT_EQ(tooMany.code, QRSYM_ERR_TOO_LONG);
+    EXPECT_EQ(tooMany.details.reason, QRSYM_REASON_SEQUENCE_LIMIT);
+    EXPECT_EQ(tooMany.details.given, 50000);
+    EXPECT_EQ(tooMany.details.capacity, 16 * 2951);  // the header takes 20 bits a symbol
+    EXPECT_STREQ(tooMany.details.message,
+                 "data too long for 16 symbols of QR Code version 40 at level L: 50000 bytes "
+                 "given, the first 47216 fit");
+}

@@ -1,5 +1,6 @@
-// Reads rMQR symbols with the zxing-wasm reader, many per process.
-//   node read_rmqr.mjs PACKAGE_DIR INPUT
+// Reads rMQR symbols (or, with FORMAT, symbols of that zxing format such as
+// QRCode) with the zxing-wasm reader, many per process.
+//   node read_rmqr.mjs PACKAGE_DIR INPUT [FORMAT]
 // PACKAGE_DIR holds node_modules/zxing-wasm (version 3); its wasm binary is
 // loaded from there. Each INPUT line is one symbol:
 //   M <height> <width> <modules>   rows of '0'/'1' run together, row 0 first,
@@ -8,11 +9,12 @@
 //   F <path>                       an image file (PNG, BMP, ...)
 // Each output line answers one input line, tab-separated:
 //   ok <format> <version> <ecLevel> <hex bytes> <symbology id> <content type>
+//      <hex of the text as UTF-8>
 //   fail <reason>
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-const [packageDir, inputPath] = process.argv.slice(2);
+const [packageDir, inputPath, format = "rMQRCode"] = process.argv.slice(2);
 const dist = join(packageDir, "node_modules", "zxing-wasm", "dist");
 const pkg = JSON.parse(readFileSync(join(packageDir, "node_modules", "zxing-wasm", "package.json"), "utf8"));
 if (!pkg.version.startsWith("3.")) {
@@ -44,7 +46,7 @@ function matrixImage(height, width, modules) {
   return { data, width: w, height: h, colorSpace: "srgb" };
 }
 
-const options = { formats: ["rMQRCode"], tryHarder: true, maxNumberOfSymbols: 1 };
+const options = { formats: [format], tryHarder: true, maxNumberOfSymbols: 1 };
 const out = [];
 for (const line of readFileSync(inputPath, "utf8").split("\n")) {
   if (line === "") continue;
@@ -70,6 +72,7 @@ for (const line of readFileSync(inputPath, "utf8").split("\n")) {
     continue;
   }
   const hex = Buffer.from(r.bytes).toString("hex");
-  out.push(["ok", r.format, r.version, r.ecLevel, hex, r.symbologyIdentifier, r.contentType].join("\t"));
+  const text = Buffer.from(r.text, "utf8").toString("hex");
+  out.push(["ok", r.format, r.version, r.ecLevel, hex, r.symbologyIdentifier, r.contentType, text].join("\t"));
 }
 process.stdout.write(out.join("\n") + (out.length ? "\n" : ""));

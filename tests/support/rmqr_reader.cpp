@@ -11,7 +11,7 @@
 namespace qrsym_test {
 
 #ifdef _WIN32
-std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) {
+std::vector<RmqrRead> DecodeZxingWasm(const std::vector<RmqrInput>& inputs, const std::string&) {
     ADD_FAILURE() << "the zxing-wasm reader runs on the Linux host only";
     return std::vector<RmqrRead>(inputs.size());
 }
@@ -35,7 +35,8 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 }  // namespace
 
-std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) {
+std::vector<RmqrRead> DecodeZxingWasm(const std::vector<RmqrInput>& inputs,
+                                      const std::string& format) {
     std::vector<RmqrRead> results(inputs.size());
     const std::string list = TestTempPath("-rmqr-read.txt");
     {
@@ -51,7 +52,7 @@ std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) 
         }
     }
     const std::string command = std::string("'") + QRSYM_NODE + "' '" + QRSYM_RMQR_READER_SCRIPT +
-                                "' '" + QRSYM_ZXING_WASM_DIR + "' '" + list + "'";
+                                "' '" + QRSYM_ZXING_WASM_DIR + "' '" + list + "' '" + format + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "cannot start the zxing-wasm reader: " << command;
@@ -73,7 +74,7 @@ std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) 
     for (; k < results.size() && std::getline(lines, line); ++k) {
         const std::vector<std::string> f = SplitTabs(line);
         RmqrRead& r = results[k];
-        if (f.size() == 7 && f[0] == "ok") {
+        if (f.size() >= 7 && f[0] == "ok") {
             r.ok = true;
             r.format = f[1];
             r.version = f[2];
@@ -81,6 +82,7 @@ std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) 
             r.bytes = HexToBytes(f[4]);
             r.symbologyId = f[5];
             r.contentType = f[6];
+            if (f.size() > 7) r.text = HexToBytes(f[7]);
         } else {
             r.reason = f.size() > 1 ? f[1] : line;
         }
@@ -91,5 +93,9 @@ std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) 
     return results;
 }
 #endif  // _WIN32
+
+std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs) {
+    return DecodeZxingWasm(inputs, "rMQRCode");
+}
 
 }  // namespace qrsym_test

@@ -17,6 +17,7 @@ struct RmqrRead {
     std::string symbologyId;  // "]Q1" ...
     std::string contentType;  // "Text", "GS1", ...
     std::string reason;       // why a symbol was not read
+    std::string text;         // the text the reader makes of the content (UTF-8)
 };
 
 // One symbol: rows of '0'/'1' (row 0 on top), or an image file.
@@ -29,6 +30,10 @@ struct RmqrInput {
 // A reader that cannot run fails the calling test (a configuration error,
 // never a skip) and gives results that are not ok.
 std::vector<RmqrRead> DecodeZxingWasmRmqr(const std::vector<RmqrInput>& inputs);
+
+// The same for symbols of another zxing format ("QRCode", "MicroQRCode").
+std::vector<RmqrRead> DecodeZxingWasm(const std::vector<RmqrInput>& inputs,
+                                      const std::string& format);
 
 }  // namespace qrsym_test
 

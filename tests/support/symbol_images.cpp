@@ -153,6 +153,11 @@ Decoded DecodeZbar(const GrayImage&, bool) {
     return Decoded();
 }
 
+Decoded DecodeZbarText(const GrayImage&) {
+    ADD_FAILURE() << "zbar is a Linux library: tests that decode do not run on Windows";
+    return Decoded();
+}
+
 Decoded DecodeZxingSequence(const std::vector<GrayImage>&) {
     ADD_FAILURE() << "zxing-cpp is a Linux library: tests that decode do not run on Windows";
     return Decoded();
@@ -175,6 +180,7 @@ Decoded DecodeZxing(const GrayImage& image, bool micro) {
     if (!r.isValid()) return d;
     d.ok = true;
     d.bytes.assign(r.bytes().begin(), r.bytes().end());
+    d.text = r.text();
     d.ecLevel = r.ecLevel();
     d.sequenceIndex = r.sequenceIndex();
     d.sequenceSize = r.sequenceSize();
@@ -219,14 +225,16 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace qrsym_test {
 
-Decoded DecodeZbar(const GrayImage& image, bool tryInverted) {
+namespace {
+
+Decoded ZbarRead(const GrayImage& image, bool binary, bool tryInverted) {
     using namespace zbar;
     Decoded d;
     if (image.width == 0) return d;
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, binary ? 1 : 0);
     if (tryInverted) zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_TEST_INVERTED, 1);
     zbar_image_t* img = zbar_image_create();
     zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
@@ -238,11 +246,22 @@ Decoded DecodeZbar(const GrayImage& image, bool tryInverted) {
         if (s != nullptr) {
             d.ok = true;
             d.bytes.assign(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+            if (!binary) d.text = d.bytes;
         }
     }
     zbar_image_destroy(img);
     zbar_image_scanner_destroy(scanner);
     return d;
+}
+
+}  // namespace
+
+Decoded DecodeZbar(const GrayImage& image, bool tryInverted) {
+    return ZbarRead(image, true, tryInverted);
+}
+
+Decoded DecodeZbarText(const GrayImage& image) {
+    return ZbarRead(image, false, false);
 }
 #endif  // _WIN32
 

@@ -54,6 +54,8 @@ struct Decoded {
     std::string symbologyId;  // "]Q1" etc. (zxing)
     std::string sequenceId;   // Structured Append parity as zxing gives it
     int modules = 0;          // modules per side found by the test (0 = unknown)
+    std::string text;         // the reader's text of the content, UTF-8 (zxing; zbar
+                              // in text mode)
 };
 
 // zxing-cpp; micro selects Micro QR instead of QR Code.
@@ -70,6 +72,10 @@ GrayImage SideBySide(const std::vector<GrayImage>& images, int gap = 16);
 // zbar (QR Code only), in binary mode so that byte data comes back unchanged;
 // tryInverted lets it read light modules on a dark ground too.
 Decoded DecodeZbar(const GrayImage& image, bool tryInverted = false);
+
+// zbar in text mode: the content as the text zbar makes of it (UTF-8), in
+// text; bytes is the same.
+Decoded DecodeZbarText(const GrayImage& image);
 
 }  // namespace qrsym_test
 

@@ -179,6 +179,11 @@ GrayImage RasteriseEps(const std::string& epsPath, int dpi) {
 }
 
 RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::string& dir) {
+    return RunQrsymOnTerminal(args, dir, 200);
+}
+
+RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::string& dir,
+                             int columns, const std::vector<std::string>& env) {
     std::vector<char*> argv;
     const std::string program = QRSYM_CLI_PATH;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -188,7 +193,7 @@ RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::st
     cfmakeraw(&mode);  // no line-end translation, no echo
     winsize size{};
     size.ws_row = 50;
-    size.ws_col = 200;
+    size.ws_col = static_cast<unsigned short>(columns);
     std::fflush(nullptr);
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, &mode, &size);
@@ -196,6 +201,7 @@ RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::st
         int none = open("/dev/null", O_RDONLY);
         if (none < 0 || chdir(dir.c_str()) != 0) _exit(127);
         dup2(none, 0);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         execv(program.c_str(), argv.data());
         _exit(127);
     }

@@ -66,6 +66,11 @@ GrayImage RasteriseEps(const std::string& epsPath, int dpi = 72);
 // showed, without line-end translation.
 RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::string& dir);
 
+// The same on a terminal `columns` wide, with the environment variables of
+// `env` ("NAME=value") set for the program.
+RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::string& dir,
+                             int columns, const std::vector<std::string>& env = {});
+
 // The text with its terminal escape codes ("ESC [ ... m") removed.
 std::string StripColourCodes(const std::string& text);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,15 @@ TEST(QrsymLogo, LevelIsBoostedUnlessGivenAndReported) {
         for (const char* a : {"--verbose", "-o", "x.png", "example.com"}) args.push_back(a);
         const RunResult r = RunQrsym(args, dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find(std::string(", ") + c.level + "\n"), std::string::npos)
+        EXPECT_NE(r.err.find(std::string(c.level) + ", mask "), std::string::npos)
             << c.level << ": " << r.err;
-        // The mask scores of the symbol chosen alone: 8 lines, then the
-        // level.
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 9) << r.err;
+        // The mask scores of the symbol chosen alone: 8 lines of them.
+        int scoreLines = 0;
+        for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+            scoreLines += std::isdigit(static_cast<unsigned char>(r.err[at])) ? 1 : 0;
+            if (r.err.find('\n', at) == std::string::npos) break;
+        }
+        EXPECT_EQ(scoreLines, 8) << r.err;
         const Decoded d = DecodeZxing(ReadPngFile(dir.File("x.png")));
         EXPECT_TRUE(d.ok && d.bytes == "example.com") << c.level;
         EXPECT_EQ("level " + d.ecLevel, c.level);

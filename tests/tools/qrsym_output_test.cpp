@@ -54,7 +54,8 @@ TEST(QrsymOutput, EveryFormDecodes) {
         {"utf8 file", {"-t", "utf8", "-o", "s.txt"}, "s.txt", "utf8", false},
         {"ascii file", {"-t", "ascii", "-o", "s.txt"}, "s.txt", "ascii", false},
         {"no -o: utf8 on stdout", {}, "", "utf8", false},
-        {"-o - without -t: utf8", {"-o", "-"}, "", "utf8", false},
+        // As qrencode: -o - writes the picture, a PNG.
+        {"-o - without -t: png", {"-o", "-"}, "", "png", false},
         {"ascii on stdout", {"-t", "ascii"}, "", "ascii", false},
         {"bmp on stdout", {"-o", "-", "-t", "bmp"}, "", "bmp", false},
         {"png on stdout", {"-t", "png", "-o", "-"}, "", "png", false},

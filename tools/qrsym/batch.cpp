@@ -25,6 +25,7 @@
 #include "print_size.h"
 #include "qrsym/qrsym.h"
 #include "symbol.h"
+#include "terminal.h"
 #include "writers.h"
 
 namespace qrsym_cli {
@@ -308,8 +309,15 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
         *why = "no data";
         return false;
     }
+    std::string folded;
+    const std::string* data = &r.data;
+    if (o.ignoreCase) {
+        folded = r.data;
+        ApplyCase(o, &folded);
+        data = &folded;
+    }
     if (!o.gs1) {
-        if (!EncodeRecord(o, options, r.data, grid, why)) return false;
+        if (!EncodeRecord(o, options, *data, grid, why)) return false;
     } else {
         // The library's GS1 warnings are kept with the record and reported
         // in order, each once.
@@ -318,7 +326,7 @@ bool MakeRecord(const Options& o, const qrsym_options& options, int64_t total, S
             static_cast<std::vector<std::string>*>(context)->push_back(sentence);
         };
         own.warning_context = &slot->warnings;
-        if (!EncodeRecord(o, own, r.data, grid, why)) return false;
+        if (!EncodeRecord(o, own, *data, grid, why)) return false;
     }
     return WriteRecordFile(o, r, total, *grid, w, why);
 }
@@ -343,23 +351,37 @@ class Progress {
         drawn_ = now;
         const double seconds = Seconds();
         const double rate = seconds > 0 ? done / seconds : 0;
-        char line[160];
+        // The line stays within the terminal's width (one column spare, so
+        // that no terminal wraps it): a wrapped bar would be redrawn on a new
+        // line each time. A narrow terminal gets a shorter bar, then none.
+        const int columns = TerminalColumns(STDERR_FILENO);
+        const size_t room = static_cast<size_t>(columns > 1 ? columns - 1 : 79);
+        char figures[128];
+        std::string text;
         if (total_ > 0) {
-            const int width = 30;
             // The input may have grown since it was counted.
             const uint64_t total = std::max<uint64_t>(done, static_cast<uint64_t>(total_));
-            const int filled = static_cast<int>(done * width / total);
-            std::string bar(static_cast<size_t>(filled), '#');
-            bar.append(static_cast<size_t>(width - filled), '.');
             const long left = rate > 0 ? static_cast<long>((total - done) / rate + 0.5) : 0;
-            std::snprintf(line, sizeof line, "\r[%s] %llu/%llu  %.0f/s  %ld:%02ld left\x1b[K",
-                          bar.c_str(), static_cast<unsigned long long>(done),
+            std::snprintf(figures, sizeof figures, " %llu/%llu  %.0f/s  %ld:%02ld left",
+                          static_cast<unsigned long long>(done),
                           static_cast<unsigned long long>(total), rate, left / 60, left % 60);
+            const size_t length = std::strlen(figures);
+            const int width =
+                room >= length + 12 ? static_cast<int>(std::min<size_t>(30, room - length - 2)) : 0;
+            if (width > 0) {
+                const int filled = static_cast<int>(done * width / total);
+                text = "[" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(width - filled), '.') + "]";
+            }
+            text += width > 0 ? figures : figures + 1;
         } else {
-            std::snprintf(line, sizeof line, "\r%llu done  %.0f/s\x1b[K",
+            std::snprintf(figures, sizeof figures, "%llu done  %.0f/s",
                           static_cast<unsigned long long>(done), rate);
+            text = figures;
         }
-        std::fputs(line, stderr);
+        if (text.size() > room) text.resize(room);
+        const std::string line = "\r" + text + "\x1b[K";
+        std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         drawing_ = true;
     }
@@ -551,13 +573,19 @@ int RunBatch(const Options& o) {
         ReportError("cannot read '" + o.batchInput + "': " + std::strerror(errno));
         return kExitFailed;
     }
-    const int64_t total = CountRecords(in, o.batchCsv);
+    int64_t total = CountRecords(in, o.batchCsv);
     const int workers = o.jobs > 0 ? o.jobs : ProcessorCount();
     // The most data any symbol takes: 7089 digits in a version 40 QR Code at
     // level L, 35 in Micro QR M4. GS1 data loses its brackets on the way.
     const size_t largest = o.micro ? 35 : 7089;
     const size_t limit = o.gs1 ? 2 * largest : largest;
     RecordReader reader(in, o.batchCsv, limit);
+    // --csv-header: the first row names the columns; the rows keep their
+    // numbers in the file (the first data row is row 2).
+    if (o.csvHeader) {
+        Record header;
+        if (reader.Next(&header) && total > 0) --total;
+    }
     Pipeline pipeline(o, workers, total);
     const int status = pipeline.Run(&reader, workers);
     if (in != stdin) std::fclose(in);

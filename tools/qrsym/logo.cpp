@@ -98,9 +98,12 @@ int RunThroughLibrary(const Options& o, const Input& input) {
     grid.level = qrsym_symbol_level(symbol);
     grid.logo.size = sizeof grid.logo;
     qrsym_symbol_logo(symbol, &grid.logo);
-    if (o.verbose)
-        ReportError("version " + std::to_string(grid.version) + ", level " +
-                    "LMQH"[grid.level & 3]);
+    if (o.verbose) {
+        std::string out = "qrsym: ";
+        for (char c : SymbolSummary(symbol))
+            out += c == '\n' ? std::string("\nqrsym: ") : std::string(1, c);
+        std::fprintf(stderr, "%s\n", out.c_str());
+    }
     if (o.budget != 0 && !PrintBudget(o, grid, WritesToStandardOutput(o) ? stderr : stdout)) {
         qrsym_symbol_free(symbol);
         ReportError("cannot print the error correction budget");

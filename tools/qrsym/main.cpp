@@ -17,6 +17,7 @@
 #include "output.h"
 #include "print_size.h"
 #include "symbol.h"
+#include "terminal.h"
 #include "writers.h"
 
 namespace qrsym_cli {
@@ -44,10 +45,39 @@ void OpenStandardDescriptors() {
 }
 
 // The most data bytes a request can carry, read before the library judges
-// it: one encode takes at most 7100 bytes; the longest Micro QR data is 35
-// digits (M4 at level L). GS1 data loses its brackets on the way.
+// it: one encode takes at most 7100 bytes, a sequence what 16 symbols hold
+// (7089 digits each; eight times that in tilde escapes); the longest Micro
+// QR data is 35 digits (M4 at level L). GS1 data loses its brackets on the
+// way.
 size_t InputLimit(const Options& o) {
-    return o.micro ? 35 : o.gs1 ? 2 * 7100 : 7100;
+    const size_t most = o.structured ? 16 * 7089 * (o.tilde ? 8 : 1) : o.micro ? 35 : 7100;
+    return o.gs1 ? 2 * most : most;
+}
+
+// Text on a terminal narrower than the symbol wraps into garbage: a warning
+// says so before it is drawn.
+void WarnIfWiderThanTerminal(const Options& o, const std::vector<ModuleGrid>& grids) {
+    const bool text =
+        o.format == Format::kUtf8 || o.format == Format::kAscii || o.format == Format::kAnsi;
+    if (!text || !WritesToStandardOutput(o)) return;
+    const int columns = TerminalColumns(STDOUT_FILENO);
+    if (columns <= 0) return;
+    int widest = 0;
+    for (const ModuleGrid& g : grids) widest = std::max(widest, g.width);
+    const int cells = (widest + 2 * o.quietZone) * (o.format == Format::kUtf8 ? 1 : 2);
+    if (cells <= columns) return;
+    ReportError("warning: the symbol is " + std::to_string(cells) + " columns wide, the terminal " +
+                std::to_string(columns) +
+                ": it will wrap and not scan; widen the terminal, or write a picture with -o "
+                "FILE.png");
+}
+
+// Prints the help or the version: a short write (a full device) fails.
+int PrintAndFlush(void (*print)(std::FILE*)) {
+    print(stdout);
+    const bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!ok) ReportError(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return ok ? kExitOk : kExitFailed;
 }
 
 bool ReadStream(std::FILE* in, size_t limit, Input* input) {
@@ -195,27 +225,26 @@ std::string NumberedName(const std::string& path, int n) {
 int Run(int argc, char** argv) {
     Options o;
     if (!ParseCommandLine(argc, argv, &o)) return kExitBadUsage;
-    if (o.help) {
-        PrintHelp(stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
-    }
-    if (o.showVersion) {
-        PrintVersion(stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
-    }
+    if (o.help) return PrintAndFlush(PrintHelp);
+    if (o.showVersion) return PrintAndFlush(PrintVersion);
     if (o.batch) return RunBatch(o);
     const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
     if (descriptor >= 0 && (o.format == Format::kBmp || o.format == Format::kPng) &&
         isatty(descriptor)) {
-        ReportUsageError("will not write a binary image to a terminal: give -o FILE");
+        ReportUsageError(
+            std::string("will not write a binary image to a terminal: give -o FILE") +
+            (o.hasOutput && o.output == "-" ? ", or -t utf8 to draw the symbol as text" : ""));
         return kExitBadUsage;
     }
     // UTF-8 text on a terminal gets explicit colours: the terminal's own may
-    // be light on dark, which would show the symbol inverted.
-    o.terminalColours = o.format == Format::kUtf8 && !o.invert && WritesToStandardOutput(o) &&
-                        isatty(STDOUT_FILENO);
+    // be light on dark, which would show the symbol inverted. --color and
+    // NO_COLOR decide; --invert draws in the terminal's own colours.
+    o.terminalColours = o.format == Format::kUtf8 && !o.invert &&
+                        (WritesToStandardOutput(o) ? ColourWanted(o.colour, STDOUT_FILENO)
+                                                   : o.colour == ColourWhen::kAlways);
     Input input;
     if (!ReadData(o, &input)) return kExitFailed;
+    ApplyCase(o, &input.bytes);
     if (input.bytes.empty()) {
         ReportError("no input data");
         return kExitFailed;
@@ -227,19 +256,23 @@ int Run(int argc, char** argv) {
     const int code =
         o.structured ? EncodeSequenceGrids(MakeOptions(o), input.bytes, o.symbols, &grids, &details)
                      : EncodeModuleGrid(MakeOptions(o), input.bytes, &grids[0], &details);
+    if (code == QRSYM_ERR_UNSUPPORTED && details.field == QRSYM_FIELD_LEVEL) {
+        // A level no symbol of the kind (or of the version asked for) has:
+        // the command line is at fault, whatever the data, as for rMQR.
+        ReportUsageError(ExplainFailure(o, input, code, details));
+        return kExitBadUsage;
+    }
     if (code != QRSYM_OK) {
         ReportError(ExplainFailure(o, input, code, details));
         // A logo that is safe in no symbol allowed is a request to change.
         return code == QRSYM_ERR_LOGO ? kExitBadUsage : kExitFailed;
     }
-    if (o.verbose)
-        ReportError(std::string("version ") + std::to_string(grids[0].version) + ", level " +
-                    "LMQH"[grids[0].level & 3]);
     // The budget goes to standard output unless the symbol does.
     if (o.budget != 0 && !PrintBudget(o, grids[0], WritesToStandardOutput(o) ? stderr : stdout)) {
         ReportError("cannot print the error correction budget");
         return kExitFailed;
     }
+    WarnIfWiderThanTerminal(o, grids);
     if (o.sideInches > 0) {
         std::string report, error;
         if (!ChooseModuleSize(&o, std::max(grids[0].width, grids[0].height), &report, &error)) {

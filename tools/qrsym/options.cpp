@@ -42,6 +42,8 @@ enum LongOnly {
     kOptBatch,
     kOptBatchFormat,
     kOptRmqrHeight,
+    kOptColour,
+    kOptCsvHeader,
     kOptBoost,
     kOptLogoSize,
     kOptEcReserve,
@@ -93,6 +95,13 @@ const option kLongOptions[] = {
     {"batch-format", required_argument, nullptr, kOptBatchFormat},
     {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
+    // The names other encoders' users bring (qrencode).
+    {"strict-version", no_argument, nullptr, kOptFixedVersion},
+    {"ignorecase", no_argument, nullptr, 'i'},
+    {"casesensitive", no_argument, nullptr, 'c'},
+    {"color", optional_argument, nullptr, kOptColour},
+    {"colour", optional_argument, nullptr, kOptColour},
+    {"csv-header", no_argument, nullptr, kOptCsvHeader},
     {"boost", no_argument, nullptr, kOptBoost},
     {"logo-size", required_argument, nullptr, kOptLogoSize},
     {"ec-reserve", required_argument, nullptr, kOptEcReserve},
@@ -104,7 +113,23 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char kShortOptions[] = ":o:t:s:m:l:v:MR8kr:hVd:j:qS";
+const char kShortOptions[] = ":o:t:s:m:l:v:MR8kr:hVd:j:qSic";
+
+// A long option that takes no value must be written in full: getopt takes
+// any unambiguous prefix, and "--vers 3" would otherwise be --version (the
+// program's version printed, no symbol, "3" ignored). Options with a value
+// may be shortened, since the value shows what was meant. False (after the
+// message) for a shortened option without a value.
+bool WrittenInFull(const option& o, const char* word) {
+    if (o.has_arg == required_argument || word == nullptr || word[0] != '-' || word[1] != '-')
+        return true;
+    const char* name = word + 2;
+    const size_t n = std::strcspn(name, "=");
+    if (std::strlen(o.name) == n && std::strncmp(name, o.name, n) == 0) return true;
+    ReportUsageError("--" + std::string(name, n) + " is short for --" + o.name +
+                     ": write it in full (only options that need a value may be shortened)");
+    return false;
+}
 
 // A decimal number without sign, blanks or other trailing text, in [lo, hi].
 bool ParseNumber(const char* text, long lo, long hi, long* value) {
@@ -292,6 +317,10 @@ bool CheckPrintOptions(const Options& o, bool text) {
 // --batch reads its records from a file or standard input and names each
 // output file from the -o template.
 bool CheckBatchOptions(Options* o) {
+    if (o->csvHeader && !(o->batch && o->batchCsv)) {
+        ReportUsageError("--csv-header belongs to --batch-format csv");
+        return false;
+    }
     if (!o->batch) {
         const char* stray = o->batchFormatGiven ? "--batch-format"
                             : o->jobs > 0       ? "-j/--jobs"
@@ -537,8 +566,12 @@ bool CheckCombination(Options* o) {
         return false;
     }
     if (o->format == Format::kNone) {
-        if (WritesToStandardOutput(*o)) {
+        if (!o->hasOutput) {
             o->format = Format::kUtf8;
+        } else if (o->output == "-") {
+            // As qrencode does: -o - writes the picture, a PNG, to standard
+            // output; without -o the symbol is drawn as text.
+            o->format = Format::kPng;
         } else {
             o->format = FormatFromName(o->output);
             if (o->format == Format::kNone) {
@@ -554,6 +587,10 @@ bool CheckCombination(Options* o) {
         ReportUsageError("--invert belongs to the text forms -t utf8 and ascii");
         return false;
     }
+    if (o->format == Format::kAnsi && o->colour == ColourWhen::kNever) {
+        ReportUsageError("-t ansi draws with colour codes: it cannot go with --color=never");
+        return false;
+    }
     if (o->coloursGiven && text) {
         ReportUsageError(
             "--foreground and --background colour the images (bmp, png, svg, eps); text takes "
@@ -561,7 +598,9 @@ bool CheckCombination(Options* o) {
         return false;
     }
     if (o->structured && !text && WritesToStandardOutput(*o)) {
-        ReportUsageError("-S/--structured writes one file per symbol: give -o NAME.EXT");
+        ReportUsageError(
+            "-S/--structured writes one file per symbol: give -o NAME.EXT, or -t utf8 or "
+            "ascii for the symbols as text");
         return false;
     }
     if (!CheckPrintOptions(*o, text) || !CheckGs1Options(o)) return false;
@@ -589,6 +628,10 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
     int index = -1;
     while ((code = getopt_long(argc, argv, kShortOptions, kLongOptions, &index)) != -1) {
         const char* arg = optarg;
+        if (index >= 0 && code != '?' && code != ':' &&
+            !WrittenInFull(kLongOptions[index], argv[optind - 1]))
+            return false;
+        index = -1;
         std::string name = OptionName(code, arg);
         long number = 0;
         switch (code) {
@@ -870,6 +913,21 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
             case 'q':
                 o->quiet = true;
                 break;
+            case 'i':
+            case 'c':
+                o->ignoreCase = code == 'i';
+                break;
+            case kOptColour:
+                if (arg == nullptr) {
+                    o->colour = ColourWhen::kAlways;
+                } else if (!ParseColourWhen(arg, &o->colour)) {
+                    ReportUsageError(BadValue("--color", arg, "always, auto or never"));
+                    return false;
+                }
+                break;
+            case kOptCsvHeader:
+                o->csvHeader = true;
+                break;
             case kOptCheck:
                 if (!ParseChoice(arg, "all", "none", &o->gs1Check)) {
                     ReportUsageError(BadValue(name, arg, "all or none"));
@@ -930,9 +988,10 @@ void PrintHelp(std::FILE* out) {
         "becomes a symbol of its own.\n"
         "\n"
         "Output:\n"
-        "  -o, --output FILE       write to FILE (- for standard output); the format\n"
-        "                          follows the extension .bmp, .png, .svg or .eps\n"
-        "                          unless -t names it\n"
+        "  -o, --output FILE       write to FILE; the format follows the extension\n"
+        "                          .bmp, .png, .svg or .eps unless -t names it;\n"
+        "                          - writes to standard output, a PNG unless -t\n"
+        "                          names another form\n"
         "  -t, --type TYPE         bmp (24-bit BMP), png, svg, eps (vector\n"
         "                          PostScript), utf8 (half-block text), ascii (##\n"
         "                          text) or ansi (black on white in terminal colours)\n"
@@ -952,6 +1011,10 @@ void PrintHelp(std::FILE* out) {
         "                          (default FFFFFF); 00 as AA leaves it transparent\n"
         "      --invert            text: draw the light modules, for light-on-dark\n"
         "                          terminals, in the terminal's own colours\n"
+        "      --color[=WHEN]      utf8 text: black on white with colour codes\n"
+        "                          always (the default of a bare --color), never,\n"
+        "                          or auto (default): on a terminal, unless the\n"
+        "                          NO_COLOR variable is set\n"
         "\n"
         "Symbol:\n"
         "  -M, --micro             make a Micro QR symbol (M1 to M4)\n"
@@ -987,10 +1050,17 @@ void PrintHelp(std::FILE* out) {
         "                          size RHxW, heights 7, 9, 11, 13, 15, 17 by widths\n"
         "                          43, 59, 77, 99, 139 (and 27 for heights 11, 13)\n"
         "      --fixed-version     QR Code: use exactly the version given with -v\n"
+        "      --strict-version    the same as --fixed-version\n"
+        "  -i, --ignorecase        encode lower-case letters a-z as upper case, which\n"
+        "                          fit the smaller alphanumeric mode\n"
+        "  -c, --casesensitive     keep the case of letters (default)\n"
         "      --mode MODE         auto (default), numeric, alphanumeric, byte or\n"
         "                          kanji\n"
         "  -8, --8bit              byte mode (--mode byte)\n"
-        "  -k, --kanji             Kanji mode, for Shift JIS data (--mode kanji)\n"
+        "  -k, --kanji             Kanji mode (--mode kanji), for Shift JIS data or\n"
+        "                          UTF-8 text whose characters all have Shift JIS\n"
+        "                          codes; in automatic mode such text goes to Kanji\n"
+        "                          mode by itself where that is smaller\n"
         "      --eci auto|none|N   QR Code, rMQR: auto (default) writes ECI 26 for UTF-8\n"
         "                          data with a byte above 0x7F; none writes no ECI;\n"
         "                          N the ECI designator 0 to 999999\n"
@@ -1031,6 +1101,8 @@ void PrintHelp(std::FILE* out) {
         "  -j, --jobs N            threads, 1 to 256 (default: one per processor);\n"
         "                          the files are the same for any N\n"
         "  -q, --quiet             no progress bar and no summary line\n"
+        "      --csv-header        with --batch-format csv: the first row names the\n"
+        "                          columns and makes no symbol\n"
         "\n"
         "GS1:\n"
         "      --gs1               the data is GS1 data with each application\n"
@@ -1047,7 +1119,9 @@ void PrintHelp(std::FILE* out) {
         "Data and program:\n"
         "  -r, --read-from FILE    read the data from FILE (- for standard input);\n"
         "                          data is taken byte for byte, zero bytes included\n"
-        "      --verbose           print the encoder's diagnostics on standard error\n"
+        "      --verbose           print the encoder's mask scores and a summary\n"
+        "                          (symbol, level, mask, segments, bits used of the\n"
+        "                          capacity, time) on standard error\n"
         "  -h, --help              print this help and exit\n"
         "  -V, --version           print the version and exit\n"
         "\n"
@@ -1061,8 +1135,13 @@ void PrintHelp(std::FILE* out) {
         "A batch reports each line that fails, with its number and the reason, and\n"
         "goes on; it draws a progress bar on standard error when that is a terminal.\n"
         "\n"
-        "Exit status: 0 success, 1 the symbol cannot be made or written (a batch:\n"
-        "any line failed), 2 bad usage.\n"
+        "Long options that need a value may be shortened while they stay\n"
+        "unambiguous (--lev H); the others (--version, --micro, --color, ...) are\n"
+        "written in full.\n"
+        "\n"
+        "Exit status: 0 success; 1 the symbol cannot be made from the data, the\n"
+        "input cannot be read or the output written (a batch: any line failed);\n"
+        "2 bad usage, a setting the symbol kind cannot carry included.\n"
         "\n"
         "Examples:\n"
         "  qrsym 'Hello, world'                   draw the symbol in the terminal\n"

@@ -8,13 +8,20 @@
 #include <vector>
 
 #include "qrsym/qrsym.h"
+#include "terminal.h"
 
 namespace qrsym_cli {
 
-// Exit statuses of the program.
+// Exit statuses of the program (the table of the manual page).
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;    // the symbol cannot be made, or the output cannot be written
-constexpr int kExitBadUsage = 2;  // the command line is wrong
+// The symbol cannot be made from this data (too long, a byte the mode cannot
+// carry, GS1 data that fails its checks), the input cannot be read, or the
+// output cannot be written (a full device included); a batch: a line failed.
+constexpr int kExitFailed = 1;
+// The command line is wrong: an unknown option, a bad value, options that do
+// not go together, or a setting no symbol of the kind (or of the version
+// asked for) can carry, such as a level Micro QR or rMQR does not have.
+constexpr int kExitBadUsage = 2;
 
 enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
 
@@ -108,7 +115,19 @@ struct Options {
     qrsym_logo_request logoRequest{};  // filled by ParseCommandLine
     bool help = false;
     bool showVersion = false;
+    // -i: lower-case ASCII letters are encoded as upper case (they then fit
+    // alphanumeric mode); -c (the default) keeps the case.
+    bool ignoreCase = false;
+    ColourWhen colour = ColourWhen::kAuto;  // --color: colour codes in the text forms
+    bool csvHeader = false;                 // --csv-header: the first CSV row names columns
 };
+
+// The data as -i asks for it: a to z as A to Z, every other byte as it is.
+inline void ApplyCase(const Options& o, std::string* data) {
+    if (!o.ignoreCase) return;
+    for (char& c : *data)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
 
 // Reads argv into opts and checks that the options fit together (Micro QR
 // refuses the settings it does not read, -v is in range, the output format is

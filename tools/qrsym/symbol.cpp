@@ -1,5 +1,6 @@
 #include "symbol.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -57,6 +58,8 @@ qrsym_options MakeOptions(const Options& o) {
         options.logo_size = o.logoSize;
         options.logo_unit = QRSYM_LOGO_UNIT_PERCENT;
     }
+    // Japanese typed in a terminal is UTF-8: Kanji mode where it is shorter.
+    options.utf8_kanji = QRSYM_UTF8_KANJI_AUTO;
     if (o.verbose) options.diagnostic = PrintDiagnostic;
     if (o.gs1) {
         // The library checks and converts the data and chooses FNC1, ECI and
@@ -68,7 +71,60 @@ qrsym_options MakeOptions(const Options& o) {
     return options;
 }
 
+std::string SymbolSummary(const qrsym_symbol* symbol) {
+    std::string text;
+    const int kind = qrsym_symbol_kind(symbol);
+    const int version = qrsym_symbol_version(symbol);
+    int height = 0;
+    int width = 0;
+    if (kind == QRSYM_KIND_MICRO)
+        text = "Micro QR M" + std::to_string(version);
+    else if (kind == QRSYM_KIND_RMQR && qrsym_rmqr_size(version, &height, &width) != 0)
+        text = "rMQR R" + std::to_string(height) + "x" + std::to_string(width);
+    else
+        text = "QR Code version " + std::to_string(version);
+    text += std::string(", level ") + "LMQH"[qrsym_symbol_level(symbol) & 3];
+    text += kind == QRSYM_KIND_RMQR ? ", its one mask"
+                                    : ", mask " + std::to_string(qrsym_symbol_mask(symbol));
+    text += "\nsegments:";
+    static const char* const kModes[] = {"", "numeric", "alphanumeric", "byte", "Kanji", "ECI"};
+    static const char* const kUnits[] = {"", "digit", "character", "byte", "character", ""};
+    const int count = qrsym_symbol_segment_count(symbol);
+    for (int k = 0; k < count; ++k) {
+        qrsym_segment seg;
+        if (qrsym_symbol_segment(symbol, k, &seg) != QRSYM_OK || seg.mode < 1 || seg.mode > 5)
+            continue;
+        text +=
+            std::string(k > 0 ? ", " : " ") + kModes[seg.mode] + " " + std::to_string(seg.count);
+        if (seg.mode != QRSYM_MODE_ECI)
+            text += std::string(" ") + kUnits[seg.mode] + (seg.count == 1 ? "" : "s");
+    }
+    if (count == 0) text += " none";
+    const int used = qrsym_symbol_data_bits(symbol);
+    const int capacity = qrsym_symbol_capacity_bits(symbol);
+    text += "\ndata: " + std::to_string(used) + " of " + std::to_string(capacity) + " bits (" +
+            std::to_string(capacity > 0 ? (100 * used + capacity / 2) / capacity : 0) + "%)";
+    return text;
+}
+
 namespace {
+
+// --verbose (the only setting that gives the library a diagnostic sink):
+// what was made and how long it took, on standard error.
+void PrintSummary(const qrsym_options& options, const qrsym_symbol* symbol, int index, int total,
+                  std::chrono::steady_clock::time_point start) {
+    if (options.diagnostic == nullptr) return;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::string text = SymbolSummary(symbol);
+    if (total > 1)
+        text = "symbol " + std::to_string(index + 1) + " of " + std::to_string(total) + ": " + text;
+    std::string out = "qrsym: ";
+    for (char c : text) out += c == '\n' ? std::string("\nqrsym: ") : std::string(1, c);
+    char time[64];
+    std::snprintf(time, sizeof time, "\nqrsym: encoded in %.3f ms\n", ms);
+    std::fputs((out + time).c_str(), stderr);
+}
 
 // Copies the symbol's modules into the grid and releases the symbol.
 void TakeModules(qrsym_symbol* symbol, ModuleGrid* grid) {
@@ -90,8 +146,10 @@ int EncodeModuleGrid(const qrsym_options& options, const std::string& data, Modu
                      qrsym_error_details* details) {
     qrsym_symbol* symbol = nullptr;
     details->size = sizeof *details;
+    const auto start = std::chrono::steady_clock::now();
     int code = qrsym_encode_detailed(&options, data.data(), data.size(), &symbol, details);
     if (code != QRSYM_OK) return code;
+    PrintSummary(options, symbol, 0, 1, start);
     TakeModules(symbol, grid);
     return QRSYM_OK;
 }
@@ -101,11 +159,15 @@ int EncodeSequenceGrids(const qrsym_options& options, const std::string& data, i
     qrsym_symbol* out[16];
     int count = 0;
     details->size = sizeof *details;
+    const auto start = std::chrono::steady_clock::now();
     int code =
         qrsym_encode_sequence(&options, data.data(), data.size(), symbols, out, &count, details);
     if (code != QRSYM_OK) return code;
     grids->resize(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) TakeModules(out[k], &(*grids)[static_cast<size_t>(k)]);
+    for (int k = 0; k < count; ++k) {
+        PrintSummary(options, out[k], k, count, start);
+        TakeModules(out[k], &(*grids)[static_cast<size_t>(k)]);
+    }
     return QRSYM_OK;
 }
 

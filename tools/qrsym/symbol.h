@@ -29,8 +29,14 @@ struct ModuleGrid {
 // "qrsym: warning: ..." lines.
 qrsym_options MakeOptions(const Options& o);
 
-// Encodes data. QRSYM_OK and the grid, or the library's error code with
-// *details filled.
+// What --verbose tells of a symbol, from the library's figures: kind,
+// version, level and mask; the segments with their modes and lengths; the
+// data bits used of the capacity. Lines joined with '\n'.
+std::string SymbolSummary(const qrsym_symbol* symbol);
+
+// Encodes data (with options.diagnostic set, as --verbose sets it, a summary
+// of the symbol and the time goes to standard error). QRSYM_OK and the grid, or the library's error
+// code with *details filled.
 int EncodeModuleGrid(const qrsym_options& options, const std::string& data, ModuleGrid* grid,
                      qrsym_error_details* details);
 

@@ -36,9 +36,10 @@ int CapacityColumn(int mode) {
 // data bytes and the ECI marks of the escapes (null without escapes).
 struct PreparedData {
     int* pValues;
-    int nLength;            // data bytes after expansion
-    int nKanjiCount;        // values of a Kanji-mode array
-    const int32_t* pMarks;  // entries 0 .. nLength, or null
+    int nLength;                 // data bytes after expansion
+    int nKanjiCount;             // values of a Kanji-mode array
+    const int32_t* pMarks;       // entries 0 .. nLength, or null
+    const uint8_t* pKanjiMarks;  // QrSettings::kanjiMarks where automatic mode reads them
 };
 
 // The data as the host gave it, for pointing at a byte in failure details.
@@ -119,10 +120,11 @@ bool EciTakesKanji(int eci) {
 
 // The segments of automatic mode for values[0 .. n - 1], read under ECI eci
 // (negative: none): the one place where the segmentation asked for is chosen.
-bool WriteAutomaticPart(const QrRequest* request, const int* values, int n, int eci, int version,
-                        BitString* bits) {
+bool WriteAutomaticPart(const QrRequest* request, const int* values, const uint8_t* kanjiMarks,
+                        int n, int eci, int version, BitString* bits) {
     if (request->bOptimalSegments != 0)
-        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciTakesKanji(eci), bits);
+        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciTakesKanji(eci),
+                                   kanjiMarks, bits);
     return QRCodeEncodeAuto(values, n, version, HasFnc1(request), bits);
 }
 
@@ -133,7 +135,9 @@ bool WriteDataPart(const QrRequest* request, const PreparedData& d, int from, in
     const int n = to - from;
     switch (request->nMode) {
         case MODE_AUTOMATIC:
-            return WriteAutomaticPart(request, d.pValues + from, n, eci, version, bits);
+            return WriteAutomaticPart(request, d.pValues + from,
+                                      d.pKanjiMarks != nullptr ? d.pKanjiMarks + from : nullptr, n,
+                                      eci, version, bits);
         case MODE_ALPHANUMERIC:
             if (HasFnc1(request))
                 QRCodeEncodeAlphanumericFnc1(d.pValues, from, n, version, bits);
@@ -328,7 +332,7 @@ bool BuildPrepared(QrRequest* request, const QrSettings& settings, const Prepare
 }  // namespace
 
 QrSettings FixedQrSettings() {
-    return QrSettings{StdoutDiagnostics(), nullptr, -1, false, false};
+    return QrSettings{StdoutDiagnostics(), nullptr, -1, false, false, nullptr};
 }
 
 QrWork* NewQrWork(const QrSettings& settings) {
@@ -373,7 +377,10 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings&
 
     const unsigned char* data = reinterpret_cast<const unsigned char*>(request->szData);
     const GivenData given{data, length, request->bTilde != 0};
-    PreparedData d{nullptr, length, 0, nullptr};
+    PreparedData d{nullptr, length, 0, nullptr, nullptr};
+    // The marks describe the data as given: escapes would move it.
+    if (request->bTilde == 0 && request->nMode == MODE_AUTOMATIC)
+        d.pKanjiMarks = settings.kanjiMarks;
     if (request->bTilde != 0) {
         data = settings.expansion != nullptr
                    ? QRCodeExpandTildeInto(request, data, &d.nLength, settings.expansion)

@@ -108,6 +108,16 @@ const unsigned char* QRCodeExpandTildeInto(QrRequest* request, const unsigned ch
     return out;
 }
 
+int QRCodeExpandTildeAll(const unsigned char* data, int length, unsigned char* out,
+                         int32_t* marks) {
+    for (int k = 0; k <= length; ++k) marks[k] = -1;
+    int i = 0;
+    ScanTilde(
+        data, length, [&](unsigned char c, int) { out[i++] = c; },
+        [&](int number, int) { marks[i] = number; });
+    return i;
+}
+
 int64_t QRCodeTildeSource(const unsigned char* data, int length, int index, bool escape) {
     if (length < 0 || length > kExpansionCapacity) return -1;
     int i = 0;

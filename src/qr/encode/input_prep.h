@@ -26,6 +26,11 @@ const unsigned char* QRCodeExpandTilde(QrRequest* request, const unsigned char* 
 const unsigned char* QRCodeExpandTildeInto(QrRequest* request, const unsigned char* data,
                                            int* length, unsigned char* buffer);
 
+// The same expansion of any length into out (room for length bytes) with the
+// ECI escapes in marks (room for length + 1 entries, each set here: -1 or the
+// ECI number before that result byte). Returns the result length.
+int QRCodeExpandTildeAll(const unsigned char* data, int length, unsigned char* out, int32_t* marks);
+
 // Where in data[0 .. length - 1] the result byte `index` of the expansion
 // comes from (the offset of its escape when it is one), or with escape set,
 // the offset of the last ECI escape standing before result byte `index`; -1

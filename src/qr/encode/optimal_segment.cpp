@@ -1,6 +1,7 @@
 #include "qr/encode/optimal_segment.h"
 
 #include "base/allocation.h"
+#include "core/kanji_utf8.h"
 #include "qr/encode/segments.h"
 
 namespace qrsym {
@@ -81,7 +82,14 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
     // What each byte can be, found first in a pass of its own: the search's
     // loop then carries no branch that the data decides. A mode that is not
     // offered is never entered.
-    enum : uint8_t { kDigit = 1, kInSet = 2, kDoubled = 4, kPairStart = 8 };
+    enum : uint8_t {
+        kDigit = 1,
+        kInSet = 2,
+        kDoubled = 4,
+        kPairStart = 8,
+        kNoOpen = 16,
+        kNoByte = 32,
+    };
     uint8_t* classes = reinterpret_cast<uint8_t*>(ends + positions);
     const bool numeric = costs.nCountBits[MODE_NUMERIC] > 0;
     const bool alnum = costs.nCountBits[MODE_ALPHANUMERIC] > 0;
@@ -104,6 +112,27 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
             c |= kPairStart;
         classes[i] = static_cast<uint8_t>(c);
     }
+    // Text turned into Shift JIS: a pair is a Kanji character or two bytes
+    // of one byte segment, never cut. A pair starts only where the text's
+    // characters do, and at its second byte no segment opens.
+    const uint8_t* marks = costs.pKanjiMarks;
+    if (marks != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            const int only = (marks[i] & KANJI_ONLY) != 0 ? kNoByte : 0;
+            switch (marks[i] & ~KANJI_ONLY) {
+                case KANJI_FIRST:
+                    classes[i] = static_cast<uint8_t>(
+                        (costs.nCountBits[MODE_KANJI] > 0 ? kPairStart : 0) | only);
+                    break;
+                case KANJI_SECOND:
+                    classes[i] = static_cast<uint8_t>(kNoOpen | only);
+                    break;
+                default:
+                    classes[i] &= static_cast<uint8_t>(~kPairStart);
+                    break;
+            }
+        }
+    }
     const Path openNumeric = Bits(HeaderBits(costs, MODE_NUMERIC) + 4);
     const Path openAlnum = Bits(HeaderBits(costs, MODE_ALPHANUMERIC));
     const Path openByte = Bits(HeaderBits(costs, MODE_BYTE) + 8);
@@ -111,15 +140,15 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
 
     // The cheapest segment to open at a byte, by the byte's class (Kanji
     // pairs aside: they end a position later), packed with its state.
-    Path opens[16];
-    for (int c = 0; c < 16; ++c) {
+    Path opens[64];
+    for (int c = 0; c < 64; ++c) {
         Path best = kUnreachable;
         if ((c & kDigit) != 0) best = Cheaper(best, openNumeric | kNumeric1);
         if ((c & kInSet) != 0)
             best = Cheaper(best, (c & kDoubled) != 0 ? (openAlnum + Bits(11)) | kAlnum0
                                                      : (openAlnum + Bits(6)) | kAlnum1);
-        if (byte) best = Cheaper(best, openByte | kByte);
-        opens[c] = best;
+        if (byte && (c & kNoByte) == 0) best = Cheaper(best, openByte | kByte);
+        opens[c] = (c & kNoOpen) != 0 ? kUnreachable : best;
     }
 
     // The cheapest paths up to the current position ending in each state;
@@ -138,6 +167,8 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
         const bool digit = (c & kDigit) != 0;
         const bool inSet = (c & kInSet) != 0;
         const bool doubled = (c & kDoubled) != 0;
+        const bool inByte = byte && (c & kNoByte) == 0;
+        const bool opensByte = inByte && (c & kNoOpen) == 0;
         // Continuations: digits cost 4, 3, 3 bits; alphanumeric characters
         // 6 then 5, a doubled '%' (two characters) 11 whatever the parity.
         const Path cn1 = Reached(digit, Continue(n0, kNumeric1, 4));
@@ -145,7 +176,7 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
         const Path cn0 = Reached(digit, Continue(n2, kNumeric0, 3));
         const Path ca1 = Reached(inSet, doubled ? a1 + Bits(11) : Continue(a0, kAlnum1, 6));
         const Path ca0 = Reached(inSet, doubled ? a0 + Bits(11) : Continue(a1, kAlnum0, 5));
-        const Path cb = Reached(byte, b + Bits(8));
+        const Path cb = Reached(inByte, b + Bits(8));
         const Path kNext = kAhead;
         const Path least = Cheaper(Cheaper(Cheaper(Cheaper(cn1, cn2), Cheaper(cn0, ca1)),
                                            Cheaper(Cheaper(ca0, cb), kNext)),
@@ -157,7 +188,7 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
         n0 = cn0;
         a1 = Cheaper(ca1, Reached(inSet && !doubled, (here | kAlnum1) + openAlnum + Bits(6)));
         a0 = Cheaper(ca0, Reached(inSet && doubled, (here | kAlnum0) + openAlnum + Bits(11)));
-        b = Cheaper(cb, Reached(byte, (here | kByte) + openByte));
+        b = Cheaper(cb, Reached(opensByte, (here | kByte) + openByte));
         // The pair starting here ends a position ahead.
         kAhead = Reached((c & kPairStart) != 0, Cheaper(k + Bits(13), (here | kKanji) + openKanji));
         k = kNext;
@@ -234,9 +265,10 @@ SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji) {
 }
 
 bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
-                         BitString* bits) {
+                         const uint8_t* kanjiMarks, BitString* bits) {
     if (count <= 0) return true;
-    const SegmentCosts costs = QRCodeSegmentCosts(version, fnc1, kanji);
+    SegmentCosts costs = QRCodeSegmentCosts(version, fnc1, kanji);
+    costs.pKanjiMarks = kanjiMarks;
     int total = 0;
     int result = 0;
     // Byte mode carries any byte, so only memory can fail.

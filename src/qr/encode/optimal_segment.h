@@ -22,6 +22,12 @@ struct SegmentCosts {
     bool bKanji;        // byte pairs of the Kanji ranges may go to Kanji mode
     bool bFnc1Gs;       // with bFnc1: a GS byte (0x1D) may go to alphanumeric
                         // mode, written as one '%'
+    // Null, or one mark per data byte (KANJI_* of core/kanji_utf8.h) of text
+    // turned into Shift JIS: a pair marked KANJI_FIRST, KANJI_SECOND goes to
+    // Kanji mode or whole into one byte segment (with KANJI_ONLY: to Kanji
+    // mode only), and no other pair is taken for Kanji (one across two
+    // characters would be read as other text).
+    const uint8_t* pKanjiMarks;
 };
 
 // One segment of a segmentation: a mode id and a span of data bytes (for
@@ -63,8 +69,9 @@ SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji);
 // Writes the shortest segmentation of values[0 .. count) (byte values) for
 // the QR Code version into bits with the segment encoders. Returns false,
 // writing nothing, when memory for the search cannot be had.
+// kanjiMarks: null, or the marks of SegmentCosts::pKanjiMarks for values.
 bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
-                         BitString* bits);
+                         const uint8_t* kanjiMarks, BitString* bits);
 
 }  // namespace qrsym
 

@@ -22,6 +22,9 @@ struct QrSettings {
     int forcedMask;    // -1: chosen by score; 0..7: this mask
     bool autoEci;      // ECI 26 for valid UTF-8 with a byte above 0x7F, else none
     bool wantDetails;  // on failure, work out what fits (costs further passes)
+    // Null, or a mark per data byte (KANJI_* of core/kanji_utf8.h) for
+    // optimal segmentation: the Shift JIS pairs of text turned into Kanji.
+    const uint8_t* kanjiMarks;
 };
 
 // The fixed exports' settings: printing on standard output, the shared

@@ -17,11 +17,6 @@ namespace {
 constexpr int kEciUtf8 = 26;
 constexpr int kEciShiftJis = 20;
 
-int DataLength(const QrRequest* request) {
-    if (request->nDataLength != 0) return request->nDataLength;
-    return static_cast<int>(strnlen(request->szData, sizeof request->szData));
-}
-
 // Marks where a piece may not start.
 void MarkCuts(const QrRequest* request, SequenceMessage* m) {
     const int n = m->nLength;
@@ -58,10 +53,18 @@ void FillPiece(const QrRequest* request, const SequenceMessage* m, int from, int
     piece->nEci = m->pEci[from];
     int length = 0;
     char* out = piece->szData;
+    // A piece longer than one request takes fits no symbol: it is marked
+    // with a length the stream builder refuses as too long.
+    constexpr int kRoom = static_cast<int>(sizeof piece->szData) - 1;
+    auto overlong = [&]() {
+        out[0] = '\0';
+        piece->nDataLength = -1;
+    };
     if (request->bTilde != 0) {
         // Tilde escapes again: "~~" for a '~', an ECI escape where the ECI
-        // changes. The text is never longer than the input it came from.
+        // changes.
         for (int p = from; p < to; ++p) {
+            if (length + 10 > kRoom) return overlong();
             if (p > from && m->pEci[p] != m->pEci[p - 1]) {
                 out[length++] = '~';
                 out[length++] = 'e';
@@ -74,6 +77,7 @@ void FillPiece(const QrRequest* request, const SequenceMessage* m, int from, int
             out[length++] = static_cast<char>(m->pData[p]);
         }
     } else {
+        if (to - from > kRoom) return overlong();
         std::memcpy(out, m->pData + from, static_cast<size_t>(to - from));
         length = to - from;
     }
@@ -105,13 +109,16 @@ struct Planner {
     }
 
     // Fewest pieces of the version, each as long as it can be: 0 when more
-    // than 16 are needed or a piece cannot hold even one character.
-    int Greedy(int version, int* starts) {
+    // than 16 are needed or a piece cannot hold even one character. *reach:
+    // how far 16 pieces get (the whole message when they hold it).
+    int Greedy(int version, int* starts, int* reach = nullptr) {
         int count = 0;
         int from = 0;
+        if (reach != nullptr) *reach = 0;
         int first = 0;  // index in cuts of the first cut after from
         while (cuts[first] <= from && first < nCuts - 1) ++first;
         for (;;) {
+            if (reach != nullptr) *reach = from;
             if (count == kMaxSequenceSymbols) return 0;
             starts[count++] = from;
             if (Fits(from, m->nLength, version)) break;
@@ -130,60 +137,49 @@ struct Planner {
             }
             if (found < 0) return 0;
             from = cuts[found];
+            if (reach != nullptr && count == kMaxSequenceSymbols) *reach = from;
             first = found + 1;
         }
         starts[count] = m->nLength;
+        if (reach != nullptr) *reach = m->nLength;
         return count;
     }
 };
 
 }  // namespace
 
-bool QRCodePrepareSequence(const QrRequest* request, bool autoEci, unsigned char* expansion,
-                           SequenceMessage* message) {
+bool QRCodePrepareSequence(const QrRequest* request, const unsigned char* data, int length,
+                           bool autoEci, SequenceMessage* message) {
     *message = SequenceMessage{};
-    int length = DataLength(request);
-    if (length < 0 || length > static_cast<int>(sizeof request->szData) - 1) return false;
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(request->szData);
-    const int32_t* marks = nullptr;
-    QrRequest* scratch = nullptr;
-    if (request->bTilde != 0) {
-        scratch = static_cast<QrRequest*>(AllocateBlock(sizeof(QrRequest)));
-        if (scratch == nullptr) return false;
-        std::memcpy(scratch, request, sizeof(QrRequest));
-        scratch->pEciMarks = nullptr;
-        data = QRCodeExpandTildeInto(scratch, data, &length, expansion);
-        if (data == nullptr) {
-            ReleaseBlock(scratch);
-            return false;
-        }
-        marks = scratch->pEciMarks;
-    }
+    if (length < 0 || length > kMaxSequenceData) return false;
     const size_t n = static_cast<size_t>(length);
     message->pData = static_cast<unsigned char*>(AllocateBlock(n + 1));
     message->pEci = static_cast<int32_t*>(AllocateBlock((n + 1) * sizeof(int32_t)));
     message->pCut = static_cast<uint8_t*>(AllocateBlock(n + 1));
-    bool ok = message->pData != nullptr && message->pEci != nullptr && message->pCut != nullptr;
-    if (ok) {
-        std::memcpy(message->pData, data, n);
-        message->nLength = length;
-        int eci = request->nEci < 0 ? -1 : request->nEci;
-        if (autoEci) eci = IsUtf8BeyondAscii(data, n) ? 26 : -1;
-        int parity = 0;
-        for (int p = 0; p <= length; ++p) {
-            if (marks != nullptr && marks[p] >= 0) eci = marks[p];
-            message->pEci[p] = eci;
-            if (p < length) parity ^= data[p];
-        }
-        message->nParity = parity;
-        MarkCuts(request, message);
+    if (message->pData == nullptr || message->pEci == nullptr || message->pCut == nullptr) {
+        QRCodeReleaseSequenceMessage(message);
+        return false;
     }
-    if (scratch != nullptr) {
-        QRCodeReleaseEciMarks(scratch);
-        ReleaseBlock(scratch);
+    // The ECI escapes land in pEci first; the ECI in effect replaces them.
+    int32_t* marks = message->pEci;
+    if (request->bTilde != 0) {
+        length = QRCodeExpandTildeAll(data, length, message->pData, marks);
+    } else {
+        if (n > 0) std::memcpy(message->pData, data, n);
+        for (int p = 0; p <= length; ++p) marks[p] = -1;
     }
-    if (!ok) QRCodeReleaseSequenceMessage(message);
-    return ok;
+    message->nLength = length;
+    int eci = request->nEci < 0 ? -1 : request->nEci;
+    if (autoEci) eci = IsUtf8BeyondAscii(message->pData, static_cast<size_t>(length)) ? 26 : -1;
+    int parity = 0;
+    for (int p = 0; p <= length; ++p) {
+        if (marks[p] >= 0) eci = marks[p];
+        message->pEci[p] = eci;
+        if (p < length) parity ^= message->pData[p];
+    }
+    message->nParity = parity;
+    MarkCuts(request, message);
+    return true;
 }
 
 void QRCodeReleaseSequenceMessage(SequenceMessage* message) {
@@ -210,13 +206,31 @@ bool QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message
         for (int p = 1; p <= n; ++p)
             if (message->pCut[p] != 0) planner.cuts[planner.nCuts++] = p;
         if (n == 0) planner.cuts[planner.nCuts++] = 0;
-        // The whole message as one stream of the largest version: what the
-        // encoder refuses there (options, bytes a fixed mode cannot carry)
-        // no split mends. Length alone is left to the split.
-        if (!planner.Build(0, n, 40) && planner.failure.code != QRSYM_ERR_TOO_LONG) {
-            *f = planner.failure;
-            ok = false;
-        }
+        // The message in streams of the largest version, a few thousand
+        // bytes each: what the encoder refuses there (options, bytes a fixed
+        // mode cannot carry) no split mends. Length alone is left to the
+        // split.
+        constexpr int kCheckSpan = 3500;
+        int from = 0;
+        int next = 0;  // index in cuts
+        do {
+            int to = n;
+            if (n - from > kCheckSpan) {
+                while (next + 1 < planner.nCuts && planner.cuts[next + 1] <= from + kCheckSpan)
+                    ++next;
+                to = planner.cuts[next] > from ? planner.cuts[next] : n;
+            }
+            if (!planner.Build(from, to, 40) && planner.failure.code != QRSYM_ERR_TOO_LONG) {
+                *f = planner.failure;
+                if (from > 0 && f->code == QRSYM_ERR_MODE_DATA) {
+                    f->offset += from;
+                    if (request->bTilde == 0) f->inputOffset += from;
+                }
+                ok = false;
+                break;
+            }
+            from = to;
+        } while (from < n);
     }
     int starts[kMaxSequenceSymbols + 1];
     int count = 0;
@@ -282,7 +296,9 @@ bool QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message
         f->version = symbols == 0 || request->bAutoVersion == 0 ? request->nVersion : 40;
         f->mode = QRSYM_MODE_BYTE;
         f->given = n;
-        f->capacity = -1;
+        int reach = 0;
+        planner.Greedy(f->version, starts, &reach);
+        f->capacity = reach;
     }
     ReleaseBlock(planner.piece);
     ReleaseBlock(planner.bits);

@@ -31,8 +31,14 @@ struct SequencePlan {
     int32_t nStart[kMaxSequenceSymbols + 1];
 };
 
-// Prepares the message of request (data, tilde escapes, mode, ECI; its
-// Structured Append fields are ignored). A piece may start wherever the cut
+// The most data bytes (as given) a sequence request takes: what 16 symbols
+// of version 40 hold in numeric mode, eight times over for tilde escapes
+// (an ECI escape is eight bytes that write none).
+constexpr int kMaxSequenceData = 16 * 7089 * 8;
+
+// Prepares the message of data[0 .. length) (at most kMaxSequenceData bytes)
+// under request's tilde, mode and ECI settings (its data and Structured
+// Append fields are ignored). A piece may start wherever the cut
 // keeps characters whole: never inside a tilde escape (the expansion makes
 // each one a byte or an ECI change), between the bytes of a pair that reads
 // as one Shift JIS character where Kanji can be written (no ECI or ECI 20;
@@ -40,10 +46,10 @@ struct SequencePlan {
 // autoEci: the message's ECI is 26 for valid UTF-8 with a byte above 0x7F
 // and none otherwise, decided once for the whole message (request->nEci is
 // used as it stands when false). expansion: a buffer of 7100 bytes for the
-// tilde expansion. False when no memory; *message then holds nothing.
-// Release with QRCodeReleaseSequenceMessage.
-bool QRCodePrepareSequence(const QrRequest* request, bool autoEci, unsigned char* expansion,
-                           SequenceMessage* message);
+// False when no memory (or the data is longer than the bound); *message
+// then holds nothing. Release with QRCodeReleaseSequenceMessage.
+bool QRCodePrepareSequence(const QrRequest* request, const unsigned char* data, int length,
+                           bool autoEci, SequenceMessage* message);
 void QRCodeReleaseSequenceMessage(SequenceMessage* message);
 
 // Splits the message. symbols 0: every symbol of version request->nVersion
@@ -55,12 +61,15 @@ void QRCodeReleaseSequenceMessage(SequenceMessage* message);
 // off: the message's ECI is already decided), so every piece request of the
 // plan builds. False with *f saying why: the request's own faults as the
 // encoder finds them on the whole message; QRSYM_ERR_TOO_LONG when no split
-// within the bounds fits; QRSYM_ERR_ARGUMENT for symbols outside 0..16 or,
+// within the bounds fits (capacity: the longest leading part of the message,
+// in bytes after tilde escapes, that 16 symbols of the version tried hold);
+// QRSYM_ERR_ARGUMENT for symbols outside 0..16 or,
 // with reason QRSYM_REASON_SPLIT_SHORT, more symbols than places to cut.
 bool QRCodePlanSequence(const QrRequest* request, const SequenceMessage* message, int symbols,
                         const QrSettings& settings, SequencePlan* plan, EncodeFailure* f);
 
-// Fills *piece with the request of symbol k (0-based) of the plan: the
+// Fills *piece with the request of symbol k (0-based) of the plan (a piece
+// of at most 7100 bytes: what fits one symbol): the
 // message's request with the piece's data (escapes written again where tilde
 // escapes are on), the ECI in effect at its start, the version, and the
 // Structured Append header with the message's parity.

@@ -160,9 +160,9 @@ TEST(OptimalSegmentTest, EqualsExhaustiveSearchWithModesLeftOut) {
         SegmentCosts costs;
     };
     const Widths kWidths[] = {
-        {"numeric only, no indicator", {0, {0, 0, 3, 0}, false, true, false}},
-        {"numeric and alphanumeric", {1, {3, 0, 4, 0}, false, true, false}},
-        {"all four, two-bit indicator", {2, {4, 4, 5, 3}, false, true, false}},
+        {"numeric only, no indicator", {0, {0, 0, 3, 0}, false, true, false, nullptr}},
+        {"numeric and alphanumeric", {1, {3, 0, 4, 0}, false, true, false, nullptr}},
+        {"all four, two-bit indicator", {2, {4, 4, 5, 3}, false, true, false, nullptr}},
     };
     std::mt19937 rng(77);
     for (int round = 0; round < 1000; ++round) {
@@ -189,8 +189,9 @@ int StreamBits(const std::vector<int>& v, int version, bool optimal) {
     auto bits = std::make_unique<BitString>();
     BitStringClear(bits.get());
     const int n = static_cast<int>(v.size());
-    const bool ok = optimal ? QRCodeEncodeOptimal(v.data(), n, version, false, true, bits.get())
-                            : QRCodeEncodeAuto(v.data(), n, version, false, bits.get());
+    const bool ok =
+        optimal ? QRCodeEncodeOptimal(v.data(), n, version, false, true, nullptr, bits.get())
+                : QRCodeEncodeAuto(v.data(), n, version, false, bits.get());
     EXPECT_TRUE(ok);
     return bits->nLength;
 }
