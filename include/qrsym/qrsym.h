@@ -176,7 +176,6 @@ typedef struct qrsym_options {
 #define QRSYM_LOGO_UNIT_PERCENT 0 /* default */
 #define QRSYM_LOGO_UNIT_MODULES 1
 
-
 /* UTF-8 text in Kanji mode (qrsym_options.utf8_kanji). Kanji mode holds a
  * Shift JIS double-byte character in 13 bits, where UTF-8 spends 16 to 24
  * bits on it and ECI 26 a header: 15 Japanese characters fit version 2 in
