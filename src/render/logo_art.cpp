@@ -55,6 +55,8 @@ void ModuleColour(const ModuleView& v, const PictureStyle& s, int32_t x, int32_t
     c[3] = uint8_t(rgba);
 }
 
+#ifdef QRSYM_WITH_PNG
+
 // The logo's place in pixels: the box, and the scaled logo centred in it.
 struct Placement {
     int64_t boxX, boxY, boxW, boxH;
@@ -99,8 +101,6 @@ void DrawKept(const ModuleView& v, const PictureStyle& s, const LogoArt& art, ui
                     std::memcpy(out + size_t(y) * stride + size_t(x) * 4, c, 4);
         }
 }
-
-#ifdef QRSYM_WITH_PNG
 
 // The logo file's pixels as RGBA (premultiplied by alpha, for filtering
 // without dark fringes); null when it is not a readable PNG, too large, or
