@@ -49,7 +49,7 @@ exports=$(printf '_%s,' "${functions[@]}")
 mkdir -p "$dist"
 em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/lib/libqrsym.a" \
   -o "$dist/qrsym.wasm" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
-  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=1MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
+  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=2MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 
 # One body, two entries, minified by terser (js/tools, from its lock file;
 # QRSYM_JS_MINIFY=0 ships them as written, for reading and debugging).

@@ -22,9 +22,9 @@ function qrsymApi(wasm, host) {
 
   // Record layouts (bytes) of qrsym_options, qrsym_error_details, qrsym_style
   // and qrsym_layout_info on wasm32.
-  const OPTIONS_SIZE = 92;
+  const OPTIONS_SIZE = 112;
   const DETAILS_SIZE = 288;
-  const STYLE_SIZE = 64;
+  const STYLE_SIZE = 80;
   const LAYOUT_SIZE = 40;
   const SEGMENT_SIZE = 8;
 
@@ -150,16 +150,19 @@ function qrsymApi(wasm, host) {
   }
 
   // The library's defaults with the program's two changes: optimal
-  // segmentation and automatic ECI; copied in at the start of every encode.
+  // segmentation, automatic ECI, UTF-8 in Kanji mode where shorter and a
+  // boosted level unless one is given; copied in at the start of every encode.
   wasm.qrsym_options_init(OPT);
   heap();
   const DEFAULT_OPTIONS = i32.slice(OPT >> 2, (OPT >> 2) + OPTIONS_SIZE / 4);
   DEFAULT_OPTIONS[6] = 1; // segmentation: optimal
   DEFAULT_OPTIONS[7] = -2; // eci: automatic
+  DEFAULT_OPTIONS[23] = 1; // UTF-8 text in Kanji mode where it is shorter
+  DEFAULT_OPTIONS[27] = 1; // boost, unless a level is given
 
   const OPTION_NAMES = new Set(['kind', 'level', 'version', 'minVersion', 'mode', 'segmentation', 'eci', 'fnc1',
     'appIndicator', 'structuredAppend', 'tilde', 'mask', 'rmqrHeight', 'rmqrMaxWidth', 'gs1', 'gs1Check',
-    'symbols']);
+    'boost', 'symbols']);
 
   function intOption(value, field, lo, hi) {
     if (!Number.isInteger(value) || value < lo || value > hi) {
@@ -210,6 +213,8 @@ function qrsymApi(wasm, host) {
   // Writes the options record at OPT from the user's object. The defaults
   // are the program's: optimal segmentation and automatic ECI.
   function putOptions(o) {
+    // The GS1 probe uses the records and the data buffer: before either is written.
+    if (o != null && o.gs1 !== undefined && o.gs1 !== false) gs1Built();
     heap();
     const p = OPT >> 2;
     i32.set(DEFAULT_OPTIONS, p);
@@ -230,7 +235,9 @@ function qrsymApi(wasm, host) {
       const l = typeof o.level === 'string' ? LEVELS[o.level.toUpperCase()] : undefined;
       if (l === undefined) throw optionError('level', "qrsym: level must be 'L', 'M', 'Q' or 'H'");
       i32[p + 2] = l;
+      i32[p + 27] = 0;
     }
+    if (o.boost !== undefined) i32[p + 27] = o.boost ? 1 : 0;
     if (o.version !== undefined && o.version !== 'auto') {
       if (o.minVersion !== undefined) throw optionError('version', 'qrsym: give version or minVersion, not both');
       i32[p + 3] = versionNumber(o.version, kind, 'version');
@@ -351,8 +358,8 @@ function qrsymApi(wasm, host) {
 
   // Encodes into a library symbol (the caller frees it) or throws.
   function encodeRaw(data, options) {
-    const n = putData(data);
     putOptions(options);
+    const n = putData(data);
     if (options != null && options.symbols !== undefined) {
       throw optionError('symbols', 'qrsym: symbols belongs to sequence()');
     }
@@ -374,8 +381,8 @@ function qrsymApi(wasm, host) {
   // Structured Append: the data split over up to 16 QR Code symbols, each
   // of options.version (a fixed number of symbols with options.symbols).
   function sequence(data, options) {
-    const n = putData(data);
     const symbols = putOptions(options);
+    const n = putData(data);
     const count = symbols === undefined ? 0 : intOption(symbols, 'symbols', 1, 16);
     const rc = wasm.qrsym_encode_sequence(OPT, dataPtr, n, count, OUT, OUT_COUNT, DET);
     if (rc !== 0) throw libraryError(rc);

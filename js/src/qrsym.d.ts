@@ -36,6 +36,8 @@ export interface EncodeOptions {
   gs1?: boolean | 'brackets' | 'parentheses';
   /** With gs1: check every element (default true). */
   gs1Check?: boolean;
+  /** Raise the level as far as the version has room; default true without `level`. */
+  boost?: boolean;
 }
 
 export interface SequenceOptions extends EncodeOptions {

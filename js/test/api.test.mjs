@@ -26,7 +26,7 @@ test('a symbol carries what was chosen and reads by module', () => {
   assert.equal(s.get(3, 20), 1);
   // Optimal segmentation splits letters from digits.
   assert.deepEqual(s.segments, [{ mode: 'alphanumeric', count: 6 }, { mode: 'numeric', count: 8 }]);
-  const r = qrsym.encode('rmqr', { kind: 'rmqr' });
+  const r = qrsym.encode('rmqr', { kind: 'rmqr', boost: false });
   assert.equal(r.level, 'M', 'rMQR defaults to M');
   assert.ok(r.width > r.height);
   assert.match(r.name, /^R\d+x\d+-M$/);
@@ -60,7 +60,6 @@ test('options out of range are QrsymErrors naming the field', () => {
     ['mode', { mode: 'binary' }, 'OPTION', 'mode'],
     ['eci', { eci: 1e6 }, 'OPTION', 'eci'],
     ['unknown option', { levle: 'H' }, 'OPTION', 'levle'],
-    ['boost is not in this library', { boost: true }, 'OPTION', 'boost'],
     ['rmqr has no L', { kind: 'rmqr', level: 'L' }, 'UNSUPPORTED', 'level'],
     ['micro mask 4', { kind: 'micro', mask: 4 }, 'OPTION', 'mask'],
     ['micro has no ECI', { kind: 'micro', eci: 3 }, 'UNSUPPORTED', 'eci'],
@@ -138,6 +137,15 @@ test('the CommonJS entry is the same package, ready on require', () => {
   assert.match(qrsym.version, /^\d+\.\d+\.\d+$/);
   assert.ok(cjs.ready instanceof Promise);
   assert.throws(() => cjs.encode('x', { level: 'Z' }), cjs.QrsymError);
+});
+
+test('boost: without a level the symbol takes the highest level it has room for', () => {
+  assert.equal(qrsym.encode('hello').level, 'H');
+  assert.equal(qrsym.encode('hello', { level: 'L' }).level, 'L');
+  assert.equal(qrsym.encode('hello', { level: 'L', boost: true }).level, 'H');
+  assert.equal(qrsym.encode('hello', { boost: false }).level, 'L');
+  // Boosting never takes a larger version.
+  assert.equal(qrsym.encode('x'.repeat(17)).version, qrsym.encode('x'.repeat(17), { level: 'L' }).version);
 });
 
 test('wrong argument types are refused, not encoded as something else', () => {
