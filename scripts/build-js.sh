@@ -35,10 +35,11 @@ functions=(qrsym_options_init qrsym_error_details_init qrsym_version qrsym_encod
            qrsym_encode_sequence qrsym_symbol_free qrsym_symbol_width qrsym_symbol_height
            qrsym_symbol_modules qrsym_symbol_kind qrsym_symbol_version qrsym_symbol_level
            qrsym_symbol_mask qrsym_symbol_segment_count qrsym_symbol_segment qrsym_rmqr_size
-           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info malloc free)
+           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info qrsymjs_encode qrsymjs_release malloc free)
 symbols=$(emnm "$build/lib/libqrsym.a" 2>/dev/null)
 if grep -q ' T qrsym_draw_pixels$' <<<"$symbols"; then
-  functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles)
+  functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles
+              qrsymjs_encode_draw)
 else
   echo "build-js: this library has no drawing layer; the package will encode only" >&2
 fi

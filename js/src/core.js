@@ -31,7 +31,8 @@ function qrsymApi(wasm, host) {
   // One block for the records and out-values of every call, taken once and
   // kept for the life of the module; the data buffer beside it grows to the
   // longest input seen, the picture buffer to the largest picture up to 1 MiB.
-  // Nothing else stays allocated between calls.
+  // Beyond those, only the last encode's library symbol stays, until the
+  // next encode releases it.
   const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 64);
   // The records with doubles and 64-bit fields first, each at a multiple of 8
   // (malloc's alignment): the Float64Array view reads only aligned doubles.
@@ -131,11 +132,22 @@ function qrsymApi(wasm, host) {
   }
 
   // Copies the data into the wasm heap once; returns its length in bytes.
+  // Short ASCII strings are written by hand: cheaper than encodeInto's call.
   function putData(data) {
     if (typeof data === 'string') {
+      const len = data.length;
       // UTF-8 takes at most 3 bytes for each UTF-16 unit.
-      ensureData(data.length * 3 + 1);
+      ensureData(len * 3 + 1);
       heap();
+      if (len <= 256) {
+        let k = 0;
+        while (k < len) {
+          const c = data.charCodeAt(k);
+          if (c >= 0x80) break;
+          u8[dataPtr + k++] = c;
+        }
+        if (k === len) return len;
+      }
       return utf8Encoder.encodeInto(data, u8.subarray(dataPtr, dataPtr + dataCap)).written;
     }
     if (data instanceof Uint8Array || data instanceof Uint8ClampedArray) {
@@ -343,6 +355,11 @@ function qrsymApi(wasm, host) {
   // one call for its fields, one copy of the modules and of the segments.
   function readSymbol(s) {
     wasm.qrsymjs_symbol_info(s, INFO);
+    return readInfo();
+  }
+
+  // The JavaScript symbol from the fields at INFO.
+  function readInfo() {
     heap();
     const p = INFO >> 2;
     const w = i32[p];
@@ -369,13 +386,17 @@ function qrsymApi(wasm, host) {
     return i32[OUT >> 2];
   }
 
+  // One call into the module: it encodes, writes the symbol's fields at INFO
+  // and holds the symbol until its next encode.
   function encode(data, options) {
-    const s = encodeRaw(data, options);
-    try {
-      return readSymbol(s);
-    } finally {
-      wasm.qrsym_symbol_free(s);
+    putOptions(options);
+    if (options != null && options.symbols !== undefined) {
+      throw optionError('symbols', 'qrsym: symbols belongs to sequence()');
     }
+    const n = putData(data);
+    const rc = wasm.qrsymjs_encode(OPT, dataPtr, n, INFO, DET);
+    if (rc !== 0) throw libraryError(rc);
+    return readInfo();
   }
 
   // Structured Append: the data split over up to 16 QR Code symbols, each
@@ -534,12 +555,25 @@ function qrsymApi(wasm, host) {
   }
 
   // The SVG document (style.fragment: an <svg> element for inlining in HTML).
+  // A text form of the symbol or text given; from text, encoding and drawing
+  // are one call into the module.
+  function drawText(what, arg, format) {
+    if (what instanceof QrSymbol) return withSymbol(what, arg, (s) => drawFormat(s, format, true));
+    const parts = split(arg);
+    putOptions(parts[0]);
+    if (parts[0].symbols !== undefined) throw optionError('symbols', 'qrsym: symbols belongs to sequence()');
+    putStyle(parts[1]);
+    const n = putData(what);
+    return drawBytes((buf, cap) => wasm.qrsymjs_encode_draw(OPT, dataPtr, n, STY, format, buf, cap, OUT_SIZE, DET),
+      true);
+  }
+
   function toSVG(what, style) {
-    return withSymbol(what, style, (s) => drawFormat(s, FORMATS.svg, true));
+    return drawText(what, style, FORMATS.svg);
   }
 
   function toEPS(what, style) {
-    return withSymbol(what, style, (s) => drawFormat(s, FORMATS.eps, true));
+    return drawText(what, style, FORMATS.eps);
   }
 
   // Text for a terminal: style.format 'utf8' (default), 'ascii', 'ansi' or
@@ -550,7 +584,7 @@ function qrsymApi(wasm, host) {
     if (format === undefined || format < FORMATS.utf8) {
       throw new QrsymError('OPTION', 'style', "qrsym: format must be 'utf8', 'ascii', 'ansi' or 'ansiutf8'", {});
     }
-    return withSymbol(what, style, (s) => drawFormat(s, format, true));
+    return drawText(what, style, format);
   }
 
   // The raster picture's pixel rows: { width, height, data } with data RGBA
