@@ -370,7 +370,28 @@ function qrsymApi(wasm, host) {
     const words = new Array(2 * i32[p + 6]);
     for (let k = 0; k < words.length; k++) words[k] = i32[seg + k];
     return new QrSymbol(KIND_NAMES[i32[p + 2]], i32[p + 3], LEVEL_NAMES[i32[p + 4]], i32[p + 5], w, h,
-      u8.slice(m, m + w * h), words);
+      copyModules(m, w * h), words);
+  }
+
+  // Symbols' modules are views into shared 64 KiB blocks, as Node's Buffer
+  // pool does: a new ArrayBuffer for each symbol costs more than the rest of
+  // reading it. A large symbol gets its own.
+  let pool = null;
+  let poolUsed = 0;
+  function copyModules(at, n) {
+    let out;
+    if (n > 8192) {
+      out = new Uint8Array(n);
+    } else {
+      if (pool === null || poolUsed + n > pool.byteLength) {
+        pool = new ArrayBuffer(1 << 16);
+        poolUsed = 0;
+      }
+      out = new Uint8Array(pool, poolUsed, n);
+      poolUsed += (n + 7) & ~7;
+    }
+    out.set(u8.subarray(at, at + n));
+    return out;
   }
 
   // Encodes into a library symbol (the caller frees it) or throws.

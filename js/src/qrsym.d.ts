@@ -60,6 +60,7 @@ export declare class QrSymbol {
   readonly width: number;
   readonly height: number;
   /** width * height bytes, row by row from the top left: 1 dark, 0 light. */
+  /** width * height bytes, 1 = dark; of small symbols a view into a shared block (as Node's Buffer pool). */
   readonly modules: Uint8Array;
   readonly segments: Segment[];
   /** "5-M", "M3-L", "R13x43-H". */
