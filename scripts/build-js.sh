@@ -20,8 +20,11 @@ dist=${QRSYM_JS_DIST:-js/dist}
 # The library at -Oz, its hot files (masking, Reed-Solomon, placement,
 # segmentation) at QRSYM_WASM_HOT (-O3); the link optimises at -O3, which
 # keeps each function's own level (-Oz functions stay size-optimised).
+# emcc adds -fno-inline-functions when the command line's first level is -Oz or -Os,
+# and a later -O3 keeps it: without -finline-functions the hot files' own
+# functions would never be inlined (slower than -Oz).
 opt=${QRSYM_WASM_FLAGS:--Oz}
-hot=${QRSYM_WASM_HOT:--O3}
+hot=${QRSYM_WASM_HOT:--O3 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
 common=(-flto -fno-exceptions -fno-rtti -DNDEBUG)
 

@@ -54,10 +54,13 @@ function qrsymApi(wasm, host) {
     throw new Error('qrsym: the WebAssembly module does not match this package');
   }
   const hasDrawing = typeof wasm.qrsym_draw === 'function';
+  // The library's default style, copied in at the start of every drawing.
+  let DEFAULT_STYLE = null;
   if (hasDrawing) {
     wasm.qrsym_style_init(STY);
     heap();
     if (i32[STY >> 2] !== STYLE_SIZE) throw new Error('qrsym: the WebAssembly module does not match this package');
+    DEFAULT_STYLE = i32.slice(STY >> 2, (STY + STYLE_SIZE) >> 2);
   }
 
   const KINDS = { qr: 0, micro: 1, rmqr: 2 };
@@ -467,8 +470,8 @@ function qrsymApi(wasm, host) {
   // object goes to encode.
   function putStyle(style) {
     requireDrawing();
-    wasm.qrsym_style_init(STY);
     heap();
+    i32.set(DEFAULT_STYLE, STY >> 2);
     if (style == null) return;
     const p = STY >> 2;
     if (style.quietZone !== undefined) i32[p + 1] = intOption(style.quietZone, 'quietZone', 0, 255);
