@@ -34,6 +34,7 @@ constexpr size_t kStyleEnds[] = {
     offsetof(qrsym_style, unit) + sizeof(int32_t),
     offsetof(qrsym_style, size_mm) + sizeof(double),
     offsetof(qrsym_style, svg_fragment) + sizeof(int32_t),
+    offsetof(qrsym_style, png_rgba) + sizeof(int32_t),
 };
 
 bool ReadStyle(const qrsym_style* given, qrsym_style* style) {
@@ -161,7 +162,8 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
                             0,
                             0,
                             qrsym::kUnitPx,
-                            s.svg_fragment != 0};
+                            s.svg_fragment != 0,
+                            s.png_rgba != 0};
     double widthMm = 0, heightMm = 0;
     if (text) {
         picture->moduleSize = 1;

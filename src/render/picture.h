@@ -27,6 +27,8 @@ enum DrawFormat : int {
     kFormatAscii,
     kFormatAnsi,
     kFormatAnsiUtf8,
+    kFormatAnsi256,
+    kFormatXpm,
     kFormatCount
 };
 
@@ -66,6 +68,7 @@ struct PictureStyle {
     double extentY;       //   extentUnit
     int32_t extentUnit;   // LengthUnit
     bool svgFragment;     // SVG without the XML declaration
+    bool pngRgba;         // PNG in 8-bit RGBA whatever the colours
 };
 
 // The raster size a physical side asks for: the whole module size nearest
