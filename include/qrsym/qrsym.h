@@ -437,13 +437,15 @@ QRSYM_API int QRSYM_CALL qrsym_bmp_to_memory(const qrsym_symbol* symbol,
                                     and grey ramp (black 16, white 231), alpha ignored */
 #define QRSYM_FORMAT_XPM 9       /* X PixMap (XPM3): module_size pixels a module, one
                                     character a pixel, "None" for a colour of alpha 0 */
-#define QRSYM_FORMAT_COUNT 10
+#define QRSYM_FORMAT_ANSI256_UTF8 10 /* UTF-8 half blocks in the style's colours as
+                                        256-colour codes (as QRSYM_FORMAT_ANSI256) */
+#define QRSYM_FORMAT_COUNT 11
 
 /* What a format is (qrsym_format_get). */
 typedef struct qrsym_format_info {
     uint32_t size;          /* sizeof(qrsym_format_info), set by the caller */
     const char* name;       /* "bmp", "png", "svg", "eps", "utf8", "ascii", "ansi",
-                               "ansiutf8", "ansi256", "xpm" */
+                               "ansiutf8", "ansi256", "xpm", "ansi256utf8" */
     const char* extension;  /* ".bmp", ".png", ".svg", ".eps", ".xpm"; ".txt" for text */
     const char* media_type; /* "image/png", "text/plain; charset=utf-8", ... */
     int32_t text;           /* 1: text for a terminal; the symbols of a sequence go

@@ -205,13 +205,12 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
         }
     }
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
-    const int64_t width =
-        text ? qrsym::PictureWidth(view, *picture) *
-                   (format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8 ? 1 : 2)
-             : qrsym::PictureWidth(view, *picture);
-    const int64_t height = text && (format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8)
-                               ? (qrsym::PictureHeight(view, *picture) + 1) / 2
-                               : qrsym::PictureHeight(view, *picture);
+    const bool halfBlocks = format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8 ||
+                            format == QRSYM_FORMAT_ANSI256_UTF8;
+    const int64_t width = text ? qrsym::PictureWidth(view, *picture) * (halfBlocks ? 1 : 2)
+                               : qrsym::PictureWidth(view, *picture);
+    const int64_t height = text && halfBlocks ? (qrsym::PictureHeight(view, *picture) + 1) / 2
+                                              : qrsym::PictureHeight(view, *picture);
     if (width > INT32_MAX || height > INT32_MAX)
         return Fail(f, bad, field, "the picture's side would be above 2147483647 pixels");
     if (format == QRSYM_FORMAT_BMP && qrsym::BmpFileSize(view, *picture) == 0)

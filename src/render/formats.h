@@ -27,7 +27,7 @@ DrawResult DrawEps(const ModuleView& view, const PictureStyle& style, ByteSink* 
 DrawResult DrawXpm(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
 // The text forms (kFormatUtf8, kFormatAscii, kFormatAnsi, kFormatAnsiUtf8,
-// kFormatAnsi256).
+// kFormatAnsi256, kFormatAnsi256Utf8).
 DrawResult DrawText(int format, const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
 // BMP: the 24-bit file of bmp_format.h, alpha ignored, pixels per metre

@@ -30,6 +30,7 @@ const FormatTraits kFormats[kFormatCount] = {
     {"ansiutf8", ".txt", "text/plain; charset=utf-8", true, false, true},
     {"ansi256", ".txt", "text/plain; charset=us-ascii", true, false, true},
     {"xpm", ".xpm", "image/x-xpixmap", false, false, true},
+    {"ansi256utf8", ".txt", "text/plain; charset=utf-8", true, false, true},
 };
 
 // Sets count bits from bit `from` on, most significant bit first.

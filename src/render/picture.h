@@ -29,6 +29,7 @@ enum DrawFormat : int {
     kFormatAnsiUtf8,
     kFormatAnsi256,
     kFormatXpm,
+    kFormatAnsi256Utf8,
     kFormatCount
 };
 

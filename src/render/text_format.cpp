@@ -144,6 +144,14 @@ DrawResult DrawText(int format, const ModuleView& view, const PictureStyle& styl
         case kFormatAnsi256:
             Ansi256Colours(cells, style, &out);
             break;
+        case kFormatAnsi256Utf8: {
+            // The blocks in the foreground colour on the background's.
+            char start[32];
+            std::snprintf(start, sizeof start, "\x1b[38;5;%d;48;5;%dm",
+                          NearestAnsi256(style.foreground), NearestAnsi256(style.background));
+            HalfBlocksOrHashes(cells, true, start, kColourReset, &out);
+            break;
+        }
         case kFormatAnsiUtf8:
             HalfBlocksOrHashes(cells, true, kBlackOnWhite, kColourReset, &out);
             break;

@@ -452,7 +452,8 @@ TEST(QrsymHabits, QrencodeTypeNames) {
     enum class Check {
         kNone,
         kSameAs,    // standard output and `file` as the run of `sameAs` gives them
-        kAnsiUtf8,  // half blocks black on white in colour codes, decoding
+        kAnsiUtf8,  // half blocks in colour codes (`outHas` starts it, default black on
+                    // white), decoding
         kAnsi256,   // 256-colour backgrounds 16 and 231, decoding
         kPng,       // a PNG (`file`, or standard output) of colour type `pngType`, decoding
         kXpm,       // an XPM `file` read back by xpmtoppm, decoding
@@ -558,6 +559,22 @@ TEST(QrsymHabits, QrencodeTypeNames) {
          "",
          0,
          "\x1b[48;5;231m        \x1b[48;5;60m"},
+        {"ansi256utf8",
+         {"-t", "ansi256utf8"},
+         0,
+         Check::kAnsiUtf8,
+         {},
+         "",
+         0,
+         "\x1b[38;5;16;48;5;231m"},
+        {"ansi256utf8 in colours",
+         {"-t", "Ansi256Utf8", "--foreground", "102030", "--background", "EEEEEE"},
+         0,
+         Check::kAnsiUtf8,
+         {},
+         "",
+         0,
+         "\x1b[38;5;234;48;5;255m"},
         {"ansi256 with --color=never",
          {"-t", "ansi256", "--color=never"},
          2,
@@ -584,7 +601,7 @@ TEST(QrsymHabits, QrencodeTypeNames) {
          "",
          0,
          "",
-         "xpm, utf8, utf8i, ascii, asciii, ansi, ansi256, ansiutf8 or ansiutf8i"},
+         "xpm, utf8, utf8i, ascii, asciii, ansi, ansi256, ansi256utf8, ansiutf8 or ansiutf8i"},
     };
     for (const TypeCase& c : cases) {
         ScratchDir dir;
@@ -613,7 +630,8 @@ TEST(QrsymHabits, QrencodeTypeNames) {
                 break;
             }
             case Check::kAnsiUtf8: {
-                EXPECT_EQ(r.out.compare(0, 8, "\x1b[30;47m"), 0) << c.name;
+                const std::string start = c.outHas.empty() ? "\x1b[30;47m" : c.outHas;
+                EXPECT_EQ(r.out.compare(0, start.size(), start), 0) << c.name;
                 const Decoded d = DecodeRows(TextToRows(StripColourCodes(r.out), true), false);
                 EXPECT_TRUE(d.ok && d.bytes == input) << c.name;
                 break;

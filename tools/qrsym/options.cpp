@@ -163,14 +163,20 @@ bool ParseMode(const char* text, int* mode) {
 
 // The program's formats, in the library's words.
 struct FormatTable {
-    FormatEntry entries[10];
+    FormatEntry entries[11];
     FormatTable() {
         const std::pair<Format, int> formats[] = {
-            {Format::kBmp, QRSYM_FORMAT_BMP},         {Format::kPng, QRSYM_FORMAT_PNG},
-            {Format::kSvg, QRSYM_FORMAT_SVG},         {Format::kEps, QRSYM_FORMAT_EPS},
-            {Format::kUtf8, QRSYM_FORMAT_UTF8},       {Format::kAscii, QRSYM_FORMAT_ASCII},
-            {Format::kAnsi, QRSYM_FORMAT_ANSI},       {Format::kAnsiUtf8, QRSYM_FORMAT_ANSI_UTF8},
-            {Format::kAnsi256, QRSYM_FORMAT_ANSI256}, {Format::kXpm, QRSYM_FORMAT_XPM},
+            {Format::kBmp, QRSYM_FORMAT_BMP},
+            {Format::kPng, QRSYM_FORMAT_PNG},
+            {Format::kSvg, QRSYM_FORMAT_SVG},
+            {Format::kEps, QRSYM_FORMAT_EPS},
+            {Format::kUtf8, QRSYM_FORMAT_UTF8},
+            {Format::kAscii, QRSYM_FORMAT_ASCII},
+            {Format::kAnsi, QRSYM_FORMAT_ANSI},
+            {Format::kAnsiUtf8, QRSYM_FORMAT_ANSI_UTF8},
+            {Format::kAnsi256, QRSYM_FORMAT_ANSI256},
+            {Format::kXpm, QRSYM_FORMAT_XPM},
+            {Format::kAnsi256Utf8, QRSYM_FORMAT_ANSI256_UTF8},
         };
         static_assert(sizeof formats / sizeof formats[0] == sizeof entries / sizeof entries[0],
                       "one entry a format");
@@ -590,16 +596,17 @@ bool CheckCombination(Options* o) {
     }
     o->invert = o->invert || o->formatInverts;
     const bool coloured = o->format == Format::kAnsi || o->format == Format::kAnsiUtf8 ||
-                          o->format == Format::kAnsi256;
+                          o->format == Format::kAnsi256 || o->format == Format::kAnsi256Utf8;
     if (coloured && o->colour == ColourWhen::kNever) {
         ReportUsageError(std::string("-t ") + FormatOf(o->format).name +
                          " draws with colour codes: it cannot go with --color=never");
         return false;
     }
-    if (o->coloursGiven && text && o->format != Format::kAnsi256) {
+    if (o->coloursGiven && text && o->format != Format::kAnsi256 &&
+        o->format != Format::kAnsi256Utf8) {
         ReportUsageError(
             "--foreground and --background colour the images (bmp, png, svg, eps, xpm) and "
-            "-t ansi256; other text takes the terminal's colours");
+            "-t ansi256 and ansi256utf8; other text takes the terminal's colours");
         return false;
     }
     if (o->structured && !text && WritesToStandardOutput(*o)) {
@@ -654,8 +661,8 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 if (!ParseFormat(arg, o)) {
                     ReportUsageError(BadValue(name, arg,
                                               "bmp, png, png32, svg, eps, xpm, utf8, utf8i, "
-                                              "ascii, asciii, ansi, ansi256, ansiutf8 or "
-                                              "ansiutf8i"));
+                                              "ascii, asciii, ansi, ansi256, ansi256utf8, "
+                                              "ansiutf8 or ansiutf8i"));
                     return false;
                 }
                 break;
@@ -931,7 +938,8 @@ void PrintHelp(std::FILE* out) {
         "                          black on white in colour codes), ascii (## text),\n"
         "                          ansi (black on white in terminal colours) or\n"
         "                          ansi256 (256-colour codes, --foreground and\n"
-        "                          --background mapped to the nearest); utf8i,\n"
+        "                          --background mapped to the nearest),\n"
+        "                          ansi256utf8 (half blocks in those codes); utf8i,\n"
         "                          asciii and ansiutf8i are those with --invert.\n"
         "                          Names are taken in any case\n"
         "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"

@@ -34,7 +34,8 @@ enum class Format {
     kAnsi,
     kAnsiUtf8,
     kAnsi256,
-    kXpm
+    kXpm,
+    kAnsi256Utf8
 };
 
 // What the program knows of each output format, in one table taken from the
