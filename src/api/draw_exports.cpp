@@ -333,14 +333,7 @@ int PrepareLogo(const qrsym_symbol* symbol, const qrsym_style* given, int format
         qrsym::ReleaseBlock(map);
         return Fail(f, QRSYM_ERR_NO_MEMORY, QRSYM_FIELD_NONE, "no memory for the logo area");
     }
-    const qrsym::CentredArea area{symbol->logoShape == QRSYM_LOGO_CIRCLE
-                                      ? qrsym::LogoShape::kCircle
-                                      : qrsym::LogoShape::kRectangle,
-                                  symbol->logoX,
-                                  symbol->logoY,
-                                  symbol->logoWidth,
-                                  symbol->logoHeight,
-                                  symbol->logoBorder};
+    const qrsym::CentredArea area = qrsym::ReservedArea(*symbol);
     qrsym::MarkArea(*map, area, qrsym::kLogoAlignmentRule, covered);
     for (int32_t j = 0; j < area.height; ++j)
         for (int32_t i = 0; i < area.width; ++i)
@@ -427,6 +420,16 @@ bool ProduceDrawing(void* context, qrsym::FileSink* sink) {
     return d->result == qrsym::kDrawOk;
 }
 
+// What drawing a format takes: the resolved style, the format built in, and
+// the logo (if the style has one) read and placed. QRSYM_OK or the failure.
+int PrepareDrawing(const qrsym_symbol* symbol, const qrsym_style* style, int format,
+                   PictureStyle* picture, LogoPrep* logo, Failure* f) {
+    const int code = Resolve(symbol, style, format, false, picture, nullptr, f);
+    if (code != QRSYM_OK) return code;
+    if (!qrsym::TraitsOf(format).built) return NotBuilt(format, f);
+    return PrepareLogo(symbol, style, format, false, logo, f);
+}
+
 }  // namespace
 
 extern "C" {
@@ -483,14 +486,9 @@ QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_styl
         return Finish(f, details);
     }
     *size = 0;
-    if (Resolve(symbol, style, format, false, &picture, nullptr, &f) != QRSYM_OK)
-        return Finish(f, details);
-    if (!qrsym::TraitsOf(format).built) {
-        NotBuilt(format, &f);
-        return Finish(f, details);
-    }
     LogoPrep logo;
-    if (PrepareLogo(symbol, style, format, false, &logo, &f) != QRSYM_OK) return Finish(f, details);
+    if (PrepareDrawing(symbol, style, format, &picture, &logo, &f) != QRSYM_OK)
+        return Finish(f, details);
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
     uint8_t* out = static_cast<uint8_t*>(buffer);
     if (format == QRSYM_FORMAT_BMP && !logo.present && !qrsym::IsStyled(picture)) {
@@ -531,14 +529,9 @@ QRSYM_API int QRSYM_CALL qrsym_draw_file(const qrsym_symbol* symbol, const qrsym
         Fail(&f, QRSYM_ERR_ARGUMENT, QRSYM_FIELD_NONE, "no path given");
         return Finish(f, details);
     }
-    if (Resolve(symbol, style, format, false, &drawing.style, nullptr, &f) != QRSYM_OK)
-        return Finish(f, details);
-    if (!qrsym::TraitsOf(format).built) {
-        NotBuilt(format, &f);
-        return Finish(f, details);
-    }
     LogoPrep logo;
-    if (PrepareLogo(symbol, style, format, false, &logo, &f) != QRSYM_OK) return Finish(f, details);
+    if (PrepareDrawing(symbol, style, format, &drawing.style, &logo, &f) != QRSYM_OK)
+        return Finish(f, details);
     drawing.format = format;
     drawing.logo = logo.present ? &logo.art : nullptr;
     drawing.view = qrsym::ModuleView{symbol->modules, symbol->width, symbol->height};
