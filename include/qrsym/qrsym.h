@@ -23,11 +23,12 @@
  * qrsym/gdi.h), so a host may define its own BOOL, BYTE, RGB or GetPixel.
  *
  * Defaults: every option below states the default qrsym_options_init gives.
- * The qrsym program starts from different ones in two places: optimal
- * segmentation (QRSYM_SEGMENTATION_OPTIMAL) and automatic ECI
- * (QRSYM_ECI_AUTO); the library keeps classic segmentation and no ECI so
- * that its symbols equal the fixed exports' for the same data. The program
- * also boosts the level (qrsym_options.boost) when no level is given.
+ * The qrsym program starts from different ones in these places: optimal
+ * segmentation (QRSYM_SEGMENTATION_OPTIMAL), automatic ECI (QRSYM_ECI_AUTO),
+ * UTF-8 text in Kanji mode where it is shorter (QRSYM_UTF8_KANJI_AUTO), and a
+ * boosted level (boost) when no level is given. The library keeps classic
+ * segmentation, no ECI, no conversion and no boost, so that its symbols
+ * equal the fixed exports' for the same data.
  *
  * Compiles as C99 and as C++.
  */
