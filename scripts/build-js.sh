@@ -43,13 +43,16 @@ else
   echo "build-js: this library has no drawing layer; the package will encode only" >&2
 fi
 exports=$(printf '_%s,' "${functions[@]}")
+# 4 MB of memory at the start: the static tables made on first use (mask
+# layouts, logo budget maps) are zero-filled storage that the module reserves
+# but does not ship.
 # -u memcmp: a link-time optimised -O3 build may call memcmp only after the
 # C library's members were chosen.
 
 mkdir -p "$dist"
 em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/lib/libqrsym.a" \
   -o "$dist/qrsym.wasm" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
-  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=1MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
+  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=4MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 
 # One body, two entries, minified by terser (js/tools, from its lock file;
 # QRSYM_JS_MINIFY=0 ships them as written, for reading and debugging).

@@ -23,10 +23,12 @@
  * qrsym/gdi.h), so a host may define its own BOOL, BYTE, RGB or GetPixel.
  *
  * Defaults: every option below states the default qrsym_options_init gives.
- * The qrsym program starts from different ones in two places: optimal
- * segmentation (QRSYM_SEGMENTATION_OPTIMAL) and automatic ECI
- * (QRSYM_ECI_AUTO); the library keeps classic segmentation and no ECI so
- * that its symbols equal the fixed exports' for the same data.
+ * The qrsym program starts from different ones in these places: optimal
+ * segmentation (QRSYM_SEGMENTATION_OPTIMAL), automatic ECI (QRSYM_ECI_AUTO),
+ * UTF-8 text in Kanji mode where it is shorter (QRSYM_UTF8_KANJI_AUTO), and a
+ * boosted level (boost) when no level is given. The library keeps classic
+ * segmentation, no ECI, no conversion and no boost, so that its symbols
+ * equal the fixed exports' for the same data.
  *
  * Compiles as C99 and as C++.
  */
@@ -152,7 +154,28 @@ typedef struct qrsym_options {
     void* warning_context;          /* passed to warning */
     int32_t utf8_kanji;             /* QRSYM_UTF8_KANJI_*: UTF-8 text in Kanji mode, every
                                        kind. Default none (the program: automatic) */
+    const struct qrsym_logo_request* logo; /* with logo_size: the logo's shape, aspect,
+                                       margin and border; NULL = the defaults of
+                                       qrsym_logo_request_init. Default NULL */
+    int32_t logo_size;              /* 0 = no logo (default). QR Code only: the symbol
+                                       chosen is the smallest version (and with boost
+                                       level) in which a centred logo whose longer side
+                                       is this large is safe (qrsym_logo_largest); the
+                                       modules the area clears are light in the symbol
+                                       and qrsym_symbol_logo gives the area. None
+                                       within the versions allowed: QRSYM_ERR_LOGO */
+    int32_t logo_unit;              /* QRSYM_LOGO_UNIT_*: logo_size in percent of the
+                                       symbol's width, 1..100 (default), or in
+                                       modules, 1..177; rounded up to odd modules */
+    int32_t boost;                  /* non-zero: the level is raised as far as the
+                                       version chosen allows (level is the lowest).
+                                       Default 0; the qrsym program boosts unless a
+                                       level is given */
 } qrsym_options;
+
+/* Units of qrsym_options.logo_size. */
+#define QRSYM_LOGO_UNIT_PERCENT 0 /* default */
+#define QRSYM_LOGO_UNIT_MODULES 1
 
 /* UTF-8 text in Kanji mode (qrsym_options.utf8_kanji). Kanji mode holds a
  * Shift JIS double-byte character in 13 bits, where UTF-8 spends 16 to 24
@@ -223,6 +246,10 @@ QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
                                    library): see qrsym_format_get */
 #define QRSYM_ERR_GS1 9         /* the GS1 data is malformed or fails a check (details:
                                    message) */
+#define QRSYM_ERR_LOGO 10       /* the logo area is safe in no symbol allowed (details:
+                                   the largest symbol tried; given and capacity: the
+                                   logo's width asked for and the largest safe there,
+                                   in modules) */
 
 /* Option fields (qrsym_error_details.field). */
 #define QRSYM_FIELD_NONE 0
@@ -241,6 +268,7 @@ QRSYM_API void QRSYM_CALL qrsym_options_init(qrsym_options* options);
 #define QRSYM_FIELD_TILDE 13
 #define QRSYM_FIELD_GS1 14
 #define QRSYM_FIELD_STYLE 15 /* a drawing style's field out of range */
+#define QRSYM_FIELD_LOGO 16  /* logo, logo_size or logo_unit */
 
 /* What went wrong, filled by the *_detailed functions on failure. */
 typedef struct qrsym_error_details {
@@ -506,10 +534,42 @@ typedef struct qrsym_style {
                                module_length. Default 0 */
     int32_t svg_fragment;   /* SVG: non-zero leaves out the XML declaration, for an
                                <svg> element inlined in HTML. Default 0 */
+    const void* logo_data;  /* a PNG or SVG file's bytes, drawn into the logo area the
+                               symbol reserved (qrsym_options.logo_size): scaled to fit
+                               its box keeping its proportions (raster: an area average
+                               when it shrinks, bilinear when it grows; SVG: embedded,
+                               so a vector logo stays vector), clipped to the disc for
+                               a circle, the alignment patterns drawn over it. PNG and
+                               BMP take a PNG logo of up to 4096 pixels a side (a larger
+                               or unreadable one: QRSYM_ERR_OPTION), SVG takes either; other formats
+                               and a symbol without a logo area: QRSYM_ERR_UNSUPPORTED
+                               / QRSYM_ERR_OPTION. PNG output becomes 8-bit RGBA.
+                               NULL = none (default); read during the call only */
+    size_t logo_length;     /* bytes at logo_data */
+    int32_t module_shape;   /* QRSYM_MODULE_*: how dark modules are drawn in PNG, BMP,
+                               SVG and RGBA pixels. Default square */
+    int32_t finder_shape;   /* QRSYM_FINDER_*: the three finder patterns. Default
+                               square */
+    uint32_t finder_colour; /* the finder patterns' dark colour, 0xRRGGBBAA; 0 = the
+                               foreground (default). Shapes and finder colours are for
+                               QR Code symbols, not with invert, and not in EPS, XPM
+                               or text (QRSYM_ERR_UNSUPPORTED); they make PNG output
+                               8-bit RGBA. Every shape reads in zxing-cpp and zbar
+                               from a module size of 4 pixels, circular finders from
+                               5 (raster formats refuse them below: SVG drawn at
+                               fewer than 5 pixels a module loses zbar) */
     int32_t png_rgba;       /* PNG: non-zero writes 8-bit RGBA pixels (colour type 6)
                                whatever the colours; 0 chooses 1-bit grey or palette
                                for opaque colours. Default 0 */
 } qrsym_style;
+
+/* Module and finder shapes (qrsym_style.module_shape, .finder_shape). */
+#define QRSYM_MODULE_SQUARE 0
+#define QRSYM_MODULE_DOTS 1    /* a disc of 0.9 module */
+#define QRSYM_MODULE_ROUNDED 2 /* corners rounded where no dark neighbour joins */
+#define QRSYM_FINDER_SQUARE 0
+#define QRSYM_FINDER_ROUNDED 1
+#define QRSYM_FINDER_CIRCLE 2
 
 /* Fills *style with the defaults above (size included). NULL is ignored. */
 QRSYM_API void QRSYM_CALL qrsym_style_init(qrsym_style* style);
@@ -627,6 +687,123 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
                                            int pixels, void* buffer, size_t capacity,
                                            size_t* size, qrsym_error_details* details);
 
+/* ---- Logos: the error correction budget ------------------------------- */
+
+/* A logo over a symbol destroys the modules it covers; the symbol still reads
+ * while every Reed-Solomon block keeps its damaged codewords within the
+ * errors it corrects. These calls work that out exactly from the symbol's
+ * codeword placement and block structure (QR Code and rMQR; Micro QR,
+ * whose single block leaves no room for a logo, gives
+ * QRSYM_ERR_UNSUPPORTED). A region is never safe when it
+ * covers a finder pattern, separator, timing pattern, format or version
+ * information, or lies outside the symbol (the quiet zone). Alignment
+ * patterns stay visible: a region that covers one is not safe, and a logo
+ * area leaves them out, so that they show through the logo (zxing-cpp reads
+ * symbols whose alignment patterns a logo hides, zbar loses many of them).
+ * The promise holds for a logo drawn inside the area's box, the modules the
+ * area clears drawn light and the symbol's other modules inside the box
+ * drawn over the logo; it does not cover a logo drawn over the quiet zone or
+ * the finder patterns, nor damage beyond what the margin keeps free. */
+
+/* Shapes of a centred logo (qrsym_logo_request.shape). */
+#define QRSYM_LOGO_RECTANGLE 0 /* default */
+#define QRSYM_LOGO_CIRCLE 1
+
+#define QRSYM_LOGO_MARGIN_DEFAULT 30 /* percent of each block's correctable count */
+
+typedef struct qrsym_logo_request {
+    uint32_t size;  /* sizeof(qrsym_logo_request); set by qrsym_logo_request_init */
+    int32_t shape;  /* QRSYM_LOGO_*. Default rectangle */
+    double aspect;  /* rectangle width / height, 0.01..100. Default 1 (a square) */
+    int32_t margin; /* 0..100: the share in percent of each block's correctable
+                       errors kept free for printing and camera damage; a block
+                       of r takes r * (100 - margin) / 100 (rounded down) from the
+                       logo. Default QRSYM_LOGO_MARGIN_DEFAULT */
+    int32_t border; /* light modules cleared around the logo, 0..8, counted as
+                       covered. Default 1 */
+} qrsym_logo_request;
+
+/* Fills *request with the defaults above (size included); NULL is ignored. */
+QRSYM_API void QRSYM_CALL qrsym_logo_request_init(qrsym_logo_request* request);
+
+/* A centred logo area: the logo's box of width x height modules from module
+ * (x, y) of the symbol (the quiet zone not counted), both sides odd so that
+ * the box sits on the symbol's centre module; a circle fills its square box.
+ * The border modules around it are cleared too. */
+typedef struct qrsym_logo_area {
+    uint32_t size; /* sizeof(qrsym_logo_area), set by the caller */
+    int32_t shape; /* QRSYM_LOGO_* */
+    int32_t x;
+    int32_t y;
+    int32_t width; /* 0: not even a one-module logo fits */
+    int32_t height;
+    int32_t border; /* light modules around the box that are cleared */
+    double share;   /* width / the symbol's width */
+} qrsym_logo_area;
+
+/* The largest centred area of the request's shape that is safe at its
+ * margin in the symbol of kind, version and level (as qrsym_symbol_kind,
+ * _version and _level give them; the data and mask do not matter): the
+ * longer side grows two modules at a time while every block holds, and the
+ * area one step larger does not. request NULL takes the defaults. Returns
+ * QRSYM_OK (also when nothing fits: width 0); QRSYM_ERR_ARGUMENT (area NULL
+ * or too small, a request field out of range); QRSYM_ERR_OPTION (version or
+ * level out of range for the kind); QRSYM_ERR_UNSUPPORTED (Micro QR);
+ * QRSYM_ERR_NO_MEMORY. */
+QRSYM_API int QRSYM_CALL qrsym_logo_largest(int kind, int version, int level,
+                                            const qrsym_logo_request* request,
+                                            qrsym_logo_area* area);
+
+/* The logo area the encode reserved (qrsym_options.logo_size) into *area:
+ * QRSYM_OK with width 0 when none was asked for; QRSYM_ERR_ARGUMENT for a
+ * NULL pointer or an area record too small. */
+QRSYM_API int QRSYM_CALL qrsym_symbol_logo(const qrsym_symbol* symbol, qrsym_logo_area* area);
+
+/* Marks the modules an area clears (the shape, every module it reaches in
+ * part, and its border, but not the alignment patterns, which stay drawn) as
+ * 1 in covered, width * height bytes row by row (the other bytes are left as
+ * they are), for a symbol of kind and version. To draw a logo: the marked
+ * modules light, the logo over its box, then the symbol's unmarked modules
+ * inside the box over the logo.
+ * Returns QRSYM_OK; QRSYM_ERR_ARGUMENT (a NULL pointer, capacity below
+ * width * height, an area record too small or an area that reaches beyond
+ * the symbol); QRSYM_ERR_OPTION; QRSYM_ERR_UNSUPPORTED. */
+QRSYM_API int QRSYM_CALL qrsym_logo_mask(int kind, int version, const qrsym_logo_area* area,
+                                         uint8_t* covered, size_t capacity);
+
+/* One Reed-Solomon block under a region (qrsym_budget_check). */
+typedef struct qrsym_budget_block {
+    int32_t touched;     /* codewords of the block with a covered module */
+    int32_t correctable; /* errors the block corrects (less where misdecode
+                            protection keeps some EC codewords back) */
+    int32_t allowed;     /* correctable less the margin kept free */
+    int32_t holds;       /* 1: touched <= allowed */
+} qrsym_budget_block;
+
+typedef struct qrsym_budget {
+    uint32_t size;             /* sizeof(qrsym_budget), set by the caller */
+    int32_t holds;             /* 1: the region is safe at the margin */
+    int32_t blocks;            /* the symbol's blocks (entries of the block list) */
+    int32_t protected_covered; /* finder, separator, timing, format and version
+                                  modules covered: any makes the region unsafe */
+    int32_t alignment_covered; /* alignment pattern modules covered (allowed) */
+    int32_t least_reserve;     /* the smallest allowed - touched over the blocks
+                                  (negative: a block is over) */
+} qrsym_budget;
+
+/* Checks a region: covered holds width * height bytes row by row (non-zero:
+ * the module is covered) for the symbol of kind, version and level; margin
+ * 0..100 as in qrsym_logo_request. Fills *budget, and blocks[0 ..
+ * min(capacity, budget->blocks) - 1] in the order the symbol's block table
+ * lists them (blocks may be NULL with capacity 0). Returns QRSYM_OK whether
+ * or not the region holds; QRSYM_ERR_ARGUMENT (covered or budget NULL, a
+ * record too small, margin out of range); QRSYM_ERR_OPTION;
+ * QRSYM_ERR_UNSUPPORTED; QRSYM_ERR_NO_MEMORY. */
+QRSYM_API int QRSYM_CALL qrsym_budget_check(int kind, int version, int level,
+                                            const uint8_t* covered, int margin,
+                                            qrsym_budget* budget, qrsym_budget_block* blocks,
+                                            size_t capacity);
+
 /* ---- Function types, for hosts that load the library at run time ------- */
 
 typedef void(QRSYM_CALL* qrsym_options_init_fn)(qrsym_options*);
@@ -667,6 +844,14 @@ typedef int(QRSYM_CALL* qrsym_symbol_rectangles_fn)(const qrsym_symbol*, qrsym_r
                                                     size_t*);
 typedef int(QRSYM_CALL* qrsym_draw_pixels_fn)(const qrsym_symbol*, const qrsym_style*, int, void*,
                                               size_t, size_t*, qrsym_error_details*);
+
+typedef void(QRSYM_CALL* qrsym_logo_request_init_fn)(qrsym_logo_request*);
+typedef int(QRSYM_CALL* qrsym_logo_largest_fn)(int, int, int, const qrsym_logo_request*,
+                                               qrsym_logo_area*);
+typedef int(QRSYM_CALL* qrsym_symbol_logo_fn)(const qrsym_symbol*, qrsym_logo_area*);
+typedef int(QRSYM_CALL* qrsym_logo_mask_fn)(int, int, const qrsym_logo_area*, uint8_t*, size_t);
+typedef int(QRSYM_CALL* qrsym_budget_check_fn)(int, int, int, const uint8_t*, int, qrsym_budget*,
+                                               qrsym_budget_block*, size_t);
 
 #ifdef __cplusplus
 }

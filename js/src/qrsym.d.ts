@@ -36,6 +36,9 @@ export interface EncodeOptions {
   gs1?: boolean | 'brackets' | 'parentheses';
   /** With gs1: check every element (default true). */
   gs1Check?: boolean;
+  /** With a level given: raise it as far as the version chosen allows (without a level the
+   * level is always raised, as the qrsym program does). */
+  boost?: boolean;
 }
 
 export interface SequenceOptions extends EncodeOptions {

@@ -7,12 +7,16 @@
 #include <cstring>
 
 #include "api/error_details.h"
+#include "api/logo_plan.h"
+#include "base/allocation.h"
 #include "api/symbol.h"
 #include "qrsym/qrsym.h"
 #include "render/file_writer.h"
 #include "render/formats.h"
+#include "render/logo_art.h"
 #include "render/picture.h"
 #include "render/rectangles.h"
+#include "render/styled.h"
 
 namespace {
 
@@ -34,6 +38,11 @@ constexpr size_t kStyleEnds[] = {
     offsetof(qrsym_style, unit) + sizeof(int32_t),
     offsetof(qrsym_style, size_mm) + sizeof(double),
     offsetof(qrsym_style, svg_fragment) + sizeof(int32_t),
+    offsetof(qrsym_style, logo_data) + sizeof(void*),
+    offsetof(qrsym_style, logo_length) + sizeof(size_t),
+    offsetof(qrsym_style, module_shape) + sizeof(int32_t),
+    offsetof(qrsym_style, finder_shape) + sizeof(int32_t),
+    offsetof(qrsym_style, finder_colour) + sizeof(uint32_t),
     offsetof(qrsym_style, png_rgba) + sizeof(int32_t),
 };
 
@@ -162,8 +171,36 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
                             0,
                             0,
                             qrsym::kUnitPx,
-                            s.svg_fragment != 0,
-                            s.png_rgba != 0};
+                            s.svg_fragment != 0};
+    picture->pngRgba = s.png_rgba != 0;
+    picture->moduleShape = s.module_shape;
+    picture->finderShape = s.finder_shape;
+    picture->finderColour = s.finder_colour;
+    if (s.module_shape < QRSYM_MODULE_SQUARE || s.module_shape > QRSYM_MODULE_ROUNDED ||
+        s.finder_shape < QRSYM_FINDER_SQUARE || s.finder_shape > QRSYM_FINDER_CIRCLE)
+        return Fail(f, bad, field, "the style's module_shape %d or finder_shape %d is unknown",
+                    s.module_shape, s.finder_shape);
+    if (qrsym::IsStyled(*picture)) {
+        const char* refused = symbol->kind != QRSYM_KIND_QR ? "Micro QR and rMQR symbols"
+                              : s.invert != 0               ? "inverted pictures"
+                              : format == QRSYM_FORMAT_EPS  ? "EPS"
+                              : format == QRSYM_FORMAT_XPM  ? "XPM"
+                              : text                        ? "text forms"
+                                                            : nullptr;
+        if (refused != nullptr)
+            return Fail(f, QRSYM_ERR_UNSUPPORTED, field,
+                        "module and finder shapes and finder colours are not drawn in %s", refused);
+        // zbar loses circular finder patterns drawn 4 pixels a module or
+        // less (measured on every module shape, both with and without a
+        // finder colour); at 5 pixels both readers find them.
+        if (s.finder_shape == QRSYM_FINDER_CIRCLE && !vector && s.module_size < 5)
+            return Fail(f, QRSYM_ERR_UNSUPPORTED, field,
+                        "circular finder patterns need a module size of 5 pixels or more");
+        picture->finderCount = 3;
+        const int32_t far = symbol->width - 7;
+        picture->finderX[1] = far;
+        picture->finderY[2] = far;
+    }
     double widthMm = 0, heightMm = 0;
     if (text) {
         picture->moduleSize = 1;
@@ -236,6 +273,102 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
     return QRSYM_OK;
 }
 
+// A style's logo made ready to draw: the symbol's area, the modules its box
+// keeps and the file's kind. Releases its block when it goes.
+struct LogoPrep {
+    bool present = false;
+    qrsym::LogoArt art{};
+    uint8_t* keep = nullptr;
+    LogoPrep() = default;
+    LogoPrep(const LogoPrep&) = delete;
+    LogoPrep& operator=(const LogoPrep&) = delete;
+    ~LogoPrep() { qrsym::ReleaseBlock(keep); }
+};
+
+// QRSYM_OK with *prep ready (or absent when the style has no logo), or the
+// code with *f saying why.
+int PrepareLogo(const qrsym_symbol* symbol, const qrsym_style* given, int format, bool pixelRows,
+                LogoPrep* prep, Failure* f) {
+    qrsym_style s;
+    if (!ReadStyle(given, &s) || s.logo_data == nullptr) return QRSYM_OK;
+    const int field = QRSYM_FIELD_STYLE;
+    if (s.logo_length == 0) return Fail(f, QRSYM_ERR_OPTION, field, "the style's logo_length is 0");
+    if (symbol->logoWidth == 0)
+        return Fail(f, QRSYM_ERR_OPTION, field,
+                    "the symbol has no logo area: encode it with qrsym_options.logo_size");
+    const qrsym::LogoKind kind =
+        qrsym::LogoKindOf(static_cast<const uint8_t*>(s.logo_data), s.logo_length);
+    if (kind == qrsym::LogoKind::kUnknown)
+        return Fail(f, QRSYM_ERR_OPTION, field, "the logo is neither a PNG nor an SVG file");
+    const bool raster = pixelRows || format == QRSYM_FORMAT_PNG || format == QRSYM_FORMAT_BMP;
+    if (!raster && format != QRSYM_FORMAT_SVG)
+        return Fail(f, QRSYM_ERR_UNSUPPORTED, field,
+                    "a logo is drawn in PNG, BMP, SVG and RGBA pixels, not in %s",
+                    qrsym::TraitsOf(format).name);
+    if (raster && kind == qrsym::LogoKind::kSvg)
+        return Fail(f, QRSYM_ERR_UNSUPPORTED, field,
+                    "an SVG logo is drawn in SVG output only (the library does not rasterise "
+                    "SVG): give a PNG logo");
+    if (raster) {
+        switch (qrsym::CheckPngLogo(static_cast<const uint8_t*>(s.logo_data), s.logo_length)) {
+            case qrsym::PngLogoCheck::kUnreadable:
+                return Fail(f, QRSYM_ERR_OPTION, field, "the PNG logo cannot be read");
+            case qrsym::PngLogoCheck::kTooLarge:
+                return Fail(f, QRSYM_ERR_OPTION, field,
+                            "the PNG logo is larger than %d pixels a side", qrsym::kLogoMaxSide);
+            case qrsym::PngLogoCheck::kNotBuilt:
+                return Fail(f, QRSYM_ERR_NOT_BUILT, QRSYM_FIELD_NONE,
+                            "this build of the library has no libpng to read a PNG logo");
+            default:
+                break;
+        }
+    }
+    qrsym::BudgetMap* map = nullptr;
+    if (qrsym::BuildBudgetMap(symbol->kind, symbol->version, symbol->level, &map) != QRSYM_OK)
+        return Fail(f, QRSYM_ERR_NO_MEMORY, QRSYM_FIELD_NONE, "no memory for the logo area");
+    const size_t n = size_t(map->width) * size_t(map->height);
+    const size_t box = size_t(symbol->logoWidth) * size_t(symbol->logoHeight);
+    uint8_t* covered = static_cast<uint8_t*>(qrsym::AllocateZeroed(n, 1));
+    prep->keep = static_cast<uint8_t*>(qrsym::AllocateBlock(box));
+    if (covered == nullptr || prep->keep == nullptr) {
+        qrsym::ReleaseBlock(covered);
+        qrsym::ReleaseBlock(map);
+        return Fail(f, QRSYM_ERR_NO_MEMORY, QRSYM_FIELD_NONE, "no memory for the logo area");
+    }
+    const qrsym::CentredArea area = qrsym::ReservedArea(*symbol);
+    qrsym::MarkArea(*map, area, qrsym::kLogoAlignmentRule, covered);
+    for (int32_t j = 0; j < area.height; ++j)
+        for (int32_t i = 0; i < area.width; ++i)
+            prep->keep[size_t(j) * size_t(area.width) + size_t(i)] =
+                covered[size_t(area.y + j) * size_t(map->width) + size_t(area.x + i)] == 0;
+    qrsym::ReleaseBlock(covered);
+    qrsym::ReleaseBlock(map);
+    prep->art = qrsym::LogoArt{area.x,
+                               area.y,
+                               area.width,
+                               area.height,
+                               area.shape == qrsym::LogoShape::kCircle,
+                               prep->keep,
+                               static_cast<const uint8_t*>(s.logo_data),
+                               s.logo_length,
+                               kind};
+    prep->present = true;
+    return QRSYM_OK;
+}
+
+// A format drawn with the logo.
+qrsym::DrawResult DrawWithLogo(int format, const qrsym::ModuleView& view, const PictureStyle& style,
+                               const qrsym::LogoArt& art, qrsym::ByteSink* sink) {
+    switch (format) {
+        case QRSYM_FORMAT_PNG:
+            return qrsym::DrawPngWithLogo(view, style, art, sink);
+        case QRSYM_FORMAT_BMP:
+            return qrsym::DrawBmpWithLogo(view, style, art, sink);
+        default:
+            return qrsym::DrawSvgWithLogo(view, style, art, sink);
+    }
+}
+
 int NotBuilt(int format, Failure* f) {
     return Fail(f, QRSYM_ERR_NOT_BUILT, QRSYM_FIELD_NONE,
                 "this build of the library has no %s format (its library was left out)",
@@ -277,14 +410,26 @@ struct FileDrawing {
     int format;
     qrsym::ModuleView view;
     PictureStyle style;
+    const qrsym::LogoArt* logo;  // null: none
     qrsym::DrawResult result;
 };
 
 bool ProduceDrawing(void* context, qrsym::FileSink* sink) {
     FileDrawing* d = static_cast<FileDrawing*>(context);
     FileByteSink bytes(sink);
-    d->result = qrsym::DrawFormat(d->format, d->view, d->style, &bytes);
+    d->result = d->logo != nullptr ? DrawWithLogo(d->format, d->view, d->style, *d->logo, &bytes)
+                                   : qrsym::DrawFormat(d->format, d->view, d->style, &bytes);
     return d->result == qrsym::kDrawOk;
+}
+
+// What drawing a format takes: the resolved style, the format built in, and
+// the logo (if the style has one) read and placed. QRSYM_OK or the failure.
+int PrepareDrawing(const qrsym_symbol* symbol, const qrsym_style* style, int format,
+                   PictureStyle* picture, LogoPrep* logo, Failure* f) {
+    const int code = Resolve(symbol, style, format, false, picture, nullptr, f);
+    if (code != QRSYM_OK) return code;
+    if (!qrsym::TraitsOf(format).built) return NotBuilt(format, f);
+    return PrepareLogo(symbol, style, format, false, logo, f);
 }
 
 }  // namespace
@@ -343,15 +488,12 @@ QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_styl
         return Finish(f, details);
     }
     *size = 0;
-    if (Resolve(symbol, style, format, false, &picture, nullptr, &f) != QRSYM_OK)
+    LogoPrep logo;
+    if (PrepareDrawing(symbol, style, format, &picture, &logo, &f) != QRSYM_OK)
         return Finish(f, details);
-    if (!qrsym::TraitsOf(format).built) {
-        NotBuilt(format, &f);
-        return Finish(f, details);
-    }
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    if (format == QRSYM_FORMAT_BMP) {
+    if (format == QRSYM_FORMAT_BMP && !logo.present && !qrsym::IsStyled(picture)) {
         // The size is known beforehand: the file goes straight into the buffer.
         const uint64_t bytes = qrsym::BmpFileSize(view, picture);
         if (bytes > SIZE_MAX) {
@@ -368,7 +510,8 @@ QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_styl
         return Finish(f, details);
     }
     qrsym::MemorySink sink(out, capacity);
-    f.code = CodeOf(qrsym::DrawFormat(format, view, picture, &sink));
+    f.code = CodeOf(logo.present ? DrawWithLogo(format, view, picture, logo.art, &sink)
+                                 : qrsym::DrawFormat(format, view, picture, &sink));
     if (f.code != QRSYM_OK) return Finish(f, details);
     if (sink.Size() > SIZE_MAX) {
         Fail(&f, QRSYM_ERR_NO_MEMORY, QRSYM_FIELD_NONE, "the drawing is too large");
@@ -388,13 +531,11 @@ QRSYM_API int QRSYM_CALL qrsym_draw_file(const qrsym_symbol* symbol, const qrsym
         Fail(&f, QRSYM_ERR_ARGUMENT, QRSYM_FIELD_NONE, "no path given");
         return Finish(f, details);
     }
-    if (Resolve(symbol, style, format, false, &drawing.style, nullptr, &f) != QRSYM_OK)
+    LogoPrep logo;
+    if (PrepareDrawing(symbol, style, format, &drawing.style, &logo, &f) != QRSYM_OK)
         return Finish(f, details);
-    if (!qrsym::TraitsOf(format).built) {
-        NotBuilt(format, &f);
-        return Finish(f, details);
-    }
     drawing.format = format;
+    drawing.logo = logo.present ? &logo.art : nullptr;
     drawing.view = qrsym::ModuleView{symbol->modules, symbol->width, symbol->height};
     drawing.result = qrsym::kDrawWriteFailed;
     if (qrsym::WriteOutputFileUtf8(path, ProduceDrawing, &drawing)) return QRSYM_OK;
@@ -439,6 +580,28 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
         return Finish(f, details);
     }
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
+    LogoPrep logo;
+    if (PrepareLogo(symbol, style, QRSYM_FORMAT_PNG, true, &logo, &f) != QRSYM_OK)
+        return Finish(f, details);
+    if (logo.present) {
+        if (pixels == QRSYM_PIXELS_BITS) {
+            Fail(&f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_STYLE,
+                 "a logo is drawn in RGBA pixels, not in 1-bit pixels");
+            return Finish(f, details);
+        }
+        f.code =
+            CodeOf(qrsym::RasterWithLogo(view, picture, logo.art, static_cast<uint8_t*>(buffer)));
+        return Finish(f, details);
+    }
+    if (qrsym::IsStyled(picture)) {
+        if (pixels == QRSYM_PIXELS_BITS) {
+            Fail(&f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_STYLE,
+                 "shapes and finder colours are drawn in RGBA pixels, not in 1-bit pixels");
+            return Finish(f, details);
+        }
+        qrsym::StyledRgba(view, picture, static_cast<uint8_t*>(buffer));
+        return QRSYM_OK;
+    }
     uint8_t* at = static_cast<uint8_t*>(buffer);
     const int32_t moduleRows = symbol->height + 2 * picture.quietZone;
     const qrsym::BitRows bitRows(view, picture);

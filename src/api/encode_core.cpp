@@ -4,6 +4,7 @@
 // own and reports through the caller's callback only, so calls may overlap.
 #include <cstring>
 
+#include "api/logo_plan.h"
 #include "api/symbol.h"
 #include "base/allocation.h"
 #include "base/module_rows.h"
@@ -813,6 +814,143 @@ bool PrepareGs1(const qrsym_options& o, const unsigned char* data, size_t length
 }
 
 qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size_t length,
+                         bool wantDetails, EncodeFailure* f);
+
+// The longer side in modules of the logo a symbol `side` modules wide must
+// hold: odd, rounded up.
+int LogoModules(const qrsym_options& o, int side) {
+    const int n =
+        o.logo_unit == QRSYM_LOGO_UNIT_MODULES ? o.logo_size : (o.logo_size * side + 99) / 100;
+    return n % 2 == 0 ? n + 1 : n;
+}
+
+LogoShape ShapeOf(const qrsym_logo_request& r) {
+    return r.shape == QRSYM_LOGO_CIRCLE ? LogoShape::kCircle : LogoShape::kRectangle;
+}
+
+// The longer side of the largest safe logo of the request in the symbol;
+// -1 when the budget cannot be worked out (no memory).
+int LargestLogoSide(const qrsym_logo_request& r, const qrsym_symbol& s) {
+    BudgetMap* map = nullptr;
+    if (BuildBudgetMap(s.kind, s.version, s.level, &map) != QRSYM_OK) return -1;
+    const CentredArea a = LargestArea(*map, r);
+    ReleaseBlock(map);
+    return a.width > a.height ? a.width : a.height;
+}
+
+// Clears the modules of the logo area whose longer side is `side` and
+// records the area in the symbol; false when no memory.
+bool ReserveLogo(const qrsym_logo_request& r, int side, qrsym_symbol* s) {
+    BudgetMap* map = nullptr;
+    if (BuildBudgetMap(s->kind, s->version, s->level, &map) != QRSYM_OK) return false;
+    const CentredArea a = CentredBox(*map, ShapeOf(r), r.aspect, side, r.border);
+    uint8_t* covered =
+        static_cast<uint8_t*>(AllocateZeroed(size_t(map->width), size_t(map->height)));
+    if (covered == nullptr) {
+        ReleaseBlock(map);
+        return false;
+    }
+    MarkArea(*map, a, kLogoAlignmentRule, covered);
+    for (size_t i = 0, n = size_t(map->width) * size_t(map->height); i < n; ++i)
+        if (covered[i] != 0) s->modules[i] = 0;
+    ReleaseBlock(covered);
+    ReleaseBlock(map);
+    s->logoShape = r.shape;
+    s->logoX = a.x;
+    s->logoY = a.y;
+    s->logoWidth = a.width;
+    s->logoHeight = a.height;
+    s->logoBorder = a.border;
+    return true;
+}
+
+// The symbol of the data at `level` in exactly version `version`, or null.
+qrsym_symbol* EncodeAt(const qrsym_options& o, const unsigned char* data, size_t length,
+                       int version, int level) {
+    qrsym_options at = o;
+    at.version = version;
+    at.fixed_version = 1;
+    at.level = level;
+    EncodeFailure ignored;
+    ClearFailure(&ignored);
+    return EncodeKind(at, data, length, false, &ignored);
+}
+
+// Boost and logo: the symbol the options choose without them, then at each
+// version from it up the highest level the version holds (with boost) until
+// the logo is safe.
+qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, size_t length,
+                            bool wantDetails, EncodeFailure* f) {
+    qrsym_logo_request request;
+    const bool logo = o.logo_size != 0;
+    if (logo) {
+        if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_LOGO), nullptr;
+        const int most = o.logo_unit == QRSYM_LOGO_UNIT_MODULES ? 177 : 100;
+        if ((o.logo_unit != QRSYM_LOGO_UNIT_PERCENT && o.logo_unit != QRSYM_LOGO_UNIT_MODULES) ||
+            o.logo_size < 1 || o.logo_size > most || !ReadLogoRequest(o.logo, &request))
+            return BadOption(f, QRSYM_FIELD_LOGO), nullptr;
+    }
+    // The symbols tried say nothing; the one chosen is made again with the
+    // host's diagnostics, so that they are its lines alone.
+    qrsym_options plain = o;
+    plain.boost = 0;
+    plain.logo_size = 0;
+    plain.diagnostic = nullptr;
+    auto chosen = [&](qrsym_symbol* s) {
+        if (o.diagnostic == nullptr) return s;
+        qrsym_options told = plain;
+        told.diagnostic = o.diagnostic;
+        qrsym_symbol* again = EncodeAt(told, data, length, s->version, s->level);
+        qrsym_symbol_free(s);
+        if (again == nullptr) Fail(f, QRSYM_ERR_NO_MEMORY);
+        return again;
+    };
+    qrsym_symbol* s = EncodeKind(plain, data, length, wantDetails, f);
+    const int lastVersion = o.kind == QRSYM_KIND_QR ? 40 : o.kind == QRSYM_KIND_MICRO ? 4 : 32;
+    while (s != nullptr) {
+        if (o.boost != 0)
+            for (int level = QRSYM_LEVEL_H; level > s->level; --level) {
+                qrsym_symbol* higher = EncodeAt(plain, data, length, s->version, level);
+                if (higher != nullptr) {
+                    qrsym_symbol_free(s);
+                    s = higher;
+                    break;
+                }
+            }
+        if (!logo) return chosen(s);
+        const int largest = LargestLogoSide(request, *s);
+        if (largest < 0) {
+            qrsym_symbol_free(s);
+            return Fail(f, QRSYM_ERR_NO_MEMORY), nullptr;
+        }
+        const int wanted = LogoModules(o, s->width);
+        if (largest >= wanted) {
+            s = chosen(s);
+            if (s == nullptr || ReserveLogo(request, wanted, s)) return s;
+            qrsym_symbol_free(s);
+            return Fail(f, QRSYM_ERR_NO_MEMORY), nullptr;
+        }
+        if (o.fixed_version != 0 || s->version == lastVersion) {
+            ClearFailure(f);
+            f->code = QRSYM_ERR_LOGO;
+            f->field = QRSYM_FIELD_LOGO;
+            f->kind = s->kind;
+            f->version = s->version;
+            f->level = s->level;
+            f->given = wanted;
+            f->capacity = largest;
+            qrsym_symbol_free(s);
+            return nullptr;
+        }
+        const int next = s->version + 1;
+        qrsym_symbol_free(s);
+        s = EncodeAt(plain, data, length, next, plain.level);
+        if (s == nullptr) Fail(f, QRSYM_ERR_NO_MEMORY);
+    }
+    return nullptr;
+}
+
+qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size_t length,
                          bool wantDetails, EncodeFailure* f) {
     // The one dispatch by symbol kind. Every kind gets its options checked
     // and its request made by its own function here.
@@ -893,15 +1031,22 @@ qrsym_symbol* NewSymbol(int width, int height, int segments) {
     s->segmentCount = segments;
     s->segments = reinterpret_cast<qrsym_segment*>(s + 1);
     s->modules = reinterpret_cast<uint8_t*>(s->segments + segments);
+    s->logoShape = QRSYM_LOGO_RECTANGLE;
+    s->logoX = s->logoY = s->logoWidth = s->logoHeight = s->logoBorder = 0;
     return s;
 }
 
 qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, size_t length,
                            bool wantDetails, EncodeFailure* f) {
-    if (o.gs1 == QRSYM_GS1_NONE) return EncodeKind(o, data, length, wantDetails, f);
+    auto encode = [&](const qrsym_options& with, const unsigned char* bytes, size_t count) {
+        return with.boost != 0 || with.logo_size != 0
+                   ? EncodePlanned(with, bytes, count, wantDetails, f)
+                   : EncodeKind(with, bytes, count, wantDetails, f);
+    };
+    if (o.gs1 == QRSYM_GS1_NONE) return encode(o, data, length);
     Gs1Input g;
     if (!PrepareGs1(o, data, length, &g, f)) return nullptr;
-    qrsym_symbol* symbol = EncodeKind(g.options, g.elements, g.length, wantDetails, f);
+    qrsym_symbol* symbol = encode(g.options, g.elements, g.length);
     ReleaseBlock(g.elements);
     return symbol;
 }

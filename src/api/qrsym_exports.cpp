@@ -40,6 +40,10 @@ constexpr size_t kOptionEnds[] = {
     offsetof(qrsym_options, gs1_check) + sizeof(int32_t),
     offsetof(qrsym_options, warning_context) + sizeof(void*),
     offsetof(qrsym_options, utf8_kanji) + sizeof(int32_t),
+    offsetof(qrsym_options, logo) + sizeof(void*),
+    offsetof(qrsym_options, logo_size) + sizeof(int32_t),
+    offsetof(qrsym_options, logo_unit) + sizeof(int32_t),
+    offsetof(qrsym_options, boost) + sizeof(int32_t),
 };
 
 // The smallest record accepted: the size and the kind.
@@ -75,7 +79,9 @@ const char* FieldName(int field) {
                                          "rMQR size",
                                          "data",
                                          "tilde escapes",
-                                         "GS1 data"};
+                                         "GS1 data",
+                                         "style",
+                                         "logo"};
     return field >= 0 && field < int(sizeof kNames / sizeof kNames[0]) ? kNames[field]
                                                                        : "an option";
 }
@@ -176,6 +182,13 @@ void WriteMessage(const qrsym::EncodeFailure& f, char* out, size_t room) {
         case QRSYM_ERR_OPTION:
             std::snprintf(out, room, "the %s option is out of its range", FieldName(f.field));
             return;
+        case QRSYM_ERR_LOGO:
+            std::snprintf(out, room,
+                          "a logo %lld modules wide is not safe in %s at level %c; the largest "
+                          "safe there is %lld module%s wide",
+                          static_cast<long long>(f.given), symbol, level,
+                          static_cast<long long>(f.capacity), f.capacity == 1 ? "" : "s");
+            return;
         case QRSYM_ERR_UNSUPPORTED:
             if (f.field == QRSYM_FIELD_LEVEL)
                 std::snprintf(out, room, "%s has no error correction level %c", symbol, level);
@@ -208,7 +221,7 @@ void WriteDetails(const qrsym::EncodeFailure& f, qrsym_error_details* details) {
     d.version = f.version;
     d.mode = f.mode;
     d.given = f.given;
-    d.capacity = f.code == QRSYM_ERR_TOO_LONG ? f.capacity : 0;
+    d.capacity = f.code == QRSYM_ERR_TOO_LONG || f.code == QRSYM_ERR_LOGO ? f.capacity : 0;
     d.offset = f.offset;
     d.value = f.value;
     WriteMessage(f, d.message, sizeof d.message);
@@ -305,6 +318,8 @@ QRSYM_API const char* QRSYM_CALL qrsym_error_message(int code) {
             return "unsupported in this build";
         case QRSYM_ERR_GS1:
             return "the GS1 data is malformed or fails a check";
+        case QRSYM_ERR_LOGO:
+            return "the logo area is not safe in any symbol allowed";
         default:
             return "unknown error";
     }

@@ -22,6 +22,14 @@ struct qrsym_symbol {
     int32_t capacityBits;  // the data bits the version and level hold
     qrsym_segment* segments;
     uint8_t* modules;  // row-major, 1 dark
+    // The logo area reserved by the encode (width 0: none); its modules are
+    // light in `modules`.
+    int32_t logoShape;
+    int32_t logoX;
+    int32_t logoY;
+    int32_t logoWidth;
+    int32_t logoHeight;
+    int32_t logoBorder;
 };
 
 namespace qrsym {

@@ -1,10 +1,14 @@
 // One entry for every drawing format.
 #include "render/formats.h"
+#include "render/logo_art.h"
+#include "render/styled.h"
 
 namespace qrsym {
 
 DrawResult DrawFormat(int format, const ModuleView& view, const PictureStyle& style,
                       ByteSink* sink) {
+    if (IsStyled(style) && (format == kFormatBmp || format == kFormatPng))
+        return DrawStyledRaster(format, view, style, sink);
     switch (format) {
         case kFormatBmp:
             return DrawBmp(view, style, sink);

@@ -14,6 +14,11 @@ namespace qrsym {
 // 255; pHYs when a dpi is given. kDrawNotBuilt in a build without libpng.
 DrawResult DrawPng(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
+// An 8-bit RGBA PNG of width x height pixels given top row first (width * 4
+// bytes a row), e.g. a picture with a logo; kDrawNotBuilt without libpng.
+DrawResult DrawRgbaPng(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
+                       ByteSink* sink);
+
 // SVG: the background as one rectangle (none when fully transparent), the
 // foreground cells as one path of row runs, crisp edges.
 DrawResult DrawSvg(const ModuleView& view, const PictureStyle& style, ByteSink* sink);

@@ -69,7 +69,16 @@ struct PictureStyle {
     double extentY;       //   extentUnit
     int32_t extentUnit;   // LengthUnit
     bool svgFragment;     // SVG without the XML declaration
-    bool pngRgba;         // PNG in 8-bit RGBA whatever the colours
+    // Styled modules (styled.h): the shapes, the finder patterns' dark colour
+    // (0: the foreground) and where the finder patterns lie (7 x 7 modules
+    // from each top-left corner, finderCount of them).
+    int32_t moduleShape = 0;
+    int32_t finderShape = 0;
+    uint32_t finderColour = 0;
+    int32_t finderCount = 0;
+    int32_t finderX[3] = {0, 0, 0};
+    int32_t finderY[3] = {0, 0, 0};
+    bool pngRgba = false;  // PNG in 8-bit RGBA whatever the colours
 };
 
 // The raster size a physical side asks for: the whole module size nearest

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/formats.h"
+#include "render/styled.h"
 
 namespace qrsym {
 
@@ -51,6 +52,11 @@ DrawResult DrawSvg(const ModuleView& v, const PictureStyle& s, ByteSink* sink) {
                    static_cast<long long>(height));
         PutFill(&out, s.background);
         out.Put("/>\n");
+    }
+    if (IsStyled(s)) {
+        PutStyledSvg(v, s, &out);
+        out.Put("</svg>\n");
+        return out.Finish() ? kDrawOk : kDrawWriteFailed;
     }
     out.Put("<path ");
     PutFill(&out, s.foreground);

@@ -4,6 +4,8 @@
 // rows, rectangles, and text read back into modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

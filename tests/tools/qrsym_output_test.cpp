@@ -96,7 +96,9 @@ TEST(QrsymOutput, BmpMatchesTheLibrarysFile) {
         const std::string data = "0123 ABC";
         // 5-pixel modules and a 3-module (15-pixel) margin leave padding at
         // each row's end.
-        std::vector<std::string> args = {"-s",
+        std::vector<std::string> args = {"-l",
+                                         "L",
+                                         "-s",
                                          "5",
                                          "-m",
                                          "3",
@@ -605,9 +607,9 @@ TEST(QrsymOutput, SegmentationAndMask) {
          29,
          -1},
         {"micro mixed by default", {"-M"}, "abc123456789012", true, 15, -1},
-        {"mask 5", {"--mask", "5"}, "mask test", false, 21, 5},
-        {"mask 0", {"--mask", "0"}, "mask test", false, 21, 0},
-        {"micro mask 3", {"-M", "--mask", "3"}, "MASK", true, 13, 3},
+        {"mask 5", {"-l", "L", "--mask", "5"}, "mask test", false, 21, 5},
+        {"mask 0", {"-l", "L", "--mask", "0"}, "mask test", false, 21, 0},
+        {"micro mask 3", {"-M", "-l", "L", "--mask", "3"}, "MASK", true, 13, 3},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

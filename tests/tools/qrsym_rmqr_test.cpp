@@ -155,7 +155,7 @@ TEST(QrsymRmqr, TextFormsShowTheLibrarysModules) {
         {"ascii", {"-m", "0"}, 0},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"-R", "-v", "R13x27", "-t", c.form, "-o", "-"};
+        std::vector<std::string> args = {"-R", "-v", "R13x27", "-l", "M", "-t", c.form, "-o", "-"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back("HELLO 42");
         const RunResult r = RunQrsym(args, dir.path());

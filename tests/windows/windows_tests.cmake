@@ -64,7 +64,15 @@ function(qrsym_windows_test_sources sources_var excluded_var)
       message(STATUS "Windows: not built (own GDI layer): ${source}")
       continue()
     endif()
-    file(STRINGS ${source} lines)
+    # The source as a list of lines: the characters a CMake list gives a
+    # meaning to (";", "[", "]", "\\") are replaced first, or a test's data
+    # such as "[01]..." would join lines and hide the tests after it.
+    file(READ ${source} content)
+    string(REPLACE ";" "," content "${content}")
+    string(REPLACE "[" "(" content "${content}")
+    string(REPLACE "]" ")" content "${content}")
+    string(REPLACE "\\" "/" content "${content}")
+    string(REPLACE "\n" ";" lines "${content}")
     set(test "")  # the test whose body the line is in; "" before the first
     set(pending FALSE)  # a test macro whose name is on the next line
     set(posix FALSE)

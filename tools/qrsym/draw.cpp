@@ -24,6 +24,13 @@ qrsym_style StyleOf(const Options& o) {
     s.invert = o.invert ? 1 : 0;
     s.dpi = o.dpi;
     s.size_mm = o.sideMm;
+    if (!o.logoBytes.empty()) {
+        s.logo_data = o.logoBytes.data();
+        s.logo_length = o.logoBytes.size();
+    }
+    s.module_shape = o.moduleShape;
+    s.finder_shape = o.finderShape;
+    if (o.finderColourGiven) s.finder_colour = o.finderColour << 8 | o.finderAlpha;
     s.png_rgba = o.pngRgba ? 1 : 0;
     return s;
 }
@@ -59,7 +66,8 @@ bool Bytes::Reserve(size_t n) {
     return true;
 }
 
-bool DrawSymbol(const Options& o, const ModuleGrid& grid, Bytes* bytes, std::string* error) {
+bool DrawSymbol(const Options& o, const ModuleGrid& grid, Bytes* bytes, std::string* error,
+                int* failure) {
     const qrsym_style style = StyleOf(o);
     const int format = LibraryFormat(o);
     qrsym_error_details details;
@@ -89,12 +97,14 @@ bool DrawSymbol(const Options& o, const ModuleGrid& grid, Bytes* bytes, std::str
             return true;
         }
         if (code != QRSYM_ERR_ARGUMENT || size <= room) {
+            if (failure != nullptr) *failure = code;
             *error =
                 code == QRSYM_ERR_OPTION ? StyleFailure(o, grid, style, details) : details.message;
             return false;
         }
         room = size;
     }
+    if (failure != nullptr) *failure = QRSYM_ERR_NO_MEMORY;
     *error = "no memory left to draw the symbol";
     return false;
 }

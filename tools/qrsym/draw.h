@@ -34,8 +34,11 @@ class Bytes {
 
 // The symbol in the form, size and colours the options ask for, appended to
 // *bytes. False with *error set to the program's message (a print size no
-// module size reaches, a BMP too large, no memory).
-bool DrawSymbol(const Options& o, const ModuleGrid& grid, Bytes* bytes, std::string* error);
+// module size reaches, a BMP too large, no memory) and, when code is not
+// null, *code to the library's code (QRSYM_ERR_UNSUPPORTED: a logo or shape
+// the picture cannot take).
+bool DrawSymbol(const Options& o, const ModuleGrid& grid, Bytes* bytes, std::string* error,
+                int* code = nullptr);
 
 // With --size-mm or --size-in: the module size and side the library chose,
 // as --verbose reports them ("" without a print size or when it fails).

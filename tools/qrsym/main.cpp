@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "batch.h"
+#include "budget.h"
+#include "logo.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -149,10 +151,13 @@ int WriteToDescriptor(const Options& o, const Bytes& bytes, int fd) {
 int WriteOutput(const Options& o, const std::vector<ModuleGrid>& grids) {
     Bytes bytes;
     std::string error;
+    int code = QRSYM_OK;
     for (const ModuleGrid& grid : grids)
-        if (!DrawSymbol(o, grid, &bytes, &error)) {
+        if (!DrawSymbol(o, grid, &bytes, &error, &code)) {
             ReportError(error);
-            return kExitFailed;
+            // A logo or shape the picture cannot take: the command line is at
+            // fault, whatever the data.
+            return code == QRSYM_ERR_UNSUPPORTED ? kExitBadUsage : kExitFailed;
         }
     const int descriptor = WritesToStandardOutput(o) ? 1 : DescriptorNamed(o.output);
     if (descriptor >= 0) return WriteToDescriptor(o, bytes, descriptor);
@@ -209,6 +214,10 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (o.gs1 && !PrepareGs1Data(o, &input)) return kExitFailed;
+    if (!o.logoFile.empty()) {
+        const int status = PrepareLogo(&o, input);
+        if (status != kExitOk) return status;
+    }
     std::vector<ModuleGrid> grids(1);
     qrsym_error_details details{};
     const int code =
@@ -222,6 +231,12 @@ int Run(int argc, char** argv) {
     }
     if (code != QRSYM_OK) {
         ReportError(ExplainFailure(o, input, code, details));
+        // A logo that is safe in no symbol allowed is a request to change.
+        return code == QRSYM_ERR_LOGO ? kExitBadUsage : kExitFailed;
+    }
+    // The budget goes to standard output unless the symbol does.
+    if (o.budget != 0 && !PrintBudget(o, grids[0], WritesToStandardOutput(o) ? stderr : stdout)) {
+        ReportError("cannot print the error correction budget");
         return kExitFailed;
     }
     WarnIfWiderThanTerminal(o, grids);

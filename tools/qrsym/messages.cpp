@@ -141,6 +141,9 @@ std::string ExplainFailure(const Options& o, const Input& input, int code,
                    (o.tilde ? " (after tilde escapes): " : ": ") + ModeData(d);
         case QRSYM_ERR_UNSUPPORTED:
             return Unsupported(o, d);
+        case QRSYM_ERR_LOGO:
+            return std::string(d.message) + " (lower --logo-size or --ec-reserve" +
+                   (o.fixedVersion ? ", or let the version grow" : "") + ")";
         case QRSYM_ERR_GS1:
             return std::string("GS1 data: ") + d.message;
         default:

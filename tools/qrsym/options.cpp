@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,14 @@ enum LongOnly {
     kOptRmqrHeight,
     kOptColour,
     kOptCsvHeader,
+    kOptBoost,
+    kOptLogoSize,
+    kOptEcReserve,
+    kOptBudget,
+    kOptLogo,
+    kOptModuleShape,
+    kOptFinderShape,
+    kOptFinderColour,
 };
 
 const option kLongOptions[] = {
@@ -94,6 +103,14 @@ const option kLongOptions[] = {
     {"color", optional_argument, nullptr, kOptColour},
     {"colour", optional_argument, nullptr, kOptColour},
     {"csv-header", no_argument, nullptr, kOptCsvHeader},
+    {"boost", no_argument, nullptr, kOptBoost},
+    {"logo-size", required_argument, nullptr, kOptLogoSize},
+    {"ec-reserve", required_argument, nullptr, kOptEcReserve},
+    {"budget", optional_argument, nullptr, kOptBudget},
+    {"logo", required_argument, nullptr, kOptLogo},
+    {"module-shape", required_argument, nullptr, kOptModuleShape},
+    {"finder-shape", required_argument, nullptr, kOptFinderShape},
+    {"finder-colour", required_argument, nullptr, kOptFinderColour},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -479,6 +496,43 @@ bool CheckRmqrOptions(Options* o) {
 
 // The settings that the Micro QR encoder does not read are refused rather than
 // dropped, and the combinations that need each other are checked.
+// Relative luminance of a 0xRRGGBB colour (sRGB, linearised).
+double Luminance(uint32_t rgb) {
+    auto channel = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) +
+           0.0722 * channel(rgb & 0xFF);
+}
+
+// Readers need the two colours apart: zxing-cpp lost every symbol drawn at a
+// luminance contrast of 2.6:1 and below (grey on white, grey on light grey),
+// zbar still read down to 1.1:1; 3:1 keeps a margin over zxing-cpp's limit.
+// Light modules on a dark ground read in fewer readers: a warning. Colours
+// with transparency lie over a ground the program does not know.
+constexpr double kLeastContrast = 3.0;
+
+bool CheckContrast(const Options& o) {
+    if (!o.coloursGiven || o.foregroundAlpha != 255 || o.backgroundAlpha != 255) return true;
+    const double fg = Luminance(o.foreground), bg = Luminance(o.background);
+    const double ratio = (std::fmax(fg, bg) + 0.05) / (std::fmin(fg, bg) + 0.05);
+    if (ratio < kLeastContrast) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "foreground %06X on background %06X has a luminance contrast of %.2f:1; "
+                      "readers need at least %.0f:1",
+                      unsigned(o.foreground), unsigned(o.background), ratio, kLeastContrast);
+        ReportUsageError(text);
+        return false;
+    }
+    if (fg > bg)
+        ReportError(
+            "warning: light modules on a dark background: several readers do not try "
+            "inverted symbols");
+    return true;
+}
+
 bool CheckCombination(Options* o) {
     if (!CheckRmqrOptions(o)) return false;
     if (o->micro) {
@@ -850,6 +904,64 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
             case kOptGs1:
                 o->gs1 = true;
                 break;
+            case kOptBoost:
+                o->boost = true;
+                break;
+            case kOptLogo:
+                o->logoFile = arg;
+                break;
+            case kOptModuleShape:
+            case kOptFinderShape: {
+                static const char* const kShapes[2][3] = {{"square", "dots", "rounded"},
+                                                          {"square", "rounded", "circle"}};
+                const int which = code == kOptModuleShape ? 0 : 1;
+                int shape = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (strcasecmp(arg, kShapes[which][k]) == 0) shape = k;
+                if (shape < 0) {
+                    ReportUsageError(BadValue(
+                        name, arg,
+                        which == 0 ? "square, dots or rounded" : "square, rounded or circle"));
+                    return false;
+                }
+                (which == 0 ? o->moduleShape : o->finderShape) = shape;
+                break;
+            }
+            case kOptFinderColour:
+                if (!ParseColour(arg, &o->finderColour, &o->finderAlpha)) {
+                    ReportUsageError(
+                        BadValue(name, arg, "a colour RRGGBB or RRGGBBAA in hexadecimal"));
+                    return false;
+                }
+                o->finderColourGiven = true;
+                break;
+            case kOptLogoSize: {
+                std::string size = arg;
+                if (!size.empty() && size.back() == '%') size.pop_back();
+                if (!ParseNumber(size.c_str(), 1, 100, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a share of the width of 1% to 100%"));
+                    return false;
+                }
+                o->logoSize = static_cast<int>(number);
+                break;
+            }
+            case kOptEcReserve:
+                if (!ParseNumber(arg, 0, 100, &number)) {
+                    ReportUsageError(BadValue(name, arg, "a reserve of 0 to 100 percent"));
+                    return false;
+                }
+                o->ecReserve = static_cast<int>(number);
+                break;
+            case kOptBudget:
+                if (arg == nullptr) {
+                    o->budget = 1;
+                } else if (std::strcmp(arg, "json") == 0) {
+                    o->budget = 2;
+                } else {
+                    ReportUsageError(BadValue(name, arg, "json, or no value"));
+                    return false;
+                }
+                break;
             case kOptGs1Parens:
                 o->gs1 = true;
                 o->gs1Parens = true;
@@ -911,7 +1023,29 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
     }
     for (int i = optind; i < argc; ++i) o->arguments.emplace_back(argv[i]);
     if (o->help || o->showVersion) return true;
-    return CheckCombination(o);
+    qrsym_logo_request_init(&o->logoRequest);
+    o->logoRequest.margin = o->ecReserve;
+    const bool library = DrawsLogoOrShapes(*o);
+    if ((library || o->logoSize > 0 || o->budget != 0) && (o->micro || o->rmqr)) {
+        ReportUsageError(
+            "--logo, --logo-size, --budget and the shapes and finder colour are for QR Code "
+            "symbols");
+        return false;
+    }
+    if ((library || o->budget != 0) && (o->structured || o->batch)) {
+        ReportUsageError(
+            "--logo, --budget and the shapes take a single symbol: not with -S or --batch");
+        return false;
+    }
+    if (!CheckCombination(o) || !CheckContrast(*o)) return false;
+    if (library && o->format != Format::kPng && o->format != Format::kSvg &&
+        o->format != Format::kBmp) {
+        ReportUsageError(
+            "--logo and the shapes draw into PNG, SVG or BMP pictures: give -o NAME.png, .svg "
+            "or .bmp, or -t png, svg or bmp");
+        return false;
+    }
+    return true;
 }
 
 void PrintVersion(std::FILE* out) {
@@ -972,8 +1106,27 @@ void PrintHelp(std::FILE* out) {
         "                          smallest area that holds the data\n"
         "      --rmqr-height N     rMQR: only sizes N modules high (7, 9, 11, 13,\n"
         "                          15 or 17)\n"
-        "  -l, --level L           error correction level L, M, Q or H (default L;\n"
-        "                          Micro QR: L, M or Q; rMQR: M (default) or H)\n"
+        "  -l, --level L           error correction level L, M, Q or H, exactly\n"
+        "                          (Micro QR: L, M or Q; rMQR: M or H); without -l\n"
+        "                          the highest level the smallest symbol holds\n"
+        "      --boost             with -l: raise the level as far as the symbol\n"
+        "                          allows (-l is then the lowest)\n"
+        "      --logo-size P%      QR Code: keep a centred square of P% of the\n"
+        "                          width light for a logo, in the smallest symbol\n"
+        "                          where it is safe (a clear error, exit status 2,\n"
+        "                          when it is safe in none allowed)\n"
+        "      --logo FILE         draw a PNG or SVG logo into the area (PNG, SVG and\n"
+        "                          BMP output; an SVG logo in SVG output only); without\n"
+        "                          --logo-size the largest safe area\n"
+        "      --module-shape S    PNG, SVG, BMP: square (default), dots or rounded\n"
+        "      --finder-shape S    square (default), rounded or circle (circle from\n"
+        "                          -s 5)\n"
+        "      --finder-colour C   the finder patterns' colour RRGGBB[AA]\n"
+        "      --ec-reserve P      the share of each error correction block kept\n"
+        "                          free under the logo, 0 to 100 (default 30)\n"
+        "      --budget[=json]     print each block's codewords under the logo (or\n"
+        "                          the largest safe area), the errors it corrects\n"
+        "                          and the reserve left\n"
         "  -v, --symversion N      QR Code: the smallest version to use, 1 to 40\n"
         "                          (default: the smallest that fits); Micro QR: the\n"
         "                          version, 1 to 4 or M1 to M4; rMQR: exactly the\n"

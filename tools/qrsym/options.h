@@ -127,6 +127,29 @@ struct Options {
     std::string readFrom;  // "-": standard input
     std::vector<std::string> arguments;
     bool verbose = false;
+    // Logo and level: --boost raises an explicit -l as far as the version
+    // allows (without -l the level is always boosted); --logo-size reserves a
+    // centred logo area of that share of the width, safe at --ec-reserve
+    // percent of each block's correctable errors kept free; --budget prints
+    // the area's error correction budget (1 text, 2 JSON).
+    bool boost = false;
+    int logoSize = 0;  // percent of the symbol's width, 0: none
+    int ecReserve = QRSYM_LOGO_MARGIN_DEFAULT;
+    int budget = 0;
+    std::string logoFile;  // --logo: a PNG or SVG drawn into the area (PNG, BMP, SVG output)
+    // --module-shape, --finder-shape, --finder-colour: QRSYM_MODULE_*,
+    // QRSYM_FINDER_*, 0xRRGGBB (finderColourGiven: set). Drawn by the
+    // library, like --logo.
+    int moduleShape = QRSYM_MODULE_SQUARE;
+    int finderShape = QRSYM_FINDER_SQUARE;
+    uint32_t finderColour = 0;
+    uint8_t finderAlpha = 255;
+    bool finderColourGiven = false;
+    qrsym_logo_request logoRequest{};  // filled by ParseCommandLine
+    // Set once the data is known (logo.h): the logo file's bytes, and the
+    // unit of logoSize (the largest safe area is given in modules).
+    std::vector<uint8_t> logoBytes;
+    int logoUnit = QRSYM_LOGO_UNIT_PERCENT;
     bool help = false;
     bool showVersion = false;
     // -i: lower-case ASCII letters are encoded as upper case (they then fit
@@ -156,6 +179,12 @@ void ReportError(const std::string& message);
 
 void PrintHelp(std::FILE* out);
 void PrintVersion(std::FILE* out);
+
+// Whether the picture takes a logo or styled modules.
+inline bool DrawsLogoOrShapes(const Options& o) {
+    return !o.logoFile.empty() || o.moduleShape != QRSYM_MODULE_SQUARE ||
+           o.finderShape != QRSYM_FINDER_SQUARE || o.finderColourGiven;
+}
 
 // Where the output goes when it is not a named file.
 inline bool WritesToStandardOutput(const Options& o) {

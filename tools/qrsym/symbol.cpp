@@ -50,6 +50,14 @@ qrsym_options MakeOptions(const Options& o) {
     }
     options.segmentation = o.segmentation;
     options.mask = o.mask;
+    // Error correction for free: without -l the highest level the symbol
+    // holds; an explicit -l only with --boost.
+    options.boost = o.boost || !o.levelGiven ? 1 : 0;
+    if (o.logoSize > 0) {
+        options.logo = &o.logoRequest;
+        options.logo_size = o.logoSize;
+        options.logo_unit = o.logoUnit;
+    }
     // Japanese typed in a terminal is UTF-8: Kanji mode where it is shorter.
     options.utf8_kanji = QRSYM_UTF8_KANJI_AUTO;
     if (o.verbose) options.diagnostic = PrintDiagnostic;
@@ -122,6 +130,11 @@ void PrintSummary(const qrsym_options& options, const qrsym_symbol* symbol, int 
 void TakeModules(qrsym_symbol* symbol, ModuleGrid* grid) {
     grid->width = qrsym_symbol_width(symbol);
     grid->height = qrsym_symbol_height(symbol);
+    grid->kind = qrsym_symbol_kind(symbol);
+    grid->version = qrsym_symbol_version(symbol);
+    grid->level = qrsym_symbol_level(symbol);
+    grid->logo.size = sizeof grid->logo;
+    qrsym_symbol_logo(symbol, &grid->logo);
     grid->symbol.reset(
         symbol, [](const qrsym_symbol* s) { qrsym_symbol_free(const_cast<qrsym_symbol*>(s)); });
 }

@@ -18,6 +18,10 @@ struct ModuleGrid {
     int width = 0;
     int height = 0;
     std::shared_ptr<const qrsym_symbol> symbol;
+    int kind = QRSYM_KIND_QR;  // the kind, version and level chosen
+    int version = 0;
+    int level = 0;
+    qrsym_logo_area logo{};  // the logo area reserved (width 0: none)
 };
 
 // The most data bytes a request can carry, read before the library judges

@@ -94,7 +94,7 @@ test('typed text becomes a symbol zbar reads as exactly that text', async () => 
     assert.equal(await screenshotReads(page, 'typed'), typed, 'typed: ' + typed);
   }
   const info = await page.textContent('#info');
-  assert.match(info, /^QR Code version \d+, level L, \d+×\d+ modules, room for \d+ more bytes$/);
+  assert.match(info, /^QR Code version \d+, level [LMQH], \d+×\d+ modules, room for \d+ more bytes$/);
   await page.close();
 });
 

@@ -1,0 +1,30 @@
+// Styled modules: dots or rounded modules, rounded or circular finder
+// patterns, finder patterns in a colour of their own.
+#ifndef QRSYM_RENDER_STYLED_H
+#define QRSYM_RENDER_STYLED_H
+
+#include "render/picture.h"
+
+namespace qrsym {
+
+// Shapes, numbered as the qrsym API numbers them.
+enum : int32_t { kModuleSquare = 0, kModuleDots, kModuleRounded };
+enum : int32_t { kFinderSquare = 0, kFinderRounded, kFinderCircle };
+
+// Whether the style draws anything but plain squares in the foreground.
+inline bool IsStyled(const PictureStyle& s) {
+    return s.moduleShape != kModuleSquare || s.finderShape != kFinderSquare ||
+           (s.finderColour != 0 && s.finderColour != s.foreground);
+}
+
+// The styled raster picture as RGBA rows (PictureWidth * 4 bytes a row),
+// each pixel the colour its centre falls in. Not for inverted styles.
+void StyledRgba(const ModuleView& view, const PictureStyle& style, uint8_t* out);
+
+// The styled shapes as SVG paths (the modules, then the finder patterns).
+class TextOut;
+void PutStyledSvg(const ModuleView& view, const PictureStyle& style, TextOut* out);
+
+}  // namespace qrsym
+
+#endif
