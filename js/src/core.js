@@ -24,7 +24,7 @@ function qrsymApi(wasm, host) {
   // and qrsym_layout_info on wasm32.
   const OPTIONS_SIZE = 112;
   const DETAILS_SIZE = 288;
-  const STYLE_SIZE = 80;
+  const STYLE_SIZE = 88;
   const LAYOUT_SIZE = 40;
   const SEGMENT_SIZE = 8;
 

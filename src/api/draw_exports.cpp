@@ -43,6 +43,7 @@ constexpr size_t kStyleEnds[] = {
     offsetof(qrsym_style, module_shape) + sizeof(int32_t),
     offsetof(qrsym_style, finder_shape) + sizeof(int32_t),
     offsetof(qrsym_style, finder_colour) + sizeof(uint32_t),
+    offsetof(qrsym_style, png_rgba) + sizeof(int32_t),
 };
 
 bool ReadStyle(const qrsym_style* given, qrsym_style* style) {
@@ -171,6 +172,7 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
                             0,
                             qrsym::kUnitPx,
                             s.svg_fragment != 0};
+    picture->pngRgba = s.png_rgba != 0;
     picture->moduleShape = s.module_shape;
     picture->finderShape = s.finder_shape;
     picture->finderColour = s.finder_colour;
@@ -182,6 +184,7 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
         const char* refused = symbol->kind != QRSYM_KIND_QR ? "Micro QR and rMQR symbols"
                               : s.invert != 0               ? "inverted pictures"
                               : format == QRSYM_FORMAT_EPS  ? "EPS"
+                              : format == QRSYM_FORMAT_XPM  ? "XPM"
                               : text                        ? "text forms"
                                                             : nullptr;
         if (refused != nullptr)
@@ -239,13 +242,12 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
         }
     }
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
-    const int64_t width =
-        text ? qrsym::PictureWidth(view, *picture) *
-                   (format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8 ? 1 : 2)
-             : qrsym::PictureWidth(view, *picture);
-    const int64_t height = text && (format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8)
-                               ? (qrsym::PictureHeight(view, *picture) + 1) / 2
-                               : qrsym::PictureHeight(view, *picture);
+    const bool halfBlocks = format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8 ||
+                            format == QRSYM_FORMAT_ANSI256_UTF8;
+    const int64_t width = text ? qrsym::PictureWidth(view, *picture) * (halfBlocks ? 1 : 2)
+                               : qrsym::PictureWidth(view, *picture);
+    const int64_t height = text && halfBlocks ? (qrsym::PictureHeight(view, *picture) + 1) / 2
+                                              : qrsym::PictureHeight(view, *picture);
     if (width > INT32_MAX || height > INT32_MAX)
         return Fail(f, bad, field, "the picture's side would be above 2147483647 pixels");
     if (format == QRSYM_FORMAT_BMP && qrsym::BmpFileSize(view, *picture) == 0)

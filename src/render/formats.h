@@ -27,7 +27,12 @@ DrawResult DrawSvg(const ModuleView& view, const PictureStyle& style, ByteSink* 
 // transparent), the foreground cells as one path of row runs.
 DrawResult DrawEps(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
-// The text forms (kFormatUtf8, kFormatAscii, kFormatAnsi, kFormatAnsiUtf8).
+// X PixMap (XPM3): one character a pixel, ' ' the background colour and
+// '.' the foreground's, "None" for a colour of alpha 0.
+DrawResult DrawXpm(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
+
+// The text forms (kFormatUtf8, kFormatAscii, kFormatAnsi, kFormatAnsiUtf8,
+// kFormatAnsi256, kFormatAnsi256Utf8).
 DrawResult DrawText(int format, const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
 // BMP: the 24-bit file of bmp_format.h, alpha ignored, pixels per metre

@@ -28,6 +28,7 @@ namespace {
 enum class PngColours { kGrey, kGreyInverted, kPalette, kRgba };
 
 PngColours ColoursOf(const PictureStyle& s) {
+    if (s.pngRgba) return PngColours::kRgba;
     if ((s.foreground & 0xFF) != 0xFF || (s.background & 0xFF) != 0xFF) return PngColours::kRgba;
     const uint32_t ink = s.foreground >> 8, paper = s.background >> 8;
     // In 1-bit grey a set bit is white: the ink bits as they are when the
