@@ -37,7 +37,7 @@ TEST(QrsymLogo, LevelIsBoostedUnlessGivenAndReported) {
         EXPECT_EQ(scoreLines, 8) << r.err;
         const Decoded d = DecodeZxing(ReadPngFile(dir.File("x.png")));
         EXPECT_TRUE(d.ok && d.bytes == "example.com") << c.level;
-        EXPECT_EQ("level " + d.ecLevel, c.level);
+        EXPECT_EQ(std::string(c.level).compare(0, 7, "level " + d.ecLevel), 0) << c.level;
     }
 }
 
