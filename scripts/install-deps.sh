@@ -9,6 +9,8 @@ packages=(g++ cmake make pkg-config libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libzxing-dev libzbar-dev librsvg2-bin ghostscript clang libclang-rt-14-dev
             zint qrencode nodejs
+            # netpbm's xpmtoppm reads the XPM pictures back.
+            netpbm
             # The JavaScript package: WebAssembly build, page test in Chromium read back by zbar.
             emscripten chromium zbar-tools)
   # Debian's nodejs comes without npm; builds of node that carry their own

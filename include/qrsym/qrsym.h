@@ -23,11 +23,12 @@
  * qrsym/gdi.h), so a host may define its own BOOL, BYTE, RGB or GetPixel.
  *
  * Defaults: every option below states the default qrsym_options_init gives.
- * The qrsym program starts from different ones in two places: optimal
- * segmentation (QRSYM_SEGMENTATION_OPTIMAL) and automatic ECI
- * (QRSYM_ECI_AUTO); the library keeps classic segmentation and no ECI so
- * that its symbols equal the fixed exports' for the same data. The program
- * also boosts the level (qrsym_options.boost) when no level is given.
+ * The qrsym program starts from different ones in these places: optimal
+ * segmentation (QRSYM_SEGMENTATION_OPTIMAL), automatic ECI (QRSYM_ECI_AUTO),
+ * UTF-8 text in Kanji mode where it is shorter (QRSYM_UTF8_KANJI_AUTO), and a
+ * boosted level (boost) when no level is given. The library keeps classic
+ * segmentation, no ECI, no conversion and no boost, so that its symbols
+ * equal the fixed exports' for the same data.
  *
  * Compiles as C99 and as C++.
  */
@@ -459,14 +460,21 @@ QRSYM_API int QRSYM_CALL qrsym_bmp_to_memory(const qrsym_symbol* symbol,
 #define QRSYM_FORMAT_ANSI 6      /* two spaces a module in terminal background colours */
 #define QRSYM_FORMAT_ANSI_UTF8 7 /* UTF-8 half blocks drawn black on white with colour
                                     codes, so that they read on dark terminals too */
-#define QRSYM_FORMAT_COUNT 8
+#define QRSYM_FORMAT_ANSI256 8   /* two spaces a module in 256-colour terminal backgrounds:
+                                    the style's colours as the nearest of the colour cube
+                                    and grey ramp (black 16, white 231), alpha ignored */
+#define QRSYM_FORMAT_XPM 9       /* X PixMap (XPM3): module_size pixels a module, one
+                                    character a pixel, "None" for a colour of alpha 0 */
+#define QRSYM_FORMAT_ANSI256_UTF8 10 /* UTF-8 half blocks in the style's colours as
+                                        256-colour codes (as QRSYM_FORMAT_ANSI256) */
+#define QRSYM_FORMAT_COUNT 11
 
 /* What a format is (qrsym_format_get). */
 typedef struct qrsym_format_info {
     uint32_t size;          /* sizeof(qrsym_format_info), set by the caller */
     const char* name;       /* "bmp", "png", "svg", "eps", "utf8", "ascii", "ansi",
-                               "ansiutf8" */
-    const char* extension;  /* ".bmp", ".png", ".svg", ".eps"; ".txt" for text */
+                               "ansiutf8", "ansi256", "xpm", "ansi256utf8" */
+    const char* extension;  /* ".bmp", ".png", ".svg", ".eps", ".xpm"; ".txt" for text */
     const char* media_type; /* "image/png", "text/plain; charset=utf-8", ... */
     int32_t text;           /* 1: text for a terminal; the symbols of a sequence go
                                one after another into one output. 0: a picture; a
@@ -544,12 +552,15 @@ typedef struct qrsym_style {
                                square */
     uint32_t finder_colour; /* the finder patterns' dark colour, 0xRRGGBBAA; 0 = the
                                foreground (default). Shapes and finder colours are for
-                               QR Code symbols, not with invert, and not in EPS or
-                               text (QRSYM_ERR_UNSUPPORTED); they make PNG output
+                               QR Code symbols, not with invert, and not in EPS, XPM
+                               or text (QRSYM_ERR_UNSUPPORTED); they make PNG output
                                8-bit RGBA. Every shape reads in zxing-cpp and zbar
                                from a module size of 4 pixels, circular finders from
                                5 (raster formats refuse them below: SVG drawn at
                                fewer than 5 pixels a module loses zbar) */
+    int32_t png_rgba;       /* PNG: non-zero writes 8-bit RGBA pixels (colour type 6)
+                               whatever the colours; 0 chooses 1-bit grey or palette
+                               for opaque colours. Default 0 */
 } qrsym_style;
 
 /* Module and finder shapes (qrsym_style.module_shape, .finder_shape). */

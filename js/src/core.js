@@ -24,7 +24,7 @@ function qrsymApi(wasm, host) {
   // and qrsym_layout_info on wasm32.
   const OPTIONS_SIZE = 112;
   const DETAILS_SIZE = 288;
-  const STYLE_SIZE = 80;
+  const STYLE_SIZE = 88;
   const LAYOUT_SIZE = 40;
   const SEGMENT_SIZE = 8;
 
@@ -164,15 +164,16 @@ function qrsymApi(wasm, host) {
     throw new QrsymError('ARGUMENT', 'data', 'qrsym: the data must be a string or a Uint8Array', {});
   }
 
-  // The library's defaults with the program's two changes: optimal
-  // segmentation, automatic ECI, UTF-8 in Kanji mode where shorter and a
-  // boosted level unless one is given; copied in at the start of every encode.
+  // The library's defaults with the program's changes: optimal
+  // segmentation, automatic ECI, UTF-8 text in Kanji mode where shorter, and
+  // a boosted level when none is given; copied in at the start of every
+  // encode.
   wasm.qrsym_options_init(OPT);
   heap();
   const DEFAULT_OPTIONS = i32.slice(OPT >> 2, (OPT >> 2) + OPTIONS_SIZE / 4);
   DEFAULT_OPTIONS[6] = 1; // segmentation: optimal
   DEFAULT_OPTIONS[7] = -2; // eci: automatic
-  DEFAULT_OPTIONS[23] = 1; // UTF-8 text in Kanji mode where it is shorter
+  DEFAULT_OPTIONS[23] = 1; // utf8_kanji: automatic
   DEFAULT_OPTIONS[27] = 1; // boost, unless a level is given
 
   const OPTION_NAMES = new Set(['kind', 'level', 'version', 'minVersion', 'mode', 'segmentation', 'eci', 'fnc1',
@@ -203,33 +204,9 @@ function qrsymApi(wasm, host) {
     return intOption(v, field, 1, kind === 0 ? 40 : kind === 1 ? 4 : 32);
   }
 
-  let gs1Available;
-  // The GS1 option came to the library later than the record field: a build
-  // that keeps the field but does not read it would encode the brackets as
-  // text. One probe with a wrong check digit tells the two apart.
-  function gs1Built() {
-    if (gs1Available === undefined) {
-      gs1Available = false;
-      wasm.qrsym_options_init(OPT);
-      heap();
-      i32[(OPT >> 2) + 19] = 1;
-      const probe = '[01]09501101020918';
-      ensureData(probe.length);
-      heap();
-      const n = utf8Encoder.encodeInto(probe, u8.subarray(dataPtr, dataPtr + dataCap)).written;
-      const rc = wasm.qrsym_encode_detailed(OPT, dataPtr, n, OUT, DET);
-      heap();
-      if (rc === 0) wasm.qrsym_symbol_free(i32[OUT >> 2]);
-      gs1Available = rc === 9;
-    }
-    return gs1Available;
-  }
-
   // Writes the options record at OPT from the user's object. The defaults
-  // are the program's: optimal segmentation and automatic ECI.
+  // are the program's (DEFAULT_OPTIONS).
   function putOptions(o) {
-    // The GS1 probe uses the records and the data buffer: before either is written.
-    if (o != null && o.gs1 !== undefined && o.gs1 !== false) gs1Built();
     heap();
     const p = OPT >> 2;
     i32.set(DEFAULT_OPTIONS, p);
@@ -250,9 +227,8 @@ function qrsymApi(wasm, host) {
       const l = typeof o.level === 'string' ? LEVELS[o.level.toUpperCase()] : undefined;
       if (l === undefined) throw optionError('level', "qrsym: level must be 'L', 'M', 'Q' or 'H'");
       i32[p + 2] = l;
-      i32[p + 27] = 0;
+      i32[p + 27] = o.boost ? 1 : 0; // a level given is exact unless boost asks for more
     }
-    if (o.boost !== undefined) i32[p + 27] = o.boost ? 1 : 0;
     if (o.version !== undefined && o.version !== 'auto') {
       if (o.minVersion !== undefined) throw optionError('version', 'qrsym: give version or minVersion, not both');
       i32[p + 3] = versionNumber(o.version, kind, 'version');
@@ -300,18 +276,12 @@ function qrsymApi(wasm, host) {
     if (o.rmqrHeight !== undefined) i32[p + 15] = intOption(o.rmqrHeight, 'rmqrHeight', 0, 1000);
     if (o.rmqrMaxWidth !== undefined) i32[p + 16] = intOption(o.rmqrMaxWidth, 'rmqrMaxWidth', 0, 1000);
     if (o.gs1 !== undefined && o.gs1 !== false) {
-      if (!gs1Built()) throw new QrsymError('NOT_BUILT', 'gs1', 'qrsym: this build has no GS1 input', {});
       const g = o.gs1 === true || o.gs1 === 'brackets' ? 1 : o.gs1 === 'parentheses' ? 2 : 0;
       if (!g) throw optionError('gs1', "qrsym: gs1 must be true, 'brackets' or 'parentheses'");
-      putOptionsGs1(g, o.gs1Check);
+      i32[p + 19] = g;
+      i32[p + 20] = o.gs1Check === false ? 0 : 1;
     }
     return o.symbols;
-  }
-
-  function putOptionsGs1(g, check) {
-    heap();
-    i32[(OPT >> 2) + 19] = g;
-    i32[(OPT >> 2) + 20] = check === false ? 0 : 1;
   }
 
   class QrSymbol {

@@ -36,7 +36,8 @@ export interface EncodeOptions {
   gs1?: boolean | 'brackets' | 'parentheses';
   /** With gs1: check every element (default true). */
   gs1Check?: boolean;
-  /** Raise the level as far as the version has room; default true without `level`. */
+  /** With a level given: raise it as far as the version chosen allows (without a level the
+   * level is always raised, as the qrsym program does). */
   boost?: boolean;
 }
 
@@ -59,8 +60,8 @@ export declare class QrSymbol {
   /** Modules per row and column, without quiet zone. */
   readonly width: number;
   readonly height: number;
-  /** width * height bytes, row by row from the top left: 1 dark, 0 light. */
-  /** width * height bytes, 1 = dark; of small symbols a view into a shared block (as Node's Buffer pool). */
+  /** width * height bytes, row by row from the top left: 1 dark, 0 light; of a small symbol a
+   * view into a block shared with others (as Node's Buffer pool). */
   readonly modules: Uint8Array;
   readonly segments: Segment[];
   /** "5-M", "M3-L", "R13x43-H". */

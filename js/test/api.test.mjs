@@ -26,11 +26,23 @@ test('a symbol carries what was chosen and reads by module', () => {
   assert.equal(s.get(3, 20), 1);
   // Optimal segmentation splits letters from digits.
   assert.deepEqual(s.segments, [{ mode: 'alphanumeric', count: 6 }, { mode: 'numeric', count: 8 }]);
-  const r = qrsym.encode('rmqr', { kind: 'rmqr', boost: false });
-  assert.equal(r.level, 'M', 'rMQR defaults to M');
+  const r = qrsym.encode('rmqr', { kind: 'rmqr', level: 'M' });
+  assert.equal(r.level, 'M');
   assert.ok(r.width > r.height);
   assert.match(r.name, /^R\d+x\d+-M$/);
   assert.equal(qrsym.encode('1', { kind: 'micro' }).name, 'M1-L');
+});
+
+test('without a level the level is raised as far as the symbol allows; a level given is exact', () => {
+  for (const [name, options, level] of [
+    ['no level', {}, 'Q'],
+    ['level L', { level: 'L' }, 'L'],
+    ['level L with boost', { level: 'L', boost: true }, 'Q'],
+  ]) {
+    const s = qrsym.encode('example.com', options);
+    assert.equal(s.level, level, name);
+    assert.equal(s.version, 1, name);
+  }
 });
 
 test('strings are UTF-8 under automatic ECI; bytes are taken as they are', () => {
@@ -139,15 +151,6 @@ test('the CommonJS entry is the same package, ready on require', () => {
   assert.throws(() => cjs.encode('x', { level: 'Z' }), cjs.QrsymError);
 });
 
-test('boost: without a level the symbol takes the highest level it has room for', () => {
-  assert.equal(qrsym.encode('hello').level, 'H');
-  assert.equal(qrsym.encode('hello', { level: 'L' }).level, 'L');
-  assert.equal(qrsym.encode('hello', { level: 'L', boost: true }).level, 'H');
-  assert.equal(qrsym.encode('hello', { boost: false }).level, 'L');
-  // Boosting never takes a larger version.
-  assert.equal(qrsym.encode('x'.repeat(17)).version, qrsym.encode('x'.repeat(17), { level: 'L' }).version);
-});
-
 test('symbols keep their own modules while later symbols are made', () => {
   const first = qrsym.encode('first symbol', { level: 'M' });
   const kept = Uint8Array.from(first.modules);
@@ -165,15 +168,8 @@ test('wrong argument types are refused, not encoded as something else', () => {
   assert.throws(() => qrsym.encode('x', 'H'), (e) => e.code === 'ARGUMENT');
 });
 
-test('gs1: GS1 element data where the library reads it, else NOT_BUILT (never encoded as text)', () => {
-  let symbol;
-  try {
-    symbol = qrsym.encode('[01]09501101020917[17]260508', { gs1: true });
-  } catch (e) {
-    assert.equal(e.code, 'NOT_BUILT');
-    assert.equal(e.field, 'gs1');
-    return;
-  }
+test('gs1: GS1 element data, checked, with FNC1 in first position (never encoded as text)', () => {
+  const symbol = qrsym.encode('[01]09501101020917[17]260508', { gs1: true });
   // FNC1 in first position, no brackets in the data.
   assert.ok(symbol.segments.every((s) => s.mode !== 'byte'), JSON.stringify(symbol.segments));
   assert.throws(() => qrsym.encode('[01]09501101020918', { gs1: true }), (e) => e.code === 'GS1' && e.field === 'gs1');

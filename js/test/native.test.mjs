@@ -93,15 +93,7 @@ test('encode() gives the native symbols', () => {
 
 // GS1 element data: once the library reads it (before, encode refuses the
 // option with NOT_BUILT, which api.test.mjs checks).
-test('gs1 gives the native GS1 symbols where the library has GS1 input', () => {
-  let built = true;
-  try {
-    qrsym.encode('[01]09501101020917', { gs1: true });
-  } catch (e) {
-    if (e.code !== 'NOT_BUILT') throw e;
-    built = false;
-  }
-  if (!built) return;
+test('gs1 gives the native GS1 symbols', () => {
   for (const [name, data, options, args] of [
     ['GS1 QR', '[01]09501101020917[17]260508[10]ABC123', { gs1: true }, ['--gs1']],
     ['GS1 rMQR', '[01]09501101020917[3103]000123', { gs1: true, kind: 'rmqr' }, ['--gs1', '-R']],

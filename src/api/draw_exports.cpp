@@ -43,6 +43,7 @@ constexpr size_t kStyleEnds[] = {
     offsetof(qrsym_style, module_shape) + sizeof(int32_t),
     offsetof(qrsym_style, finder_shape) + sizeof(int32_t),
     offsetof(qrsym_style, finder_colour) + sizeof(uint32_t),
+    offsetof(qrsym_style, png_rgba) + sizeof(int32_t),
 };
 
 bool ReadStyle(const qrsym_style* given, qrsym_style* style) {
@@ -171,6 +172,7 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
                             0,
                             qrsym::kUnitPx,
                             s.svg_fragment != 0};
+    picture->pngRgba = s.png_rgba != 0;
     picture->moduleShape = s.module_shape;
     picture->finderShape = s.finder_shape;
     picture->finderColour = s.finder_colour;
@@ -182,6 +184,7 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
         const char* refused = symbol->kind != QRSYM_KIND_QR ? "Micro QR and rMQR symbols"
                               : s.invert != 0               ? "inverted pictures"
                               : format == QRSYM_FORMAT_EPS  ? "EPS"
+                              : format == QRSYM_FORMAT_XPM  ? "XPM"
                               : text                        ? "text forms"
                                                             : nullptr;
         if (refused != nullptr)
@@ -239,13 +242,12 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
         }
     }
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
-    const int64_t width =
-        text ? qrsym::PictureWidth(view, *picture) *
-                   (format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8 ? 1 : 2)
-             : qrsym::PictureWidth(view, *picture);
-    const int64_t height = text && (format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8)
-                               ? (qrsym::PictureHeight(view, *picture) + 1) / 2
-                               : qrsym::PictureHeight(view, *picture);
+    const bool halfBlocks = format == QRSYM_FORMAT_UTF8 || format == QRSYM_FORMAT_ANSI_UTF8 ||
+                            format == QRSYM_FORMAT_ANSI256_UTF8;
+    const int64_t width = text ? qrsym::PictureWidth(view, *picture) * (halfBlocks ? 1 : 2)
+                               : qrsym::PictureWidth(view, *picture);
+    const int64_t height = text && halfBlocks ? (qrsym::PictureHeight(view, *picture) + 1) / 2
+                                              : qrsym::PictureHeight(view, *picture);
     if (width > INT32_MAX || height > INT32_MAX)
         return Fail(f, bad, field, "the picture's side would be above 2147483647 pixels");
     if (format == QRSYM_FORMAT_BMP && qrsym::BmpFileSize(view, *picture) == 0)
@@ -333,14 +335,7 @@ int PrepareLogo(const qrsym_symbol* symbol, const qrsym_style* given, int format
         qrsym::ReleaseBlock(map);
         return Fail(f, QRSYM_ERR_NO_MEMORY, QRSYM_FIELD_NONE, "no memory for the logo area");
     }
-    const qrsym::CentredArea area{symbol->logoShape == QRSYM_LOGO_CIRCLE
-                                      ? qrsym::LogoShape::kCircle
-                                      : qrsym::LogoShape::kRectangle,
-                                  symbol->logoX,
-                                  symbol->logoY,
-                                  symbol->logoWidth,
-                                  symbol->logoHeight,
-                                  symbol->logoBorder};
+    const qrsym::CentredArea area = qrsym::ReservedArea(*symbol);
     qrsym::MarkArea(*map, area, qrsym::kLogoAlignmentRule, covered);
     for (int32_t j = 0; j < area.height; ++j)
         for (int32_t i = 0; i < area.width; ++i)
@@ -427,6 +422,16 @@ bool ProduceDrawing(void* context, qrsym::FileSink* sink) {
     return d->result == qrsym::kDrawOk;
 }
 
+// What drawing a format takes: the resolved style, the format built in, and
+// the logo (if the style has one) read and placed. QRSYM_OK or the failure.
+int PrepareDrawing(const qrsym_symbol* symbol, const qrsym_style* style, int format,
+                   PictureStyle* picture, LogoPrep* logo, Failure* f) {
+    const int code = Resolve(symbol, style, format, false, picture, nullptr, f);
+    if (code != QRSYM_OK) return code;
+    if (!qrsym::TraitsOf(format).built) return NotBuilt(format, f);
+    return PrepareLogo(symbol, style, format, false, logo, f);
+}
+
 }  // namespace
 
 extern "C" {
@@ -483,14 +488,9 @@ QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_styl
         return Finish(f, details);
     }
     *size = 0;
-    if (Resolve(symbol, style, format, false, &picture, nullptr, &f) != QRSYM_OK)
-        return Finish(f, details);
-    if (!qrsym::TraitsOf(format).built) {
-        NotBuilt(format, &f);
-        return Finish(f, details);
-    }
     LogoPrep logo;
-    if (PrepareLogo(symbol, style, format, false, &logo, &f) != QRSYM_OK) return Finish(f, details);
+    if (PrepareDrawing(symbol, style, format, &picture, &logo, &f) != QRSYM_OK)
+        return Finish(f, details);
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
     uint8_t* out = static_cast<uint8_t*>(buffer);
     if (format == QRSYM_FORMAT_BMP && !logo.present && !qrsym::IsStyled(picture)) {
@@ -531,14 +531,9 @@ QRSYM_API int QRSYM_CALL qrsym_draw_file(const qrsym_symbol* symbol, const qrsym
         Fail(&f, QRSYM_ERR_ARGUMENT, QRSYM_FIELD_NONE, "no path given");
         return Finish(f, details);
     }
-    if (Resolve(symbol, style, format, false, &drawing.style, nullptr, &f) != QRSYM_OK)
-        return Finish(f, details);
-    if (!qrsym::TraitsOf(format).built) {
-        NotBuilt(format, &f);
-        return Finish(f, details);
-    }
     LogoPrep logo;
-    if (PrepareLogo(symbol, style, format, false, &logo, &f) != QRSYM_OK) return Finish(f, details);
+    if (PrepareDrawing(symbol, style, format, &drawing.style, &logo, &f) != QRSYM_OK)
+        return Finish(f, details);
     drawing.format = format;
     drawing.logo = logo.present ? &logo.art : nullptr;
     drawing.view = qrsym::ModuleView{symbol->modules, symbol->width, symbol->height};

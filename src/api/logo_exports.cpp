@@ -65,6 +65,16 @@ void WriteArea(const CentredArea& a, int symbolWidth, qrsym_logo_area* area) {
     area->share = symbolWidth > 0 ? double(a.width) / symbolWidth : 0;
 }
 
+CentredArea ReservedArea(const qrsym_symbol& symbol) {
+    return CentredArea{
+        symbol.logoShape == QRSYM_LOGO_CIRCLE ? LogoShape::kCircle : LogoShape::kRectangle,
+        symbol.logoX,
+        symbol.logoY,
+        symbol.logoWidth,
+        symbol.logoHeight,
+        symbol.logoBorder};
+}
+
 }  // namespace qrsym
 
 using qrsym::BudgetMap;
@@ -96,15 +106,7 @@ QRSYM_API int QRSYM_CALL qrsym_logo_largest(int kind, int version, int level,
 QRSYM_API int QRSYM_CALL qrsym_symbol_logo(const qrsym_symbol* symbol, qrsym_logo_area* area) {
     if (symbol == nullptr || area == nullptr || area->size < sizeof *area)
         return QRSYM_ERR_ARGUMENT;
-    const qrsym::CentredArea a{symbol->logoShape == QRSYM_LOGO_CIRCLE
-                                   ? qrsym::LogoShape::kCircle
-                                   : qrsym::LogoShape::kRectangle,
-                               symbol->logoX,
-                               symbol->logoY,
-                               symbol->logoWidth,
-                               symbol->logoHeight,
-                               symbol->logoBorder};
-    qrsym::WriteArea(a, symbol->width, area);
+    qrsym::WriteArea(qrsym::ReservedArea(*symbol), symbol->width, area);
     return QRSYM_OK;
 }
 

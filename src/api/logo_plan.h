@@ -27,6 +27,9 @@ CentredArea LargestArea(const BudgetMap& map, const qrsym_logo_request& r);
 // The area as the API reports it.
 void WriteArea(const CentredArea& a, int symbolWidth, qrsym_logo_area* area);
 
+// The logo area an encode reserved in the symbol (width 0: none).
+CentredArea ReservedArea(const qrsym_symbol& symbol);
+
 }  // namespace qrsym
 
 #endif

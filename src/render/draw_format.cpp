@@ -18,6 +18,8 @@ DrawResult DrawFormat(int format, const ModuleView& view, const PictureStyle& st
             return DrawSvg(view, style, sink);
         case kFormatEps:
             return DrawEps(view, style, sink);
+        case kFormatXpm:
+            return DrawXpm(view, style, sink);
         default:
             return DrawText(format, view, style, sink);
     }

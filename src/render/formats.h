@@ -14,6 +14,11 @@ namespace qrsym {
 // 255; pHYs when a dpi is given. kDrawNotBuilt in a build without libpng.
 DrawResult DrawPng(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
+// An 8-bit RGBA PNG of width x height pixels given top row first (width * 4
+// bytes a row), e.g. a picture with a logo; kDrawNotBuilt without libpng.
+DrawResult DrawRgbaPng(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
+                       ByteSink* sink);
+
 // SVG: the background as one rectangle (none when fully transparent), the
 // foreground cells as one path of row runs, crisp edges.
 DrawResult DrawSvg(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
@@ -22,7 +27,12 @@ DrawResult DrawSvg(const ModuleView& view, const PictureStyle& style, ByteSink* 
 // transparent), the foreground cells as one path of row runs.
 DrawResult DrawEps(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
-// The text forms (kFormatUtf8, kFormatAscii, kFormatAnsi, kFormatAnsiUtf8).
+// X PixMap (XPM3): one character a pixel, ' ' the background colour and
+// '.' the foreground's, "None" for a colour of alpha 0.
+DrawResult DrawXpm(const ModuleView& view, const PictureStyle& style, ByteSink* sink);
+
+// The text forms (kFormatUtf8, kFormatAscii, kFormatAnsi, kFormatAnsiUtf8,
+// kFormatAnsi256, kFormatAnsi256Utf8).
 DrawResult DrawText(int format, const ModuleView& view, const PictureStyle& style, ByteSink* sink);
 
 // BMP: the 24-bit file of bmp_format.h, alpha ignored, pixels per metre

@@ -11,7 +11,6 @@
 #ifdef QRSYM_WITH_PNG
 #include <png.h>
 
-#include <csetjmp>
 #endif
 
 namespace qrsym {
@@ -230,63 +229,6 @@ DrawResult RasterWithLogo(const ModuleView& v, const PictureStyle& s, const Logo
     return kDrawOk;
 #else
     (void)v, (void)s, (void)art, (void)out;
-    return kDrawNotBuilt;
-#endif
-}
-
-namespace {
-
-#ifdef QRSYM_WITH_PNG
-
-struct PngOutput {
-    ByteSink* sink;
-    bool failed;
-};
-
-void PngWrite(png_structp png, png_bytep bytes, png_size_t count) {
-    PngOutput* out = static_cast<PngOutput*>(png_get_io_ptr(png));
-    if (!out->failed && !out->sink->Write(bytes, count)) out->failed = true;
-}
-
-void PngFlush(png_structp) {}
-
-DrawResult EncodeRgba(const uint8_t* rgba, uint32_t width, uint32_t height, int32_t dpi,
-                      PngOutput* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return kDrawNoMemory;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return kDrawNoMemory;
-    }
-    png_set_write_fn(png, out, PngWrite, PngFlush);
-    png_set_compression_level(png, 4);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (dpi > 0) {
-        const png_uint_32 perMetre = png_uint_32(dpi / 0.0254 + 0.5);
-        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-    }
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgba + size_t(y) * size_t(width) * 4));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return kDrawOk;
-}
-
-#endif
-
-}  // namespace
-
-DrawResult DrawRgbaPng(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
-                       ByteSink* sink) {
-#ifdef QRSYM_WITH_PNG
-    PngOutput out{sink, false};
-    const DrawResult result = EncodeRgba(rgba, uint32_t(width), uint32_t(height), dpi, &out);
-    return result == kDrawOk && out.failed ? kDrawWriteFailed : result;
-#else
-    (void)rgba, (void)width, (void)height, (void)dpi, (void)sink;
     return kDrawNotBuilt;
 #endif
 }

@@ -48,9 +48,7 @@ DrawResult DrawBmpWithLogo(const ModuleView& view, const PictureStyle& style, co
 // The picture of the style (plain or styled) as RGBA rows.
 void BaseRgba(const ModuleView& view, const PictureStyle& style, uint8_t* out);
 
-// PNG (8-bit RGBA) and BMP (24-bit) files of RGBA rows.
-DrawResult DrawRgbaPng(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
-                       ByteSink* sink);
+// A BMP (24-bit) file of RGBA rows (the PNG: DrawRgbaPng, formats.h).
 DrawResult DrawRgbaBmp(const uint8_t* rgba, int64_t width, int64_t height, int32_t dpi,
                        ByteSink* sink);
 

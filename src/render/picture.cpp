@@ -28,6 +28,9 @@ const FormatTraits kFormats[kFormatCount] = {
     {"ascii", ".txt", "text/plain; charset=us-ascii", true, false, true},
     {"ansi", ".txt", "text/plain; charset=us-ascii", true, false, true},
     {"ansiutf8", ".txt", "text/plain; charset=utf-8", true, false, true},
+    {"ansi256", ".txt", "text/plain; charset=us-ascii", true, false, true},
+    {"xpm", ".xpm", "image/x-xpixmap", false, false, true},
+    {"ansi256utf8", ".txt", "text/plain; charset=utf-8", true, false, true},
 };
 
 // Sets count bits from bit `from` on, most significant bit first.

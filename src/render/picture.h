@@ -27,6 +27,9 @@ enum DrawFormat : int {
     kFormatAscii,
     kFormatAnsi,
     kFormatAnsiUtf8,
+    kFormatAnsi256,
+    kFormatXpm,
+    kFormatAnsi256Utf8,
     kFormatCount
 };
 
@@ -75,6 +78,7 @@ struct PictureStyle {
     int32_t finderCount = 0;
     int32_t finderX[3] = {0, 0, 0};
     int32_t finderY[3] = {0, 0, 0};
+    bool pngRgba = false;  // PNG in 8-bit RGBA whatever the colours
 };
 
 // The raster size a physical side asks for: the whole module size nearest

@@ -1,5 +1,8 @@
 // The text forms for terminals: one character cell (UTF-8: half a cell) a
 // module, the quiet zone in light modules around the symbol.
+#include <cstdio>
+#include <cstdlib>
+
 #include "render/formats.h"
 
 namespace qrsym {
@@ -77,6 +80,55 @@ void AnsiColours(const Cells& c, TextOut* out) {
     }
 }
 
+// The index of the 256-colour palette nearest to 0xRRGGBB(AA) by squared
+// distance: the 6x6x6 cube (16..231, levels 0, 95, 135, ..., 255) or the grey
+// ramp (232..255, 8 to 238 by 10); the cube wins a tie, so that black is 16
+// and white 231 as terminals set them. The 16 system colours are left out:
+// every terminal theme redefines them.
+int NearestAnsi256(uint32_t rgba) {
+    static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    const int rgb[3] = {int(rgba >> 24 & 0xFF), int(rgba >> 16 & 0xFF), int(rgba >> 8 & 0xFF)};
+    int cube = 0, cubeDistance = 0;
+    for (int c = 0; c < 3; ++c) {
+        int best = 0;
+        for (int k = 1; k < 6; ++k)
+            if (std::abs(kLevels[k] - rgb[c]) < std::abs(kLevels[best] - rgb[c])) best = k;
+        cube = cube * 6 + best;
+        cubeDistance += (kLevels[best] - rgb[c]) * (kLevels[best] - rgb[c]);
+    }
+    const int mean = (rgb[0] + rgb[1] + rgb[2]) / 3;
+    int grey = mean < 8 ? 0 : (mean - 8 + 5) / 10;
+    if (grey > 23) grey = 23;
+    int greyDistance = 0;
+    for (int c = 0; c < 3; ++c) greyDistance += (8 + 10 * grey - rgb[c]) * (8 + 10 * grey - rgb[c]);
+    return greyDistance < cubeDistance ? 232 + grey : 16 + cube;
+}
+
+// Two spaces a module on the style's colours as 256-colour backgrounds, one
+// line a module row; a colour code only where the colour changes.
+void Ansi256Colours(const Cells& c, const PictureStyle& style, TextOut* out) {
+    char codes[2][16];  // [0] light (background), [1] ink (foreground)
+    const int sizes[2] = {
+        std::snprintf(codes[0], sizeof codes[0], "\x1b[48;5;%dm", NearestAnsi256(style.background)),
+        std::snprintf(codes[1], sizeof codes[1], "\x1b[48;5;%dm",
+                      NearestAnsi256(style.foreground))};
+    const int32_t spanX = c.v.width + 2 * c.q;
+    const int32_t spanY = c.v.height + 2 * c.q;
+    for (int32_t y = 0; y < spanY; ++y) {
+        int shown = -1;
+        for (int32_t x = 0; x < spanX; ++x) {
+            const int code = c.Ink(x, y) ? 1 : 0;
+            if (code != shown) {
+                out->Put(codes[code], size_t(sizes[code]));
+                shown = code;
+            }
+            out->Put("  ", 2);
+        }
+        out->Put(kColourReset);
+        out->Put('\n');
+    }
+}
+
 }  // namespace
 
 DrawResult DrawText(int format, const ModuleView& view, const PictureStyle& style, ByteSink* sink) {
@@ -89,6 +141,17 @@ DrawResult DrawText(int format, const ModuleView& view, const PictureStyle& styl
         case kFormatAnsi:
             AnsiColours(cells, &out);
             break;
+        case kFormatAnsi256:
+            Ansi256Colours(cells, style, &out);
+            break;
+        case kFormatAnsi256Utf8: {
+            // The blocks in the foreground colour on the background's.
+            char start[32];
+            std::snprintf(start, sizeof start, "\x1b[38;5;%d;48;5;%dm",
+                          NearestAnsi256(style.foreground), NearestAnsi256(style.background));
+            HalfBlocksOrHashes(cells, true, start, kColourReset, &out);
+            break;
+        }
         case kFormatAnsiUtf8:
             HalfBlocksOrHashes(cells, true, kBlackOnWhite, kColourReset, &out);
             break;

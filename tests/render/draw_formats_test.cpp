@@ -397,6 +397,9 @@ TEST(DrawFormats, FormatTable) {
         {QRSYM_FORMAT_ASCII, "ascii", ".txt", 1, 0},
         {QRSYM_FORMAT_ANSI, "ansi", ".txt", 1, 0},
         {QRSYM_FORMAT_ANSI_UTF8, "ansiutf8", ".txt", 1, 0},
+        {QRSYM_FORMAT_ANSI256, "ansi256", ".txt", 1, 0},
+        {QRSYM_FORMAT_XPM, "xpm", ".xpm", 0, 0},
+        {QRSYM_FORMAT_ANSI256_UTF8, "ansi256utf8", ".txt", 1, 0},
     };
     for (const Row& r : rows) {
         qrsym_format_info info;
@@ -621,6 +624,110 @@ TEST(DrawFormats, PngColourTypesAndPixels) {
     }
 }
 
+// XPM read back by netpbm's xpmtoppm holds the raster rows of
+// qrsym_draw_pixels pixel for pixel: the colours, None for alpha 0, every
+// other alpha drawn opaque; the symbols decode.
+TEST(DrawFormats, XpmReadsBackAsThePixelRows) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* data;
+        int moduleSize, quietZone, invert;
+        uint32_t foreground, background;
+    };
+    const Case cases[] = {
+        {"QR defaults", QRSYM_KIND_QR, "https://example.com/xpm", 3, -1, 0, 0x000000FF, 0xFFFFFFFF},
+        {"QR size 1 no quiet zone", QRSYM_KIND_QR, "XPM 1", 1, 0, 0, 0x000000FF, 0xFFFFFFFF},
+        {"Micro QR odd size inverted", QRSYM_KIND_MICRO, "12345", 7, 3, 1, 0x000000FF, 0xFFFFFFFF},
+        {"rMQR colours", QRSYM_KIND_RMQR, "rmqr xpm", 2, 2, 0, 0x224466FF, 0xFFEEDDFF},
+        {"transparent background", QRSYM_KIND_QR, "clear", 4, 4, 0, 0x102030FF, 0xFFFFFF00},
+        {"transparent inverted", QRSYM_KIND_QR, "clear ink", 2, 4, 1, 0x000000FF, 0xFFFFFF00},
+        {"translucent ink drawn opaque", QRSYM_KIND_QR, "half", 3, 4, 0, 0x00000080, 0xFFFFFFFF},
+    };
+    const std::string path = qrsym_test::TestTempPath(".xpm");
+    for (const Case& c : cases) {
+        SymbolPtr symbol = MakeSymbol(c.kind, c.data);
+        ASSERT_NE(symbol, nullptr) << c.name;
+        qrsym_style style = DefaultStyle();
+        style.module_size = c.moduleSize;
+        style.quiet_zone = c.quietZone;
+        style.invert = c.invert;
+        style.foreground = c.foreground;
+        style.background = c.background;
+        ASSERT_EQ(qrsym_draw_file(symbol.get(), &style, QRSYM_FORMAT_XPM, path.c_str(), nullptr),
+                  QRSYM_OK)
+            << c.name;
+        EXPECT_EQ(AsText(qrsym_test::ReadFileBytes(path)),
+                  AsText(DrawBytes(symbol.get(), style, QRSYM_FORMAT_XPM)))
+            << c.name;
+        qrsym_test::RgbaImage image;
+        ASSERT_TRUE(qrsym_test::ReadXpmFile(path, &image)) << c.name;
+        qrsym_layout_info layout;
+        layout.size = sizeof layout;
+        ASSERT_EQ(qrsym_layout(symbol.get(), &style, QRSYM_FORMAT_XPM, &layout, nullptr), 0);
+        EXPECT_EQ(image.width, layout.width) << c.name;
+        EXPECT_EQ(image.height, layout.height) << c.name;
+        size_t size = 0;
+        ASSERT_EQ(
+            qrsym_draw_pixels(symbol.get(), &style, QRSYM_PIXELS_RGBA, nullptr, 0, &size, nullptr),
+            QRSYM_OK);
+        std::vector<uint8_t> rows(size);
+        ASSERT_EQ(qrsym_draw_pixels(symbol.get(), &style, QRSYM_PIXELS_RGBA, rows.data(), size,
+                                    &size, nullptr),
+                  QRSYM_OK);
+        ASSERT_EQ(image.pixels.size(), rows.size()) << c.name;
+        size_t wrong = 0;
+        for (size_t i = 0; i < rows.size(); i += 4) {
+            const uint8_t alpha = rows[i + 3] == 0 ? 0 : 255;
+            wrong += image.pixels[i + 3] != alpha ||
+                     (alpha != 0 && std::memcmp(&image.pixels[i], &rows[i], 3) != 0);
+        }
+        EXPECT_EQ(wrong, 0u) << c.name;
+        if (c.kind != QRSYM_KIND_RMQR) {
+            qrsym_test::GrayImage grey = qrsym_test::OverWhite(image);
+            if (c.invert) grey = qrsym_test::Negative(grey);
+            const qrsym_test::Decoded d = qrsym_test::DecodeZxing(grey, c.kind == QRSYM_KIND_MICRO);
+            EXPECT_TRUE(d.ok) << c.name;
+            EXPECT_EQ(d.bytes, c.data) << c.name;
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// PNG with png_rgba set is 8-bit RGBA whatever the colours, the same
+// pixels as without it.
+TEST(DrawFormats, PngRgbaOnRequest) {
+    if (!PngBuilt()) return;
+    SymbolPtr symbol = MakeSymbol(QRSYM_KIND_QR, "png32");
+    ASSERT_NE(symbol, nullptr);
+    for (const uint32_t background : {0xFFFFFFFFu, 0xFFEEDDFFu, 0xFFFFFF00u})
+        for (int invert = 0; invert < 2; ++invert) {
+            const std::string name =
+                "background " + std::to_string(background) + " invert " + std::to_string(invert);
+            qrsym_style style = DefaultStyle();
+            style.background = background;
+            style.invert = invert;
+            qrsym_style rgba = style;
+            rgba.png_rgba = 1;
+            const std::vector<uint8_t> png = DrawBytes(symbol.get(), rgba, QRSYM_FORMAT_PNG);
+            const PngFacts f = FactsOf(png);
+            EXPECT_EQ(f.bitDepth, 8) << name;
+            EXPECT_EQ(f.colourType, 6) << name;
+#ifdef QRSYM_TEST_HAVE_PNG
+            qrsym_test::RgbaImage a, b;
+            ASSERT_TRUE(qrsym_test::ReadPng(png, &a)) << name;
+            ASSERT_TRUE(qrsym_test::ReadPng(DrawBytes(symbol.get(), style, QRSYM_FORMAT_PNG), &b))
+                << name;
+            EXPECT_EQ(a.pixels, b.pixels) << name;
+#endif
+        }
+    // A record that ends before png_rgba keeps the default choice.
+    qrsym_style shortStyle = DefaultStyle();
+    shortStyle.png_rgba = 1;
+    shortStyle.size = offsetof(qrsym_style, png_rgba);
+    EXPECT_EQ(FactsOf(DrawBytes(symbol.get(), shortStyle, QRSYM_FORMAT_PNG)).colourType, 0);
+}
+
 // The bit rows and the RGBA rows are one picture; invert turns every bit
 // over, the padding stays zero.
 TEST(DrawFormats, PixelRowsBitsAndRgbaAgree) {
@@ -757,8 +864,10 @@ std::vector<std::string> TextCells(const std::string& text, int format, size_t* 
         std::string line = text.substr(from, end - from);
         from = end + 1;
         ++*lines;
-        if (format == QRSYM_FORMAT_ANSI_UTF8) {
-            const std::string start = "\x1b[30;47m", reset = "\x1b[0m";
+        if (format == QRSYM_FORMAT_ANSI_UTF8 || format == QRSYM_FORMAT_ANSI256_UTF8) {
+            const std::string start =
+                format == QRSYM_FORMAT_ANSI_UTF8 ? "\x1b[30;47m" : "\x1b[38;5;16;48;5;231m";
+            const std::string reset = "\x1b[0m";
             if (line.rfind(start, 0) != 0 || line.size() < start.size() + reset.size() ||
                 line.compare(line.size() - reset.size(), reset.size(), reset) != 0)
                 return {};
@@ -770,6 +879,28 @@ std::vector<std::string> TextCells(const std::string& text, int format, size_t* 
                 top += line.compare(i, 2, "##") == 0   ? '1'
                        : line.compare(i, 2, "  ") == 0 ? '0'
                                                        : '?';
+            cells.push_back(top);
+        } else if (format == QRSYM_FORMAT_ANSI256) {
+            // The default colours: black is index 16, white 231.
+            bool dark = false;
+            for (size_t i = 0; i < line.size();) {
+                const std::string black = "\x1b[48;5;16m", white = "\x1b[48;5;231m";
+                if (line.compare(i, black.size(), black) == 0) {
+                    dark = true;
+                    i += black.size();
+                } else if (line.compare(i, white.size(), white) == 0) {
+                    dark = false;
+                    i += white.size();
+                } else if (line.compare(i, 4, "\x1b[0m") == 0 && i + 4 == line.size()) {
+                    i += 4;
+                } else if (line.compare(i, 2, "  ") == 0) {
+                    top += dark ? '1' : '0';
+                    i += 2;
+                } else {
+                    top += '?';
+                    ++i;
+                }
+            }
             cells.push_back(top);
         } else if (format == QRSYM_FORMAT_ANSI) {
             bool dark = false;
@@ -813,8 +944,8 @@ TEST(DrawFormats, TextFormsReadBackAsTheModules) {
         SymbolPtr symbol = MakeSymbol(kind, "text 42");
         ASSERT_NE(symbol, nullptr);
         const int w = qrsym_symbol_width(symbol.get()), h = qrsym_symbol_height(symbol.get());
-        for (int format :
-             {QRSYM_FORMAT_UTF8, QRSYM_FORMAT_ASCII, QRSYM_FORMAT_ANSI, QRSYM_FORMAT_ANSI_UTF8})
+        for (int format : {QRSYM_FORMAT_UTF8, QRSYM_FORMAT_ASCII, QRSYM_FORMAT_ANSI,
+                           QRSYM_FORMAT_ANSI_UTF8, QRSYM_FORMAT_ANSI256, QRSYM_FORMAT_ANSI256_UTF8})
             for (int invert = 0; invert < 2; ++invert)
                 for (int quiet : {-1, 0, 3}) {
                     const std::string name =
@@ -846,6 +977,57 @@ TEST(DrawFormats, TextFormsReadBackAsTheModules) {
                     }
                     EXPECT_EQ(wrong, 0) << name;
                 }
+    }
+}
+
+// 256-colour text takes the style's colours as the nearest palette index,
+// the colour cube preferred on a tie, alpha ignored; invert exchanges them.
+TEST(DrawFormats, Ansi256TakesTheNearestPaletteColours) {
+    SymbolPtr symbol = MakeSymbol(QRSYM_KIND_QR, "colours");
+    ASSERT_NE(symbol, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t foreground, background;
+        int invert;
+        int ink, paper;  // the indices the dark and the light modules show
+    };
+    const Case cases[] = {
+        {"defaults", 0x000000FF, 0xFFFFFFFF, 0, 16, 231},
+        {"inverted", 0x000000FF, 0xFFFFFFFF, 1, 231, 16},
+        {"cube colours", 0xFF0000FF, 0x00FF00FF, 0, 196, 46},
+        {"between cube levels", 0x336699FF, 0xFFFFF0FF, 0, 60, 231},
+        {"greys take the ramp", 0x808080FF, 0xEEEEEEFF, 0, 244, 255},
+        {"near black takes the grey nearer than the cube", 0x050505FF, 0xFFFFFFFF, 0, 232, 231},
+        {"a tie goes to the cube", 0x040404FF, 0xFFFFFFFF, 0, 16, 231},
+        {"alpha ignored", 0x00000000, 0xFFFFFF00, 0, 16, 231},
+    };
+    for (const Case& c : cases) {
+        qrsym_style style = DefaultStyle();
+        style.foreground = c.foreground;
+        style.background = c.background;
+        style.invert = c.invert;
+        const std::string text = AsText(DrawBytes(symbol.get(), style, QRSYM_FORMAT_ANSI256));
+        const std::string ink = "\x1b[48;5;" + std::to_string(c.ink) + "m";
+        const std::string paper = "\x1b[48;5;" + std::to_string(c.paper) + "m";
+        // Every line starts in the quiet zone's colour and ends in a reset.
+        EXPECT_EQ(text.compare(0, paper.size(), paper), 0) << c.name;
+        EXPECT_NE(text.find("  " + ink), std::string::npos) << c.name;
+        std::set<std::string> codes;
+        for (size_t at = text.find('\x1b'); at != std::string::npos; at = text.find('\x1b', at + 1))
+            codes.insert(text.substr(at, text.find('m', at) + 1 - at));
+        EXPECT_EQ(codes, (std::set<std::string>{ink, paper, "\x1b[0m"})) << c.name;
+        // The half blocks: every line in the two colours, the blocks the
+        // foreground.
+        const std::string blocks =
+            AsText(DrawBytes(symbol.get(), style, QRSYM_FORMAT_ANSI256_UTF8));
+        const std::string start = "\x1b[38;5;" + std::to_string(c.invert ? c.paper : c.ink) +
+                                  ";48;5;" + std::to_string(c.invert ? c.ink : c.paper) + "m";
+        size_t lines = 0, started = 0;
+        for (size_t at = 0; at < blocks.size(); at = blocks.find('\n', at) + 1) {
+            ++lines;
+            started += blocks.compare(at, start.size(), start) == 0;
+        }
+        EXPECT_EQ(started, lines) << c.name << ": " << blocks.substr(0, 30);
     }
 }
 

@@ -107,6 +107,9 @@ TEST(StyleRead, ShapesAreRefusedWhereTheyCannotBeDrawn) {
     } const cases[] = {
         {"eps", qr.get(), QRSYM_FORMAT_EPS, QRSYM_MODULE_DOTS, 0, QRSYM_ERR_UNSUPPORTED},
         {"text", qr.get(), QRSYM_FORMAT_ASCII, QRSYM_MODULE_DOTS, 0, QRSYM_ERR_UNSUPPORTED},
+        {"xpm", qr.get(), QRSYM_FORMAT_XPM, QRSYM_MODULE_DOTS, 0, QRSYM_ERR_UNSUPPORTED},
+        {"256-colour text", qr.get(), QRSYM_FORMAT_ANSI256, QRSYM_MODULE_DOTS, 0,
+         QRSYM_ERR_UNSUPPORTED},
         {"micro", micro.get(), QRSYM_FORMAT_PNG, QRSYM_MODULE_DOTS, 0, QRSYM_ERR_UNSUPPORTED},
         {"inverted", qr.get(), QRSYM_FORMAT_PNG, QRSYM_MODULE_DOTS, 1, QRSYM_ERR_UNSUPPORTED},
         {"unknown shape", qr.get(), QRSYM_FORMAT_PNG, 3, 0, QRSYM_ERR_OPTION},

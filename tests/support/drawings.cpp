@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #ifdef QRSYM_TEST_HAVE_PNG
 #include <png.h>
@@ -110,5 +113,63 @@ std::string RunCommand(const std::string&, int* status) {
     return std::string();
 }
 #endif
+
+namespace {
+
+// A binary PNM file (P4 bitmap or P6 pixmap, maxval 255) into its header
+// and raster bytes; false when it is neither.
+bool ParsePnm(const std::string& bytes, char* type, int* width, int* height, std::string* raster) {
+    size_t at = 0;
+    auto word = [&]() {
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        const size_t start = at;
+        while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        return bytes.substr(start, at - start);
+    };
+    const std::string magic = word();
+    if (magic != "P4" && magic != "P6") return false;
+    *type = magic[1];
+    *width = std::atoi(word().c_str());
+    *height = std::atoi(word().c_str());
+    if (*type == '6' && word() != "255") return false;
+    ++at;  // the one blank before the raster
+    if (at > bytes.size()) return false;
+    *raster = bytes.substr(at);
+    const size_t expected = *type == '6' ? size_t(*width) * 3 * size_t(*height)
+                                         : (size_t(*width) + 7) / 8 * size_t(*height);
+    return *width > 0 && *height > 0 && raster->size() == expected;
+}
+
+}  // namespace
+
+bool ReadXpmFile(const std::string& path, RgbaImage* image) {
+    const std::string mask = path + ".mask.pbm";
+    int status = -1;
+    const std::string pixmap = RunCommand(
+        "xpmtoppm --alphaout=" + ShellQuote(mask) + " " + ShellQuote(path) + " 2>/dev/null",
+        &status);
+    std::vector<uint8_t> maskBytes = ReadFileBytes(mask);
+    std::remove(mask.c_str());
+    char type = 0, maskType = 0;
+    int w = 0, h = 0, mw = 0, mh = 0;
+    std::string rgb, bits;
+    if (status != 0 || !ParsePnm(pixmap, &type, &w, &h, &rgb) || type != '6' ||
+        !ParsePnm(std::string(maskBytes.begin(), maskBytes.end()), &maskType, &mw, &mh, &bits) ||
+        maskType != '4' || mw != w || mh != h)
+        return false;
+    image->width = w;
+    image->height = h;
+    image->pixels.resize(size_t(w) * size_t(h) * 4);
+    const size_t maskRow = (size_t(w) + 7) / 8;
+    for (size_t y = 0; y < size_t(h); ++y)
+        for (size_t x = 0; x < size_t(w); ++x) {
+            uint8_t* p = &image->pixels[(y * size_t(w) + x) * 4];
+            std::memcpy(p, &rgb[(y * size_t(w) + x) * 3], 3);
+            // In the mask a set (black) bit is transparent.
+            const bool clear = (uint8_t(bits[y * maskRow + x / 8]) >> (7 - x % 8) & 1) != 0;
+            p[3] = clear ? 0 : 255;
+        }
+    return true;
+}
 
 }  // namespace qrsym_test

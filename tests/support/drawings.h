@@ -37,6 +37,11 @@ struct RgbaImage {
 // test). False when libpng refuses it.
 bool ReadPng(const std::vector<uint8_t>& bytes, RgbaImage* image);
 
+// Reads an XPM file with netpbm's xpmtoppm (a reader of its own, not the
+// library's): the colours, and alpha 0 where the file says None, else 255.
+// False when the tool refuses the file or is missing.
+bool ReadXpmFile(const std::string& path, RgbaImage* image);
+
 // The picture laid over white paper, as grey.
 GrayImage OverWhite(const RgbaImage& image);
 

@@ -231,7 +231,7 @@ std::string StripColourCodes(const std::string& text) {
     return plain;
 }
 
-std::vector<std::string> AnsiToRows(const std::string& text) {
+std::vector<std::string> AnsiToRows(const std::string& text, const std::string& darkCode) {
     std::vector<std::string> rows;
     std::string row;
     bool dark = false;
@@ -239,7 +239,7 @@ std::vector<std::string> AnsiToRows(const std::string& text) {
         if (text[i] == '\x1b') {
             size_t end = text.find('m', i);
             if (end == std::string::npos) break;
-            dark = text.compare(i, end - i + 1, "\x1b[40m") == 0;
+            dark = text.compare(i, end - i + 1, darkCode) == 0;
             i = end;
         } else if (text[i] == '\n') {
             rows.push_back(row);

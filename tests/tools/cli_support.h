@@ -75,8 +75,10 @@ RunResult RunQrsymOnTerminal(const std::vector<std::string>& args, const std::st
 std::string StripColourCodes(const std::string& text);
 
 // Module rows ('1' dark) of -t ansi output: two cells per module, the dark
-// ones on a black background (code 40).
-std::vector<std::string> AnsiToRows(const std::string& text);
+// ones on the background of darkCode (-t ansi: black, code 40; -t ansi256:
+// "\x1b[48;5;16m").
+std::vector<std::string> AnsiToRows(const std::string& text,
+                                    const std::string& darkCode = "\x1b[40m");
 
 // The module rows ('1' dark) of text the program drew: UTF-8 half blocks
 // or ASCII "##" cells.

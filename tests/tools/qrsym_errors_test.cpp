@@ -496,7 +496,7 @@ TEST(QrsymErrors, PrintSizesFormsAndGs1Usage) {
          {"-t", "ansi", "--invert"},
          "x",
          2,
-         {"--invert belongs to the text forms -t utf8 and ascii"}},
+         {"--invert belongs to the text forms -t utf8, ascii and ansiutf8"}},
         {"side too small",
          {"--size-mm", "5", "-o", "out.png"},
          "x",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "support/drawings.h"
 
 namespace qrsym_test {
 namespace {
@@ -263,6 +264,18 @@ TEST(QrsymHabits, OptionsOfOtherEncoders) {
          0,
          Out::kEmpty,
          "qrsym: segments: ECI 26, byte 5 bytes\nqrsym: data: 64 of 152 bits (42%)"},
+        {"--verbose boosted",
+         {"--verbose", "-o", "s.png"},
+         "example.com",
+         0,
+         Out::kEmpty,
+         "qrsym: QR Code version 1, level Q (boosted from L), mask "},
+        {"--verbose boosted from the level given",
+         {"--verbose", "-l", "M", "--boost", "-o", "s.png"},
+         "example.com",
+         0,
+         Out::kEmpty,
+         "level Q (boosted from M)"},
         {"--verbose rMQR",
          {"--verbose", "-R", "-l", "M", "-o", "s.png"},
          "12345",
@@ -444,6 +457,241 @@ TEST(QrsymHabits, TerminalBehaviours) {
         }
         EXPECT_TRUE(drawn) << columns << " columns: no progress drawn";
     }
+}
+
+// qrencode's -t names: each gives what its users expect, in any case.
+TEST(QrsymHabits, QrencodeTypeNames) {
+    enum class Check {
+        kNone,
+        kSameAs,    // standard output and `file` as the run of `sameAs` gives them
+        kAnsiUtf8,  // half blocks in colour codes (`outHas` starts it, default black on
+                    // white), decoding
+        kAnsi256,   // 256-colour backgrounds 16 and 231, decoding
+        kPng,       // a PNG (`file`, or standard output) of colour type `pngType`, decoding
+        kXpm,       // an XPM `file` read back by xpmtoppm, decoding
+    };
+    struct TypeCase {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        Check check;
+        std::vector<std::string> sameAs = {};
+        std::string file = "";
+        int pngType = 6;
+        std::string outHas = "";              // must appear on standard output
+        std::string err = "";                 // must appear on standard error
+        std::vector<std::string> files = {};  // must exist afterwards
+    };
+    const std::string data = "HELLO qrencode";
+    const std::vector<TypeCase> cases = {
+        {"utf8i is utf8 --invert", {"-t", "utf8i"}, 0, Check::kSameAs, {"-t", "utf8", "--invert"}},
+        {"UTF8I in capitals", {"-t", "UTF8I"}, 0, Check::kSameAs, {"-t", "utf8", "--invert"}},
+        {"utf8i with --invert as well",
+         {"-t", "utf8i", "--invert"},
+         0,
+         Check::kSameAs,
+         {"-t", "utf8", "--invert"}},
+        {"asciii is ascii --invert",
+         {"-t", "asciii"},
+         0,
+         Check::kSameAs,
+         {"-t", "ascii", "--invert"}},
+        {"ansiutf8 on a pipe", {"-t", "ansiutf8"}, 0, Check::kAnsiUtf8},
+        {"ansiutf8 is utf8 --color=always", {"-t", "AnsiUtf8"}, 0, Check::kSameAs, {"--color"}},
+        {"ansiutf8i is ansiutf8 --invert",
+         {"-t", "ansiutf8i"},
+         0,
+         Check::kSameAs,
+         {"-t", "ansiutf8", "--invert"}},
+        {"ansiutf8 with --color=never",
+         {"-t", "ansiutf8", "--color=never"},
+         2,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "",
+         "-t ansiutf8 draws with colour codes"},
+        {"png32 is 8-bit RGBA", {"-t", "png32", "-o", "s.png"}, 0, Check::kPng, {}, "s.png"},
+        {"PNG32 to standard output", {"-t", "PNG32", "-o", "-"}, 0, Check::kPng},
+        {"png32 with a transparent background",
+         {"-t", "png32", "--background", "FFFFFF00", "-o", "s.png"},
+         0,
+         Check::kPng,
+         {},
+         "s.png"},
+        {"png keeps 1-bit grey", {"-t", "Png", "-o", "s.png"}, 0, Check::kPng, {}, "s.png", 0},
+        {"xpm by the extension", {"-o", "s.xpm"}, 0, Check::kXpm, {}, "s.xpm"},
+        {"XPM to another name",
+         {"-t", "XPM", "-s", "1", "-o", "s.pic"},
+         0,
+         Check::kXpm,
+         {},
+         "s.pic"},
+        {"xpm in colours, transparent",
+         {"-o", "s.xpm", "--foreground", "203040", "--background", "FFFFFF00"},
+         0,
+         Check::kXpm,
+         {},
+         "s.xpm"},
+        {"xpm half transparent",
+         {"-o", "s.xpm", "--background", "FFFFFF80"},
+         2,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "",
+         "XPM has no partial transparency"},
+        {"xpm with --dpi",
+         {"-o", "s.xpm", "-d", "300"},
+         2,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "",
+         "-d/--dpi belongs to the png, svg and eps forms"},
+        {"-S -t xpm numbers the files",
+         {"-S", "-v", "1", "-t", "xpm", "-o", "q.xpm"},
+         0,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "",
+         "",
+         {"q-01.xpm", "q-02.xpm"}},
+        {"ansi256", {"-t", "ansi256"}, 0, Check::kAnsi256},
+        {"ANSI256 with colours mapped",
+         {"-t", "ANSI256", "--foreground", "336699", "--background", "FFFFF0"},
+         0,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "\x1b[48;5;231m        \x1b[48;5;60m"},
+        {"ansi256utf8",
+         {"-t", "ansi256utf8"},
+         0,
+         Check::kAnsiUtf8,
+         {},
+         "",
+         0,
+         "\x1b[38;5;16;48;5;231m"},
+        {"ansi256utf8 in colours",
+         {"-t", "Ansi256Utf8", "--foreground", "102030", "--background", "EEEEEE"},
+         0,
+         Check::kAnsiUtf8,
+         {},
+         "",
+         0,
+         "\x1b[38;5;234;48;5;255m"},
+        {"ansi256 with --color=never",
+         {"-t", "ansi256", "--color=never"},
+         2,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "",
+         "-t ansi256 draws with colour codes"},
+        {"--invert with ansi256",
+         {"-t", "ansi256", "--invert"},
+         2,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "",
+         "--invert belongs to the text forms -t utf8, ascii and ansiutf8"},
+        {"an unknown type lists the names",
+         {"-t", "gif"},
+         2,
+         Check::kNone,
+         {},
+         "",
+         0,
+         "",
+         "xpm, utf8, utf8i, ascii, asciii, ansi, ansi256, ansi256utf8, ansiutf8 or ansiutf8i"},
+    };
+    for (const TypeCase& c : cases) {
+        ScratchDir dir;
+        // -S splits the data into two version-1 symbols.
+        const std::string input = c.files.empty() ? data : std::string(30, 'x');
+        const RunResult r = RunQrsym(c.args, dir.path(), input);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        if (!c.err.empty()) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << ": " << r.err;
+        }
+        if (!c.outHas.empty()) {
+            EXPECT_NE(r.out.find(c.outHas), std::string::npos) << c.name;
+        }
+        for (const std::string& f : c.files)
+            EXPECT_TRUE(std::filesystem::exists(dir.File(f))) << c.name << ": " << f;
+        const std::string written = c.file.empty() ? r.out : FileText(dir.File(c.file));
+        switch (c.check) {
+            case Check::kNone:
+                break;
+            case Check::kSameAs: {
+                ScratchDir other;
+                const RunResult same = RunQrsym(c.sameAs, other.path(), input);
+                EXPECT_EQ(same.status, 0) << c.name;
+                EXPECT_FALSE(r.out.empty()) << c.name;
+                EXPECT_EQ(r.out, same.out) << c.name;
+                break;
+            }
+            case Check::kAnsiUtf8: {
+                const std::string start = c.outHas.empty() ? "\x1b[30;47m" : c.outHas;
+                EXPECT_EQ(r.out.compare(0, start.size(), start), 0) << c.name;
+                const Decoded d = DecodeRows(TextToRows(StripColourCodes(r.out), true), false);
+                EXPECT_TRUE(d.ok && d.bytes == input) << c.name;
+                break;
+            }
+            case Check::kAnsi256: {
+                for (size_t at = r.out.find('\x1b'); at != std::string::npos;
+                     at = r.out.find('\x1b', at + 1)) {
+                    const std::string code = r.out.substr(at, r.out.find('m', at) + 1 - at);
+                    EXPECT_TRUE(code == "\x1b[48;5;16m" || code == "\x1b[48;5;231m" ||
+                                code == "\x1b[0m")
+                        << c.name << ": " << code.substr(1);
+                }
+                const Decoded d = DecodeRows(AnsiToRows(r.out, "\x1b[48;5;16m"), false);
+                EXPECT_TRUE(d.ok && d.bytes == input) << c.name;
+                break;
+            }
+            case Check::kPng: {
+                ASSERT_GT(written.size(), 26u) << c.name;
+                EXPECT_EQ(written.compare(0, 4, "\x89PNG"), 0) << c.name;
+                EXPECT_EQ(int(uint8_t(written[25])), c.pngType) << c.name << ": colour type";
+                EXPECT_EQ(int(uint8_t(written[24])), c.pngType == 6 ? 8 : 1) << c.name;
+                // Laid over white: a transparent background reads as paper.
+                RgbaImage image;
+                ASSERT_TRUE(ReadPng(std::vector<uint8_t>(written.begin(), written.end()), &image))
+                    << c.name;
+                const Decoded d = DecodeImage(OverWhite(image), false, 12, 3);
+                EXPECT_TRUE(d.ok && d.text == input) << c.name;
+                break;
+            }
+            case Check::kXpm: {
+                EXPECT_EQ(written.compare(0, 9, "/* XPM */"), 0) << c.name;
+                RgbaImage image;
+                ASSERT_TRUE(ReadXpmFile(dir.File(c.file), &image)) << c.name;
+                const Decoded d = DecodeZxing(OverWhite(image));
+                EXPECT_TRUE(d.ok && d.bytes == input) << c.name << ": " << d.bytes;
+                break;
+            }
+        }
+    }
+    // On a terminal the i forms draw in the terminal's own colours, as
+    // --invert does; ansiutf8 keeps its codes whatever NO_COLOR says.
+    ScratchDir dir;
+    RunResult r = RunQrsymOnTerminal({"-t", "utf8i", "HELLO"}, dir.path(), 200);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, RunQrsymOnTerminal({"--invert", "HELLO"}, dir.path(), 200).out);
+    EXPECT_EQ(r.out.find("\x1b["), std::string::npos);
+    r = RunQrsymOnTerminal({"-t", "ansiutf8", "HELLO"}, dir.path(), 200, {"NO_COLOR=1"});
+    EXPECT_NE(r.out.find("\x1b[30;47m"), std::string::npos);
 }
 
 }  // namespace

@@ -17,18 +17,17 @@ TEST(QrsymLogo, LevelIsBoostedUnlessGivenAndReported) {
         std::vector<std::string> args;
         const char* level;
     } const cases[] = {
-        {{}, "level Q"},                      // example.com fits version 1 at Q
-        {{"-l", "L"}, "level L"},             // an explicit level is exact
-        {{"-l", "L", "--boost"}, "level Q"},  // unless boosted
-        {{"-l", "H", "--boost"}, "level H"},  // version 2 at H
+        {{}, "level Q (boosted from L), mask "},  // example.com fits version 1 at Q
+        {{"-l", "L"}, "level L, mask "},          // an explicit level is exact
+        {{"-l", "L", "--boost"}, "level Q (boosted from L), mask "},  // unless boosted
+        {{"-l", "H", "--boost"}, "level H, mask "},                   // version 2 at H
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         for (const char* a : {"--verbose", "-o", "x.png", "example.com"}) args.push_back(a);
         const RunResult r = RunQrsym(args, dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find(std::string(c.level) + ", mask "), std::string::npos)
-            << c.level << ": " << r.err;
+        EXPECT_NE(r.err.find(c.level), std::string::npos) << c.level << ": " << r.err;
         // The mask scores of the symbol chosen alone: 8 lines of them.
         int scoreLines = 0;
         for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
@@ -38,7 +37,7 @@ TEST(QrsymLogo, LevelIsBoostedUnlessGivenAndReported) {
         EXPECT_EQ(scoreLines, 8) << r.err;
         const Decoded d = DecodeZxing(ReadPngFile(dir.File("x.png")));
         EXPECT_TRUE(d.ok && d.bytes == "example.com") << c.level;
-        EXPECT_EQ("level " + d.ecLevel, c.level);
+        EXPECT_EQ(std::string(c.level).compare(0, 7, "level " + d.ecLevel), 0) << c.level;
     }
 }
 

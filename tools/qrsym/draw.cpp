@@ -31,6 +31,7 @@ qrsym_style StyleOf(const Options& o) {
     s.module_shape = o.moduleShape;
     s.finder_shape = o.finderShape;
     if (o.finderColourGiven) s.finder_colour = o.finderColour << 8 | o.finderAlpha;
+    s.png_rgba = o.pngRgba ? 1 : 0;
     return s;
 }
 
@@ -81,7 +82,10 @@ bool DrawSymbol(const Options& o, const ModuleGrid& grid, Bytes* bytes, std::str
     } else if (format != QRSYM_FORMAT_PNG) {
         const size_t quiet = o.quietZone < 0 ? 4 : size_t(o.quietZone);
         const size_t modules = (size_t(grid.width) + 2 * quiet) * (size_t(grid.height) + 2 * quiet);
-        if (24 * modules > room) room = 24 * modules;
+        // XPM: a character a pixel and four more a pixel row, a header.
+        const size_t m = format == QRSYM_FORMAT_XPM ? size_t(o.moduleSize) : 1;
+        const size_t perModule = format == QRSYM_FORMAT_XPM ? m * m + 4 * m : 24;
+        if (perModule * modules + 256 > room) room = perModule * modules + 256;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!bytes->Reserve(room)) break;

@@ -51,7 +51,11 @@ void WarnIfWiderThanTerminal(const Options& o, const std::vector<ModuleGrid>& gr
     if (columns <= 0) return;
     int widest = 0;
     for (const ModuleGrid& g : grids) widest = std::max(widest, g.width);
-    const int cells = (widest + 2 * o.quietZone) * (o.format == Format::kUtf8 ? 1 : 2);
+    const int cells =
+        (widest + 2 * o.quietZone) * (o.format == Format::kUtf8 || o.format == Format::kAnsiUtf8 ||
+                                              o.format == Format::kAnsi256Utf8
+                                          ? 1
+                                          : 2);
     if (cells <= columns) return;
     ReportError("warning: the symbol is " + std::to_string(cells) + " columns wide, the terminal " +
                 std::to_string(columns) +

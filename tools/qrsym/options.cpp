@@ -180,13 +180,20 @@ bool ParseMode(const char* text, int* mode) {
 
 // The program's formats, in the library's words.
 struct FormatTable {
-    FormatEntry entries[7];
+    FormatEntry entries[11];
     FormatTable() {
         const std::pair<Format, int> formats[] = {
-            {Format::kBmp, QRSYM_FORMAT_BMP},   {Format::kPng, QRSYM_FORMAT_PNG},
-            {Format::kSvg, QRSYM_FORMAT_SVG},   {Format::kEps, QRSYM_FORMAT_EPS},
-            {Format::kUtf8, QRSYM_FORMAT_UTF8}, {Format::kAscii, QRSYM_FORMAT_ASCII},
+            {Format::kBmp, QRSYM_FORMAT_BMP},
+            {Format::kPng, QRSYM_FORMAT_PNG},
+            {Format::kSvg, QRSYM_FORMAT_SVG},
+            {Format::kEps, QRSYM_FORMAT_EPS},
+            {Format::kUtf8, QRSYM_FORMAT_UTF8},
+            {Format::kAscii, QRSYM_FORMAT_ASCII},
             {Format::kAnsi, QRSYM_FORMAT_ANSI},
+            {Format::kAnsiUtf8, QRSYM_FORMAT_ANSI_UTF8},
+            {Format::kAnsi256, QRSYM_FORMAT_ANSI256},
+            {Format::kXpm, QRSYM_FORMAT_XPM},
+            {Format::kAnsi256Utf8, QRSYM_FORMAT_ANSI256_UTF8},
         };
         static_assert(sizeof formats / sizeof formats[0] == sizeof entries / sizeof entries[0],
                       "one entry a format");
@@ -212,10 +219,35 @@ const FormatTable& Formats() {
     return table;
 }
 
-bool ParseFormat(const char* text, Format* format) {
+// The -t names qrencode's users pass beyond the formats' own: a format with
+// --invert (the names ending in i), and PNG always in 8-bit RGBA.
+struct FormatAlias {
+    const char* name;
+    Format format;
+    bool invert;
+    bool pngRgba;
+};
+const FormatAlias kFormatAliases[] = {
+    {"utf8i", Format::kUtf8, true, false},
+    {"asciii", Format::kAscii, true, false},
+    {"ansiutf8i", Format::kAnsiUtf8, true, false},
+    {"png32", Format::kPng, false, true},
+};
+
+// A -t name in any case, as qrencode takes them.
+bool ParseFormat(const char* text, Options* o) {
     for (const FormatEntry& f : Formats())
         if (strcasecmp(text, f.name) == 0) {
-            *format = f.format;
+            o->format = f.format;
+            o->pngRgba = false;
+            o->formatInverts = false;
+            return true;
+        }
+    for (const FormatAlias& a : kFormatAliases)
+        if (strcasecmp(text, a.name) == 0) {
+            o->format = a.format;
+            o->pngRgba = a.pngRgba;
+            o->formatInverts = a.invert;
             return true;
         }
     return false;
@@ -313,7 +345,8 @@ std::string OptionName(int code, const char* arg) {
 // Resolution, physical size and transparency reach only the forms that can
 // carry them.
 bool CheckPrintOptions(const Options& o, bool text) {
-    if ((o.dpi > 0 || o.sideMm > 0) && (text || o.format == Format::kBmp)) {
+    if ((o.dpi > 0 || o.sideMm > 0) &&
+        (text || o.format == Format::kBmp || o.format == Format::kXpm)) {
         const std::string option = o.dpi > 0 ? "-d/--dpi" : o.sideOption;
         ReportUsageError(option + " belongs to the png, svg and eps forms");
         return false;
@@ -332,6 +365,12 @@ bool CheckPrintOptions(const Options& o, bool text) {
         ReportUsageError(
             "EPS has no partial transparency: the background may be transparent (alpha 00), "
             "the foreground must be opaque");
+        return false;
+    }
+    const auto partial = [](uint8_t alpha) { return alpha != 0 && alpha != 255; };
+    if (o.format == Format::kXpm && (partial(o.foregroundAlpha) || partial(o.backgroundAlpha))) {
+        ReportUsageError(
+            "XPM has no partial transparency: give each colour's opacity as 00 (None) or FF");
         return false;
     }
     return true;
@@ -598,24 +637,30 @@ bool CheckCombination(Options* o) {
             o->format = FormatFromName(o->output);
             if (o->format == Format::kNone) {
                 ReportUsageError("cannot tell the output format from the name '" + o->output +
-                                 "': end it in .bmp, .png, .svg or .eps, or give -t");
+                                 "': end it in .bmp, .png, .svg, .eps or .xpm, or give -t");
                 return false;
             }
         }
     }
     const bool text = FormatOf(o->format).text;
-    if (o->invert && !(o->format == Format::kUtf8 || o->format == Format::kAscii)) {
-        ReportUsageError("--invert belongs to the text forms -t utf8 and ascii");
+    if (o->invert && !(o->format == Format::kUtf8 || o->format == Format::kAscii ||
+                       o->format == Format::kAnsiUtf8)) {
+        ReportUsageError("--invert belongs to the text forms -t utf8, ascii and ansiutf8");
         return false;
     }
-    if (o->format == Format::kAnsi && o->colour == ColourWhen::kNever) {
-        ReportUsageError("-t ansi draws with colour codes: it cannot go with --color=never");
+    o->invert = o->invert || o->formatInverts;
+    const bool coloured = o->format == Format::kAnsi || o->format == Format::kAnsiUtf8 ||
+                          o->format == Format::kAnsi256 || o->format == Format::kAnsi256Utf8;
+    if (coloured && o->colour == ColourWhen::kNever) {
+        ReportUsageError(std::string("-t ") + FormatOf(o->format).name +
+                         " draws with colour codes: it cannot go with --color=never");
         return false;
     }
-    if (o->coloursGiven && text) {
+    if (o->coloursGiven && text && o->format != Format::kAnsi256 &&
+        o->format != Format::kAnsi256Utf8) {
         ReportUsageError(
-            "--foreground and --background colour the images (bmp, png, svg, eps); text takes "
-            "the terminal's colours");
+            "--foreground and --background colour the images (bmp, png, svg, eps, xpm) and "
+            "-t ansi256 and ansi256utf8; other text takes the terminal's colours");
         return false;
     }
     if (o->structured && !text && WritesToStandardOutput(*o)) {
@@ -667,9 +712,11 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
                 o->output = arg;
                 break;
             case 't':
-                if (!ParseFormat(arg, &o->format)) {
-                    ReportUsageError(
-                        BadValue(name, arg, "bmp, png, svg, eps, utf8, ascii or ansi"));
+                if (!ParseFormat(arg, o)) {
+                    ReportUsageError(BadValue(name, arg,
+                                              "bmp, png, png32, svg, eps, xpm, utf8, utf8i, "
+                                              "ascii, asciii, ansi, ansi256, ansi256utf8, "
+                                              "ansiutf8 or ansiutf8i"));
                     return false;
                 }
                 break;
@@ -1016,12 +1063,19 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Output:\n"
         "  -o, --output FILE       write to FILE; the format follows the extension\n"
-        "                          .bmp, .png, .svg or .eps unless -t names it;\n"
+        "                          .bmp, .png, .svg, .eps or .xpm unless -t names it;\n"
         "                          - writes to standard output, a PNG unless -t\n"
         "                          names another form\n"
-        "  -t, --type TYPE         bmp (24-bit BMP), png, svg, eps (vector\n"
-        "                          PostScript), utf8 (half-block text), ascii (##\n"
-        "                          text) or ansi (black on white in terminal colours)\n"
+        "  -t, --type TYPE         bmp (24-bit BMP), png, png32 (always 8-bit RGBA),\n"
+        "                          svg, eps (vector PostScript), xpm (X PixMap),\n"
+        "                          utf8 (half-block text), ansiutf8 (half blocks\n"
+        "                          black on white in colour codes), ascii (## text),\n"
+        "                          ansi (black on white in terminal colours) or\n"
+        "                          ansi256 (256-colour codes, --foreground and\n"
+        "                          --background mapped to the nearest),\n"
+        "                          ansi256utf8 (half blocks in those codes); utf8i,\n"
+        "                          asciii and ansiutf8i are those with --invert.\n"
+        "                          Names are taken in any case\n"
         "  -s, --size N            module size in pixels, 1 to 255 (default 3)\n"
         "  -m, --margin N          quiet zone in modules, 0 to 255 (default 4 for\n"
         "                          QR Code, 2 for Micro QR and rMQR), in every form\n"
@@ -1031,13 +1085,15 @@ void PrintHelp(std::FILE* out) {
         "      --size-in IN        millimetres or inches; the module size follows\n"
         "                          from it at -d's resolution (default 72), rounded\n"
         "      --foreground RRGGBB[AA]\n"
-        "                          images: colour of dark modules (default 000000);\n"
-        "                          AA is the opacity, 00 transparent (png, svg)\n"
+        "                          images and ansi256: colour of dark modules\n"
+        "                          (default 000000); AA is the opacity, 00\n"
+        "                          transparent (png, svg; xpm None)\n"
         "      --background RRGGBB[AA]\n"
         "                          images: colour of light modules and the margin\n"
         "                          (default FFFFFF); 00 as AA leaves it transparent\n"
-        "      --invert            text: draw the light modules, for light-on-dark\n"
-        "                          terminals, in the terminal's own colours\n"
+        "      --invert            utf8, ascii, ansiutf8: draw the light modules, for\n"
+        "                          light-on-dark terminals (utf8 in the terminal's\n"
+        "                          own colours)\n"
         "      --color[=WHEN]      utf8 text: black on white with colour codes\n"
         "                          always (the default of a bare --color), never,\n"
         "                          or auto (default): on a terminal, unless the\n"
@@ -1155,7 +1211,7 @@ void PrintHelp(std::FILE* out) {
         "Micro QR takes its modes from the data and refuses --eci N, --fnc1,\n"
         "--app-indicator, --structured-append, -S, --tilde, masks above 3 and\n"
         "modes other than kanji.\n"
-        "BMP and PNG are not written to a terminal. UTF-8 text on a terminal is\n"
+        "BMP, PNG and XPM are not written to a terminal. UTF-8 text on a terminal is\n"
         "drawn black on white with the terminal's colour codes, so that it reads\n"
         "on dark and light themes alike (--invert draws without them).\n"
         "\n"

@@ -23,7 +23,20 @@ constexpr int kExitFailed = 1;
 // asked for) can carry, such as a level Micro QR or rMQR does not have.
 constexpr int kExitBadUsage = 2;
 
-enum class Format { kNone, kBmp, kPng, kSvg, kEps, kUtf8, kAscii, kAnsi };
+enum class Format {
+    kNone,
+    kBmp,
+    kPng,
+    kSvg,
+    kEps,
+    kUtf8,
+    kAscii,
+    kAnsi,
+    kAnsiUtf8,
+    kAnsi256,
+    kXpm,
+    kAnsi256Utf8
+};
 
 // What the program knows of each output format, in one table taken from the
 // library's (qrsym_format_get): the -t name, the file extension that
@@ -104,6 +117,8 @@ struct Options {
     int jobs = 0;
     bool quiet = false;
     bool invert = false;
+    bool pngRgba = false;          // -t png32: 8-bit RGBA whatever the colours
+    bool formatInverts = false;    // -t utf8i, asciii, ansiutf8i: --invert implied
     bool terminalColours = false;  // UTF-8 text drawn black on white with colour codes
     bool hasOutput = false;
     std::string output;  // "-": standard output

@@ -117,6 +117,16 @@ void PrintSummary(const qrsym_options& options, const qrsym_symbol* symbol, int 
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::string text = SymbolSummary(symbol);
+    // A level raised by boost says from where: the level asked for, or the
+    // kind's default.
+    const int asked = options.level != QRSYM_LEVEL_DEFAULT           ? options.level
+                      : qrsym_symbol_kind(symbol) == QRSYM_KIND_RMQR ? QRSYM_LEVEL_M
+                                                                     : QRSYM_LEVEL_L;
+    if (options.boost != 0 && qrsym_symbol_level(symbol) > asked) {
+        const size_t at = text.find(", level ");
+        if (at != std::string::npos)
+            text.insert(at + 9, std::string(" (boosted from ") + "LMQH"[asked & 3] + ")");
+    }
     if (total > 1)
         text = "symbol " + std::to_string(index + 1) + " of " + std::to_string(total) + ": " + text;
     std::string out = "qrsym: ";
