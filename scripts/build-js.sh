@@ -20,8 +20,11 @@ dist=${QRSYM_JS_DIST:-js/dist}
 # The library at -Oz, its hot files (masking, Reed-Solomon, placement,
 # segmentation) at QRSYM_WASM_HOT (-O3); the link optimises at -O3, which
 # keeps each function's own level (-Oz functions stay size-optimised).
+# emcc adds -fno-inline-functions when the command line's first level is -Oz or -Os,
+# and a later -O3 keeps it: without -finline-functions the hot files' own
+# functions would never be inlined (slower than -Oz).
 opt=${QRSYM_WASM_FLAGS:--Oz}
-hot=${QRSYM_WASM_HOT:--O3}
+hot=${QRSYM_WASM_HOT:--O3 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
 common=(-flto -fno-exceptions -fno-rtti -DNDEBUG)
 
@@ -35,10 +38,11 @@ functions=(qrsym_options_init qrsym_error_details_init qrsym_version qrsym_encod
            qrsym_encode_sequence qrsym_symbol_free qrsym_symbol_width qrsym_symbol_height
            qrsym_symbol_modules qrsym_symbol_kind qrsym_symbol_version qrsym_symbol_level
            qrsym_symbol_mask qrsym_symbol_segment_count qrsym_symbol_segment qrsym_rmqr_size
-           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info malloc free)
+           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info qrsymjs_encode qrsymjs_release malloc free)
 symbols=$(emnm "$build/lib/libqrsym.a" 2>/dev/null)
 if grep -q ' T qrsym_draw_pixels$' <<<"$symbols"; then
-  functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles)
+  functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles
+              qrsymjs_encode_draw)
 else
   echo "build-js: this library has no drawing layer; the package will encode only" >&2
 fi
@@ -52,7 +56,7 @@ exports=$(printf '_%s,' "${functions[@]}")
 mkdir -p "$dist"
 em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/lib/libqrsym.a" \
   -o "$dist/qrsym.wasm" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
-  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=4MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
+  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=2MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 
 # One body, two entries, minified by terser (js/tools, from its lock file;
 # QRSYM_JS_MINIFY=0 ships them as written, for reading and debugging).

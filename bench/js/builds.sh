@@ -7,13 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build-wasm-trials
 mkdir -p "$out"
-# name | library flags | hot files' flags | link optimisation
+# name | library flags | hot files' flags | link optimisation. emcc keeps the
+# -fno-inline-functions of a first -Oz or -Os: the hot files need -finline-functions.
 variants=(
   "Oz|-Oz|-Oz|-Oz"
   "O3|-O3|-O3|-O3"
-  "Oz+hot O3|-Oz|-O3|-O3"
-  "Oz+hot O3+simd128|-Oz|-O3 -msimd128|-O3 -msimd128"
-  "Os+hot O3|-Os|-O3|-O3"
+  "Oz+hot O3 (no inlining)|-Oz|-O3|-O3"
+  "Oz+hot O3|-Oz|-O3 -finline-functions|-O3"
+  "Oz+hot O3+simd128|-Oz|-O3 -finline-functions -msimd128|-O3 -msimd128"
+  "Os+hot O3|-Os|-O3 -finline-functions|-O3"
 )
 dirs=()
 for v in "${variants[@]}"; do

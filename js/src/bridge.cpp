@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "api/symbol.h"
+#include "qrsym/qrsym.h"
 
 extern "C" {
 
@@ -41,5 +42,51 @@ __attribute__((visibility("default"))) void qrsymjs_symbol_info(const qrsym_symb
     out[6] = s->segmentCount;
     out[7] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(s->modules));
     out[8] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(s->segments));
+}
+}
+
+namespace {
+
+// The symbol of the last qrsymjs_encode, read by the package after the call
+// and released by the next one (or by qrsymjs_release): an encode is one call
+// into the module.
+qrsym_symbol* g_held = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+// Releases the symbol the last qrsymjs_encode holds, if any.
+__attribute__((visibility("default"))) void qrsymjs_release() {
+    qrsym_symbol_free(g_held);
+    g_held = nullptr;
+}
+
+// qrsym_encode_detailed, its symbol's fields written to info as by
+// qrsymjs_symbol_info and the symbol held until the next call. Returns the
+// library's result code; on failure nothing is held.
+__attribute__((visibility("default"))) int qrsymjs_encode(const qrsym_options* options,
+                                                          const void* data, size_t length,
+                                                          int32_t* info,
+                                                          qrsym_error_details* details) {
+    qrsymjs_release();
+    const int rc = qrsym_encode_detailed(options, data, length, &g_held, details);
+    if (rc == QRSYM_OK) qrsymjs_symbol_info(g_held, info);
+    return rc;
+}
+
+// Encodes and draws in one call: qrsym_encode_detailed, then qrsym_draw of
+// its symbol in `format` into buffer (capacity bytes; *size is the picture's
+// length, also when it does not fit). Nothing stays allocated.
+__attribute__((visibility("default"))) int qrsymjs_encode_draw(
+    const qrsym_options* options, const void* data, size_t length, const qrsym_style* style,
+    int format, void* buffer, size_t capacity, size_t* size, qrsym_error_details* details) {
+    qrsymjs_release();
+    qrsym_symbol* symbol = nullptr;
+    int rc = qrsym_encode_detailed(options, data, length, &symbol, details);
+    if (rc != QRSYM_OK) return rc;
+    rc = qrsym_draw(symbol, style, format, buffer, capacity, size, details);
+    qrsym_symbol_free(symbol);
+    return rc;
 }
 }

@@ -31,7 +31,8 @@ function qrsymApi(wasm, host) {
   // One block for the records and out-values of every call, taken once and
   // kept for the life of the module; the data buffer beside it grows to the
   // longest input seen, the picture buffer to the largest picture up to 1 MiB.
-  // Nothing else stays allocated between calls.
+  // Beyond those, only the last encode's library symbol stays, until the
+  // next encode releases it.
   const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 64);
   // The records with doubles and 64-bit fields first, each at a multiple of 8
   // (malloc's alignment): the Float64Array view reads only aligned doubles.
@@ -53,10 +54,13 @@ function qrsymApi(wasm, host) {
     throw new Error('qrsym: the WebAssembly module does not match this package');
   }
   const hasDrawing = typeof wasm.qrsym_draw === 'function';
+  // The library's default style, copied in at the start of every drawing.
+  let DEFAULT_STYLE = null;
   if (hasDrawing) {
     wasm.qrsym_style_init(STY);
     heap();
     if (i32[STY >> 2] !== STYLE_SIZE) throw new Error('qrsym: the WebAssembly module does not match this package');
+    DEFAULT_STYLE = i32.slice(STY >> 2, (STY + STYLE_SIZE) >> 2);
   }
 
   const KINDS = { qr: 0, micro: 1, rmqr: 2 };
@@ -131,11 +135,22 @@ function qrsymApi(wasm, host) {
   }
 
   // Copies the data into the wasm heap once; returns its length in bytes.
+  // Short ASCII strings are written by hand: cheaper than encodeInto's call.
   function putData(data) {
     if (typeof data === 'string') {
+      const len = data.length;
       // UTF-8 takes at most 3 bytes for each UTF-16 unit.
-      ensureData(data.length * 3 + 1);
+      ensureData(len * 3 + 1);
       heap();
+      if (len <= 256) {
+        let k = 0;
+        while (k < len) {
+          const c = data.charCodeAt(k);
+          if (c >= 0x80) break;
+          u8[dataPtr + k++] = c;
+        }
+        if (k === len) return len;
+      }
       return utf8Encoder.encodeInto(data, u8.subarray(dataPtr, dataPtr + dataCap)).written;
     }
     if (data instanceof Uint8Array || data instanceof Uint8ClampedArray) {
@@ -313,6 +328,11 @@ function qrsymApi(wasm, host) {
   // one call for its fields, one copy of the modules and of the segments.
   function readSymbol(s) {
     wasm.qrsymjs_symbol_info(s, INFO);
+    return readInfo();
+  }
+
+  // The JavaScript symbol from the fields at INFO.
+  function readInfo() {
     heap();
     const p = INFO >> 2;
     const w = i32[p];
@@ -323,13 +343,34 @@ function qrsymApi(wasm, host) {
     const words = new Array(2 * i32[p + 6]);
     for (let k = 0; k < words.length; k++) words[k] = i32[seg + k];
     return new QrSymbol(KIND_NAMES[i32[p + 2]], i32[p + 3], LEVEL_NAMES[i32[p + 4]], i32[p + 5], w, h,
-      u8.slice(m, m + w * h), words);
+      copyModules(m, w * h), words);
+  }
+
+  // Symbols' modules are views into shared 64 KiB blocks, as Node's Buffer
+  // pool does: a new ArrayBuffer for each symbol costs more than the rest of
+  // reading it. A large symbol gets its own.
+  let pool = null;
+  let poolUsed = 0;
+  function copyModules(at, n) {
+    let out;
+    if (n > 8192) {
+      out = new Uint8Array(n);
+    } else {
+      if (pool === null || poolUsed + n > pool.byteLength) {
+        pool = new ArrayBuffer(1 << 16);
+        poolUsed = 0;
+      }
+      out = new Uint8Array(pool, poolUsed, n);
+      poolUsed += (n + 7) & ~7;
+    }
+    out.set(u8.subarray(at, at + n));
+    return out;
   }
 
   // Encodes into a library symbol (the caller frees it) or throws.
   function encodeRaw(data, options) {
-    const n = putData(data);
     putOptions(options);
+    const n = putData(data);
     if (options != null && options.symbols !== undefined) {
       throw optionError('symbols', 'qrsym: symbols belongs to sequence()');
     }
@@ -339,20 +380,24 @@ function qrsymApi(wasm, host) {
     return i32[OUT >> 2];
   }
 
+  // One call into the module: it encodes, writes the symbol's fields at INFO
+  // and holds the symbol until its next encode.
   function encode(data, options) {
-    const s = encodeRaw(data, options);
-    try {
-      return readSymbol(s);
-    } finally {
-      wasm.qrsym_symbol_free(s);
+    putOptions(options);
+    if (options != null && options.symbols !== undefined) {
+      throw optionError('symbols', 'qrsym: symbols belongs to sequence()');
     }
+    const n = putData(data);
+    const rc = wasm.qrsymjs_encode(OPT, dataPtr, n, INFO, DET);
+    if (rc !== 0) throw libraryError(rc);
+    return readInfo();
   }
 
   // Structured Append: the data split over up to 16 QR Code symbols, each
   // of options.version (a fixed number of symbols with options.symbols).
   function sequence(data, options) {
-    const n = putData(data);
     const symbols = putOptions(options);
+    const n = putData(data);
     const count = symbols === undefined ? 0 : intOption(symbols, 'symbols', 1, 16);
     const rc = wasm.qrsym_encode_sequence(OPT, dataPtr, n, count, OUT, OUT_COUNT, DET);
     if (rc !== 0) throw libraryError(rc);
@@ -395,8 +440,8 @@ function qrsymApi(wasm, host) {
   // object goes to encode.
   function putStyle(style) {
     requireDrawing();
-    wasm.qrsym_style_init(STY);
     heap();
+    i32.set(DEFAULT_STYLE, STY >> 2);
     if (style == null) return;
     const p = STY >> 2;
     if (style.quietZone !== undefined) i32[p + 1] = intOption(style.quietZone, 'quietZone', 0, 255);
@@ -504,12 +549,25 @@ function qrsymApi(wasm, host) {
   }
 
   // The SVG document (style.fragment: an <svg> element for inlining in HTML).
+  // A text form of the symbol or text given; from text, encoding and drawing
+  // are one call into the module.
+  function drawText(what, arg, format) {
+    if (what instanceof QrSymbol) return withSymbol(what, arg, (s) => drawFormat(s, format, true));
+    const parts = split(arg);
+    putOptions(parts[0]);
+    if (parts[0].symbols !== undefined) throw optionError('symbols', 'qrsym: symbols belongs to sequence()');
+    putStyle(parts[1]);
+    const n = putData(what);
+    return drawBytes((buf, cap) => wasm.qrsymjs_encode_draw(OPT, dataPtr, n, STY, format, buf, cap, OUT_SIZE, DET),
+      true);
+  }
+
   function toSVG(what, style) {
-    return withSymbol(what, style, (s) => drawFormat(s, FORMATS.svg, true));
+    return drawText(what, style, FORMATS.svg);
   }
 
   function toEPS(what, style) {
-    return withSymbol(what, style, (s) => drawFormat(s, FORMATS.eps, true));
+    return drawText(what, style, FORMATS.eps);
   }
 
   // Text for a terminal: style.format 'utf8' (default), 'ascii', 'ansi' or
@@ -520,7 +578,7 @@ function qrsymApi(wasm, host) {
     if (format === undefined || format < FORMATS.utf8) {
       throw new QrsymError('OPTION', 'style', "qrsym: format must be 'utf8', 'ascii', 'ansi' or 'ansiutf8'", {});
     }
-    return withSymbol(what, style, (s) => drawFormat(s, format, true));
+    return drawText(what, style, format);
   }
 
   // The raster picture's pixel rows: { width, height, data } with data RGBA

@@ -60,7 +60,8 @@ export declare class QrSymbol {
   /** Modules per row and column, without quiet zone. */
   readonly width: number;
   readonly height: number;
-  /** width * height bytes, row by row from the top left: 1 dark, 0 light. */
+  /** width * height bytes, row by row from the top left: 1 dark, 0 light; of a small symbol a
+   * view into a block shared with others (as Node's Buffer pool). */
   readonly modules: Uint8Array;
   readonly segments: Segment[];
   /** "5-M", "M3-L", "R13x43-H". */

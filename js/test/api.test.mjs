@@ -151,6 +151,17 @@ test('the CommonJS entry is the same package, ready on require', () => {
   assert.throws(() => cjs.encode('x', { level: 'Z' }), cjs.QrsymError);
 });
 
+test('symbols keep their own modules while later symbols are made', () => {
+  const first = qrsym.encode('first symbol', { level: 'M' });
+  const kept = Uint8Array.from(first.modules);
+  // Enough symbols to fill several shared blocks, sizes mixed.
+  for (let i = 0; i < 400; i++) qrsym.encode('x'.repeat(1 + (i % 90) * 10), { level: 'L' });
+  assert.deepEqual(first.modules, kept);
+  assert.equal(first.modules.length, first.width * first.height);
+  const big = qrsym.encode('y'.repeat(2000));
+  assert.equal(big.modules.length, big.width * big.height);
+});
+
 test('wrong argument types are refused, not encoded as something else', () => {
   assert.throws(() => qrsym.encode(12345), (e) => e.code === 'ARGUMENT' && e.field === 'data');
   assert.throws(() => qrsym.encode(null), (e) => e.code === 'ARGUMENT');

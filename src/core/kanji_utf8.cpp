@@ -7,27 +7,37 @@ namespace qrsym {
 
 namespace {
 
-constexpr bool TableIsOrdered() {
-    for (int i = 1; i < kKanjiCodeCount; ++i)
-        if (kKanjiCodes[i - 1].unicode >= kKanjiCodes[i].unicode) return false;
-    return true;
+// The Shift JIS code of every code point of the basic plane (0: none), built
+// from the stored runs on first use: one look-up a character, and a stored
+// table a third of the plain pairs' size.
+struct KanjiIndex {
+    uint16_t sjis[0x10000];
+    KanjiIndex() : sjis{} {
+        uint32_t codePoint = 0;
+        int k = 0;
+        for (const KanjiRun& run : kKanjiRuns) {
+            for (int c = 0; c < run.count; ++c, ++k) {
+                codePoint =
+                    (codePoint + (uint32_t{kKanjiDeltaHigh[k]} << 8 | kKanjiDeltaLow[k])) & 0xFFFF;
+                sjis[codePoint] = static_cast<uint16_t>(run.first + c);
+            }
+        }
+    }
+};
+
+constexpr int RunTotal() {
+    int n = 0;
+    for (const KanjiRun& run : kKanjiRuns) n += run.count;
+    return n;
 }
-static_assert(TableIsOrdered(), "the Kanji table is searched by halves");
+static_assert(RunTotal() == kKanjiCodeCount, "the runs cover every stored character");
 
 }  // namespace
 
 int KanjiCodeOfCodePoint(uint32_t codePoint) {
-    if (codePoint < kKanjiCodes[0].unicode || codePoint > 0xFFFF) return 0;
-    int lo = 0;
-    int hi = kKanjiCodeCount;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (kKanjiCodes[mid].unicode < codePoint)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo < kKanjiCodeCount && kKanjiCodes[lo].unicode == codePoint ? kKanjiCodes[lo].sjis : 0;
+    if (codePoint > 0xFFFF) return 0;
+    static const KanjiIndex index;
+    return index.sjis[codePoint];
 }
 
 bool KanjiFromUtf8(const unsigned char* data, std::size_t length, unsigned char* out,

@@ -116,6 +116,29 @@ void TextOut::Put(const char* text, size_t count) {
     }
 }
 
+char* PutInteger(char* at, int64_t value) {
+    uint64_t u = static_cast<uint64_t>(value);
+    if (value < 0) {
+        *at++ = '-';
+        u = 0 - u;
+    }
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (n > 0) *at++ = digits[--n];
+    return at;
+}
+
+char* PutHexColour(char* at, uint32_t rgba) {
+    static const char kHex[] = "0123456789abcdef";
+    *at++ = '#';
+    for (int shift = 28; shift >= 8; shift -= 4) *at++ = kHex[(rgba >> shift) & 0xF];
+    return at;
+}
+
 void TextOut::Put(const char* text) {
     Put(text, std::strlen(text));
 }

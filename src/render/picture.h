@@ -90,6 +90,13 @@ int32_t ModuleSizeForSide(double sizeMm, int32_t across, int32_t dpi);
 // trailing point left out ("20", "8.123457"). Returns out.
 const char* FormatDecimal(double value, char* out, size_t room);
 
+// Writes value in decimal at `at` (20 bytes of room) and returns the end;
+// the bytes printf's %lld writes, without its cost on the common lines.
+char* PutInteger(char* at, int64_t value);
+
+// Writes "#rrggbb" of a 0xRRGGBBAA colour at `at` (7 bytes) and returns the end.
+char* PutHexColour(char* at, uint32_t rgba);
+
 // Pixels across and down: (modules + 2 * quiet zone) * module size.
 inline int64_t PictureWidth(const ModuleView& v, const PictureStyle& s) {
     return (int64_t(v.width) + 2 * int64_t(s.quietZone)) * s.moduleSize;

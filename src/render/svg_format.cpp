@@ -13,8 +13,11 @@ namespace {
 // A fill: the colour, and its opacity when not opaque.
 void PutFill(TextOut* out, uint32_t rgba) {
     const unsigned alpha = rgba & 0xFF;
-    out->Format("fill=\"#%02x%02x%02x\"", unsigned(rgba >> 24), unsigned(rgba >> 16) & 0xFF,
-                unsigned(rgba >> 8) & 0xFF);
+    char* at = out->Room(16);
+    std::memcpy(at, "fill=\"", 6);
+    at = PutHexColour(at + 6, rgba);
+    *at++ = '"';
+    out->Used(at);
     if (alpha != 255) out->Format(" fill-opacity=\"%.3g\"", alpha / 255.0);
 }
 
@@ -38,18 +41,32 @@ DrawResult DrawSvg(const ModuleView& v, const PictureStyle& s, ByteSink* sink) {
         std::snprintf(extentX, sizeof extentX, "%.6gin", double(width) / s.dpi);
         std::snprintf(extentY, sizeof extentY, "%.6gin", double(height) / s.dpi);
     } else {
-        std::snprintf(extentX, sizeof extentX, "%lld", static_cast<long long>(width));
-        std::snprintf(extentY, sizeof extentY, "%lld", static_cast<long long>(height));
+        *PutInteger(extentX, width) = '\0';
+        *PutInteger(extentY, height) = '\0';
     }
+    // Whole numbers are written by PutInteger: printf is kept for the rare
+    // lines with fractions.
+    char widthText[24];
+    char heightText[24];
+    *PutInteger(widthText, width) = '\0';
+    *PutInteger(heightText, height) = '\0';
     TextOut out(sink);
     if (!s.svgFragment) out.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    out.Format(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%s\" height=\"%s\" "
-        "viewBox=\"0 0 %lld %lld\" shape-rendering=\"crispEdges\">\n",
-        extentX, extentY, static_cast<long long>(width), static_cast<long long>(height));
+    out.Put("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"");
+    out.Put(extentX);
+    out.Put("\" height=\"");
+    out.Put(extentY);
+    out.Put("\" viewBox=\"0 0 ");
+    out.Put(widthText);
+    out.Put(' ');
+    out.Put(heightText);
+    out.Put("\" shape-rendering=\"crispEdges\">\n");
     if ((s.background & 0xFF) != 0) {
-        out.Format("<rect width=\"%lld\" height=\"%lld\" ", static_cast<long long>(width),
-                   static_cast<long long>(height));
+        out.Put("<rect width=\"");
+        out.Put(widthText);
+        out.Put("\" height=\"");
+        out.Put(heightText);
+        out.Put("\" ");
         PutFill(&out, s.background);
         out.Put("/>\n");
     }

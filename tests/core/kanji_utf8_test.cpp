@@ -35,14 +35,21 @@ TEST(KanjiUtf8Core, CodesOfCodePoints) {
         {"e acute", 0x00E9, 0},
     };
     for (const Row& r : rows) EXPECT_EQ(KanjiCodeOfCodePoint(r.codePoint), r.sjis) << r.name;
-    // Every entry is found again, and every code lies in Kanji mode's ranges.
-    for (int i = 0; i < qrsym::kKanjiCodeCount; ++i) {
-        const qrsym::KanjiCode& k = qrsym::kKanjiCodes[i];
-        ASSERT_EQ(KanjiCodeOfCodePoint(k.unicode), k.sjis) << i;
+    // The stored table expands to kKanjiCodeCount characters, each with its
+    // own code, every code in Kanji mode's ranges.
+    std::vector<bool> seen(0x10000);
+    int found = 0;
+    for (uint32_t cp = 0; cp <= 0xFFFF; ++cp) {
+        const int sjis = KanjiCodeOfCodePoint(cp);
+        if (sjis == 0) continue;
+        ++found;
         const bool inRange =
-            (k.sjis >= 0x8140 && k.sjis <= 0x9FFC) || (k.sjis >= 0xE040 && k.sjis <= 0xEBBF);
-        ASSERT_TRUE(inRange && (k.sjis & 0xFF) >= 0x40) << i;
+            (sjis >= 0x8140 && sjis <= 0x9FFC) || (sjis >= 0xE040 && sjis <= 0xEBBF);
+        ASSERT_TRUE(inRange && (sjis & 0xFF) >= 0x40) << cp;
+        ASSERT_FALSE(seen[sjis]) << cp << ": code " << sjis << " taken twice";
+        seen[sjis] = true;
     }
+    EXPECT_EQ(found, qrsym::kKanjiCodeCount);
 }
 
 TEST(KanjiUtf8Core, ConversionMarksAndCounts) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kanji_table.h"
+#include "core/kanji_utf8.h"
 #include "qrsym/qrsym.h"
 #include "support/api_symbols.h"
 #include "support/rmqr_reader.h"
@@ -20,6 +20,22 @@
 namespace {
 
 using namespace qrsym_test;
+
+// Every character Kanji mode carries with its Shift JIS code, in code point
+// order.
+struct KanjiPair {
+    unsigned unicode;
+    int sjis;
+};
+const std::vector<KanjiPair>& KanjiPairs() {
+    static const std::vector<KanjiPair> pairs = [] {
+        std::vector<KanjiPair> v;
+        for (unsigned cp = 0x80; cp <= 0xFFFF; ++cp)
+            if (const int sjis = qrsym::KanjiCodeOfCodePoint(cp)) v.push_back({cp, sjis});
+        return v;
+    }();
+    return pairs;
+}
 
 struct KanjiCase {
     const char* name;
@@ -258,12 +274,12 @@ TEST(KanjiUtf8, EveryTableCharacterReadsBack) {
     };
     std::vector<std::string> texts;
     std::vector<std::vector<unsigned>> points;
-    for (int i = 0; i < qrsym::kKanjiCodeCount; i += 120) {
+    for (int i = 0; i < static_cast<int>(KanjiPairs().size()); i += 120) {
         std::string text;
         std::vector<unsigned> cps;
-        for (int k = i; k < i + 120 && k < qrsym::kKanjiCodeCount; ++k) {
-            text += utf8(qrsym::kKanjiCodes[k].unicode);
-            cps.push_back(qrsym::kKanjiCodes[k].unicode);
+        for (int k = i; k < i + 120 && k < static_cast<int>(KanjiPairs().size()); ++k) {
+            text += utf8(KanjiPairs()[k].unicode);
+            cps.push_back(KanjiPairs()[k].unicode);
         }
         texts.push_back(text);
         points.push_back(cps);
@@ -366,8 +382,8 @@ TEST(KanjiUtf8, ByteSegmentsWithoutEciHoldOnlyPairsReadersRecognise) {
     std::vector<std::string> texts;
     std::vector<RmqrInput> inputs;
     int lowLeads = 0;
-    for (int i = 0; i < qrsym::kKanjiCodeCount; ++i) {
-        const unsigned cp = qrsym::kKanjiCodes[i].unicode;
+    for (int i = 0; i < static_cast<int>(KanjiPairs().size()); ++i) {
+        const unsigned cp = KanjiPairs()[i].unicode;
         std::string text = "Order 12 ";
         if (cp < 0x800) {
             text += static_cast<char>(0xC0 | cp >> 6);
@@ -379,7 +395,7 @@ TEST(KanjiUtf8, ByteSegmentsWithoutEciHoldOnlyPairsReadersRecognise) {
         text += 'a';
         SymbolPtr s = Encode(KanjiOptions(QRSYM_LEVEL_L), text);
         ASSERT_TRUE(s) << i;
-        const bool lowLead = qrsym::kKanjiCodes[i].sjis <= 0x9FFC;
+        const bool lowLead = KanjiPairs()[i].sjis <= 0x9FFC;
         if (!lowLead) {
             // In Kanji mode without ECI, or under ECI 20.
             EXPECT_TRUE(HasKanjiSegment(s.get()) || EciOf(s.get()) == 20) << text;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "qr/ecc/version_tables.h"
 #include "qr/matrix/module_matrix.h"
@@ -91,25 +92,30 @@ bool BuildModules(int version, int16_t* module) {
     return n == layout->dataModules;
 }
 
-struct ModuleSlot {
-    std::atomic<bool> ready;
-    int16_t module[kBudgetMaxModules];
-};
-
-// About 60 KB per version in zero-filled static storage, touched only for
-// the versions asked about.
-ModuleSlot g_modules[40];
+// One version's module map, built on first use and kept for the process:
+// about 60 KB a version, taken from the heap only for the versions asked
+// about (static storage for all 40 would be 2.5 MB that a WebAssembly
+// module has to reserve at start-up). A cache, not a result: it stays
+// outside the library's block accounting.
+std::atomic<const int16_t*> g_modules[40];
 std::mutex g_modulesBuild;
 
 const int16_t* VersionModules(int version) {
-    ModuleSlot& slot = g_modules[version - 1];
-    if (slot.ready.load(std::memory_order_acquire)) return slot.module;
+    std::atomic<const int16_t*>& slot = g_modules[version - 1];
+    const int16_t* ready = slot.load(std::memory_order_acquire);
+    if (ready != nullptr) return ready;
     std::lock_guard<std::mutex> lock(g_modulesBuild);
-    if (!slot.ready.load(std::memory_order_relaxed)) {
-        if (!BuildModules(version, slot.module)) return nullptr;
-        slot.ready.store(true, std::memory_order_release);
+    ready = slot.load(std::memory_order_relaxed);
+    if (ready != nullptr) return ready;
+    const int side = 17 + 4 * version;
+    int16_t* module = new (std::nothrow) int16_t[side * side];
+    if (module == nullptr) return nullptr;
+    if (!BuildModules(version, module)) {
+        delete[] module;
+        return nullptr;
     }
-    return slot.module;
+    slot.store(module, std::memory_order_release);
+    return module;
 }
 
 }  // namespace
