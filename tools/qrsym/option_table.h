@@ -1,0 +1,84 @@
+// The program's options as one table: each row gives an option's names, what
+// it takes, its lines of --help and the function that reads it into Options.
+// The command-line parser, --help and the tests that hold the manual page and
+// README to the options all read this table.
+#ifndef QRSYM_TOOLS_OPTION_TABLE_H
+#define QRSYM_TOOLS_OPTION_TABLE_H
+
+#include <getopt.h>
+
+#include <cstddef>
+#include <string>
+
+#include "options.h"
+
+namespace qrsym_cli {
+
+// What an option is given on the command line.
+enum class Takes : unsigned char {
+    kNothing,        // --micro
+    kValue,          // --size N, --size=N, -s N, -sN
+    kOptionalValue,  // --color or --color=WHEN (never a separate word)
+};
+
+// The sections of --help, in their order.
+enum class Topic : unsigned char { kOutput, kSymbol, kBatch, kGs1, kProgram };
+
+// What a handler gets: the value (nullptr for an option without one, or an
+// optional value left out) and the option's name for messages ("-s/--size",
+// "--mode").
+struct Given {
+    const char* value;
+    const std::string& name;
+
+    // Prints "bad value 'VALUE' for OPTION: expected EXPECTED"; false.
+    bool Refuse(const char* expected) const;
+    // A decimal number in [lo, hi] into *out; Refuse(expected) otherwise.
+    bool Number(long lo, long hi, const char* expected, int* out) const;
+};
+
+// Reads the option into o; false after printing why the value is refused.
+using Handler = bool (*)(const Given& given, Options* o);
+
+struct OptionSpec {
+    // The long name without "--". A row without one is no option but a line
+    // of --help of its own (label and help).
+    const char* name;
+    char letter;  // the short option, 0 when there is none
+    Takes takes;
+    // Another name of the option of the row above: the same handler, and that
+    // option's name in messages.
+    bool otherName;
+    Topic topic;
+    // What --help writes after the name: the value's name, after a blank, or
+    // right after the name when it begins with '=' or '[' ("[=WHEN]"). A line
+    // of --help of its own: all that stands where the names would.
+    const char* label;
+    // The lines of --help beside the name, '\n' between them; nullptr: the
+    // option is not listed (the manual page names it).
+    const char* help;
+    Handler handler;
+};
+
+// The rows in the order of --help.
+const OptionSpec* OptionTableBegin();
+const OptionSpec* OptionTableEnd();
+
+// The table as getopt_long reads it: the long options (ending in a row of
+// zeros) and the short option string.
+const option* LongOptions();
+const char* ShortOptions();
+// The row of LongOptions()[index], and the row of a short option.
+const OptionSpec& RowOfLongOption(int index);
+const OptionSpec* RowOfLetter(int letter);
+// The row whose handler reads the option of `row` and whose name messages
+// give (the row itself unless it is another name of an option).
+const OptionSpec& PrimaryRow(const OptionSpec& row);
+
+// The option's name in messages: "-s/--size" for an option with a short
+// letter, else "--mode".
+std::string MessageName(const OptionSpec& row);
+
+}  // namespace qrsym_cli
+
+#endif
