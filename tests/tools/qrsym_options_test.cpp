@@ -1,0 +1,166 @@
+// The program's option table against the documents that list the options:
+// the manual page's OPTIONS section and README's list. An option added to the
+// table and to neither, or a document naming an option the table lacks,
+// fails here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "option_table.h"
+
+namespace {
+
+using qrsym_cli::OptionSpec;
+
+std::string ReadSourceFile(const std::string& name) {
+    std::ifstream in(std::string(QRSYM_SOURCE_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The option words of a text: "--name" and "-x", not inside other words.
+std::vector<std::string> OptionWords(const std::string& text) {
+    static const std::regex kWord("(^|[^A-Za-z0-9-])(--?[A-Za-z0-9][A-Za-z0-9-]*)");
+    std::vector<std::string> words;
+    for (std::sregex_iterator m(text.begin(), text.end(), kWord), end; m != end; ++m) {
+        const std::string word = (*m)[2];
+        if (word[1] == '-' || word.size() == 2) words.push_back(word);
+    }
+    return words;
+}
+
+// Roff text as read: font changes dropped, "\-" a hyphen.
+std::string Unroff(const std::string& line) {
+    return std::regex_replace(std::regex_replace(line, std::regex(R"(\\f[BIRP])"), ""),
+                              std::regex(R"(\\-)"), "-");
+}
+
+// The table's options by long name.
+std::map<std::string, const OptionSpec*> TableOptions() {
+    std::map<std::string, const OptionSpec*> options;
+    for (const OptionSpec* r = qrsym_cli::OptionTableBegin(); r != qrsym_cli::OptionTableEnd(); ++r)
+        if (r->name != nullptr) options["--" + std::string(r->name)] = r;
+    return options;
+}
+
+// A group of option words written together (a tag of the manual page, an
+// item of README's list), checked against the table: every long name is an
+// option, every short one is the letter of a long name beside it.
+void ExpectKnownOptions(const std::vector<std::string>& words, const std::string& where) {
+    const auto options = TableOptions();
+    std::set<char> letters;
+    for (const std::string& w : words) {
+        if (w[1] != '-') continue;
+        auto it = options.find(w);
+        if (it == options.end()) {
+            ADD_FAILURE() << where << " names " << w << ", which the program does not have";
+            continue;
+        }
+        if (it->second->letter != 0) letters.insert(it->second->letter);
+    }
+    for (const std::string& w : words)
+        if (w[1] != '-' && letters.count(w[1]) == 0)
+            ADD_FAILURE() << where << ": " << w << " is not the short name of an option beside it";
+}
+
+// The words of each tag of the manual page's OPTIONS section (the line after
+// .TP), and all the option words of the section.
+struct ManPage {
+    std::vector<std::vector<std::string>> tags;
+    std::set<std::string> mentioned;
+};
+
+ManPage ReadManPage() {
+    ManPage page;
+    bool inOptions = false;
+    bool tagNext = false;
+    for (const std::string& line : Lines(ReadSourceFile("docs/qrsym.1"))) {
+        if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+        if (!inOptions) continue;
+        const std::vector<std::string> words = OptionWords(Unroff(line));
+        page.mentioned.insert(words.begin(), words.end());
+        if (tagNext) page.tags.push_back(words);
+        tagNext = line == ".TP";
+    }
+    return page;
+}
+
+TEST(QrsymOptions, ManPageTellsEveryOptionOfTheTable) {
+    const ManPage page = ReadManPage();
+    ASSERT_GT(page.tags.size(), 10u) << "no OPTIONS section with .TP entries in docs/qrsym.1";
+    for (const auto& [name, row] : TableOptions()) {
+        if (row->otherName) {
+            // Another name is told with its option.
+            EXPECT_EQ(page.mentioned.count(name), 1u) << name << " is not in the manual page";
+            continue;
+        }
+        bool tagged = false;
+        for (const std::vector<std::string>& tag : page.tags)
+            for (const std::string& w : tag)
+                if (w == name) {
+                    tagged = true;
+                    if (row->letter == 0) continue;
+                    EXPECT_NE(std::find(tag.begin(), tag.end(), std::string("-") + row->letter),
+                              tag.end())
+                        << "the manual page's entry of " << name << " lacks -" << row->letter;
+                }
+        EXPECT_TRUE(tagged) << name << " has no entry in the manual page's OPTIONS";
+    }
+    for (const std::vector<std::string>& tag : page.tags)
+        ExpectKnownOptions(tag, "the manual page's entry of " + (tag.empty() ? "?" : tag.back()));
+}
+
+// README's list: one item a section of --help, "- Heading: `-x`/`--name`,
+// ...", under "### All options".
+TEST(QrsymOptions, ReadmeListsEveryOptionUnderItsSectionOfHelp) {
+    std::map<std::string, std::string> items;  // heading -> its text
+    std::string heading;
+    bool inList = false;
+    for (const std::string& line : Lines(ReadSourceFile("README.md"))) {
+        if (line.rfind("#", 0) == 0) inList = line == "### All options";
+        if (!inList) continue;
+        static const std::regex kItem("^- ([A-Za-z0-9 ]+): (.*)$");
+        std::smatch m;
+        if (std::regex_match(line, m, kItem)) {
+            heading = m[1];
+            items[heading] = m[2];
+        } else if (!heading.empty() && line.rfind("  ", 0) == 0) {
+            items[heading] += " " + line;
+        } else {
+            heading.clear();
+        }
+    }
+    ASSERT_FALSE(items.empty()) << "README.md has no list under \"### All options\"";
+
+    static const char* const kHeadings[] = {"Output", "Symbol", "Batch", "GS1", "Data and program"};
+    for (const auto& [name, row] : TableOptions()) {
+        const std::string& item = items[kHeadings[static_cast<int>(row->topic)]];
+        std::string written = "`" + name + "`";
+        if (row->letter != 0) written = std::string("`-") + row->letter + "`/" + written;
+        EXPECT_NE(item.find(written), std::string::npos)
+            << "README's list lacks " << written << " in its item "
+            << kHeadings[static_cast<int>(row->topic)];
+    }
+    for (const auto& [name, text] : items) {
+        EXPECT_NE(std::find(std::begin(kHeadings), std::end(kHeadings), name), std::end(kHeadings))
+            << "README's list has an item " << name << ", which is no section of --help";
+        ExpectKnownOptions(OptionWords(text), "README's list (" + name + ")");
+    }
+}
+
+}  // namespace
