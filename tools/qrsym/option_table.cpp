@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "help_layout.h"
 #include "option_values.h"
 #include "qrsym/qrsym.h"
 #include "terminal.h"
@@ -555,6 +556,9 @@ constexpr GetoptTables MakeGetoptTables() {
 }
 constexpr GetoptTables kGetopt = MakeGetoptTables();
 
+constexpr size_t kHelpLength = help_layout::Write(kTable, nullptr);
+constexpr help_layout::Text<kHelpLength> kHelp = help_layout::Render<kHelpLength>(kTable);
+
 }  // namespace
 
 const OptionSpec* OptionTableBegin() {
@@ -563,6 +567,10 @@ const OptionSpec* OptionTableBegin() {
 
 const OptionSpec* OptionTableEnd() {
     return kTable + kRows;
+}
+
+const char* HelpText() {
+    return kHelp.text;
 }
 
 const option* LongOptions() {

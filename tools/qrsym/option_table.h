@@ -64,6 +64,9 @@ struct OptionSpec {
 const OptionSpec* OptionTableBegin();
 const OptionSpec* OptionTableEnd();
 
+// The text of --help (help_layout.h).
+const char* HelpText();
+
 // The table as getopt_long reads it: the long options (ending in a row of
 // zeros) and the short option string.
 const option* LongOptions();
