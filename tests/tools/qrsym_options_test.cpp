@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "cli_support.h"
 #include "option_table.h"
+#include "option_values.h"
+#include "qrsym/qrsym.h"
 
 namespace {
 
@@ -160,6 +163,33 @@ TEST(QrsymOptions, ReadmeListsEveryOptionUnderItsSectionOfHelp) {
         EXPECT_NE(std::find(std::begin(kHeadings), std::end(kHeadings), name), std::end(kHeadings))
             << "README's list has an item " << name << ", which is no section of --help";
         ExpectKnownOptions(OptionWords(text), "README's list (" + name + ")");
+    }
+}
+
+// The -t refusal lists the names beside the table of formats: each name it
+// gives is taken, and each format of the library is among them.
+TEST(QrsymOptions, TypeRefusalNamesEveryFormat) {
+    qrsym_test::ScratchDir dir;
+    const qrsym_test::RunResult r = qrsym_test::RunQrsym({"-t", "gif", "x"}, dir.path());
+    ASSERT_EQ(r.status, 2);
+    const std::string lead = "expected ";
+    const size_t at = r.err.find(lead);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    std::string list = r.err.substr(at + lead.size());
+    list = list.substr(0, list.find('\n'));
+    std::set<std::string> names;
+    static const std::regex kName("[a-z0-9]+");
+    for (std::sregex_iterator m(list.begin(), list.end(), kName), end; m != end; ++m)
+        if (m->str() != "or") names.insert(m->str());
+    for (const std::string& name : names) {
+        qrsym_cli::Options o;
+        EXPECT_TRUE(qrsym_cli::ParseFormat(name.c_str(), &o)) << name;
+    }
+    for (int f = 0; f < QRSYM_FORMAT_COUNT; ++f) {
+        qrsym_format_info info{};
+        info.size = sizeof info;
+        ASSERT_EQ(qrsym_format_get(f, &info), QRSYM_OK);
+        EXPECT_EQ(names.count(info.name), 1u) << "-t's refusal does not name " << info.name;
     }
 }
 

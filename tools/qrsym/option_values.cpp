@@ -16,7 +16,7 @@ namespace {
 
 // The program's formats, in the library's words.
 struct FormatTable {
-    FormatEntry entries[11];
+    FormatEntry entries[QRSYM_FORMAT_COUNT];
     FormatTable() {
         const std::pair<Format, int> formats[] = {
             {Format::kBmp, QRSYM_FORMAT_BMP},
