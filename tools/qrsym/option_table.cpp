@@ -53,7 +53,8 @@ bool Set(const Given&, Options* o) {
     return true;
 }
 
-// The handlers of two options that differ only in the field they fill.
+// The handler of a colour option: the fields of the colour, its opacity and
+// the flag that says it was given.
 template <uint32_t Options::*colour, uint8_t Options::*alpha, bool Options::*given>
 bool SetColour(const Given& g, Options* o) {
     if (!ParseColour(g.value, &(o->*colour), &(o->*alpha)))
