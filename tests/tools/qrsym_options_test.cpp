@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,21 +36,47 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The option words of a text: "--name" and "-x", not inside other words.
-std::vector<std::string> OptionWords(const std::string& text) {
-    static const std::regex kWord("(^|[^A-Za-z0-9-])(--?[A-Za-z0-9][A-Za-z0-9-]*)");
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+}
+
+// The runs of characters of a text for which inWord holds.
+std::vector<std::string> Words(const std::string& text, bool (*inWord)(char)) {
     std::vector<std::string> words;
-    for (std::sregex_iterator m(text.begin(), text.end(), kWord), end; m != end; ++m) {
-        const std::string word = (*m)[2];
-        if (word[1] == '-' || word.size() == 2) words.push_back(word);
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        while (end < text.size() && inWord(text[end])) ++end;
+        if (end > i) words.push_back(text.substr(i, end - i));
+        i = end + (end == i ? 1 : 0);
     }
     return words;
 }
 
-// Roff text as read: font changes dropped, "\-" a hyphen.
+// The option words of a text: "--name" and "-x", not inside other words.
+std::vector<std::string> OptionWords(const std::string& text) {
+    std::vector<std::string> options;
+    for (const std::string& w : Words(text, IsWordChar)) {
+        const size_t dashes = w.rfind("--", 0) == 0 ? 2 : w.rfind("-", 0) == 0 ? 1 : 0;
+        if (dashes == 0 || w.size() == dashes || w[dashes] == '-') continue;
+        if (dashes == 2 || w.size() == 2) options.push_back(w);
+    }
+    return options;
+}
+
+// Roff text as read: font changes (\fB, \fR ...) dropped, "\-" a hyphen.
 std::string Unroff(const std::string& line) {
-    return std::regex_replace(std::regex_replace(line, std::regex(R"(\\f[BIRP])"), ""),
-                              std::regex(R"(\\-)"), "-");
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+            text += '-';
+            ++i;
+        } else if (line[i] == '\\' && i + 2 < line.size() && line[i + 1] == 'f') {
+            i += 2;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
 }
 
 // The table's options by long name.
@@ -103,6 +129,14 @@ ManPage ReadManPage() {
     return page;
 }
 
+// Each option reads its value with a handler of its own; another name and a
+// line of --help have none.
+TEST(QrsymOptions, EachOptionHasAHandler) {
+    for (const OptionSpec* r = qrsym_cli::OptionTableBegin(); r != qrsym_cli::OptionTableEnd(); ++r)
+        EXPECT_EQ(r->handler != nullptr, r->name != nullptr && !r->otherName)
+            << (r->name != nullptr ? r->name : r->label);
+}
+
 TEST(QrsymOptions, ManPageTellsEveryOptionOfTheTable) {
     const ManPage page = ReadManPage();
     ASSERT_GT(page.tags.size(), 10u) << "no OPTIONS section with .TP entries in docs/qrsym.1";
@@ -137,11 +171,10 @@ TEST(QrsymOptions, ReadmeListsEveryOptionUnderItsSectionOfHelp) {
     for (const std::string& line : Lines(ReadSourceFile("README.md"))) {
         if (line.rfind("#", 0) == 0) inList = line == "### All options";
         if (!inList) continue;
-        static const std::regex kItem("^- ([A-Za-z0-9 ]+): (.*)$");
-        std::smatch m;
-        if (std::regex_match(line, m, kItem)) {
-            heading = m[1];
-            items[heading] = m[2];
+        const size_t colon = line.find(": ");
+        if (line.rfind("- ", 0) == 0 && colon != std::string::npos) {
+            heading = line.substr(2, colon - 2);
+            items[heading] = line.substr(colon + 2);
         } else if (!heading.empty() && line.rfind("  ", 0) == 0) {
             items[heading] += " " + line;
         } else {
@@ -178,9 +211,9 @@ TEST(QrsymOptions, TypeRefusalNamesEveryFormat) {
     std::string list = r.err.substr(at + lead.size());
     list = list.substr(0, list.find('\n'));
     std::set<std::string> names;
-    static const std::regex kName("[a-z0-9]+");
-    for (std::sregex_iterator m(list.begin(), list.end(), kName), end; m != end; ++m)
-        if (m->str() != "or") names.insert(m->str());
+    for (const std::string& w :
+         Words(list, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        if (w != "or") names.insert(w);
     for (const std::string& name : names) {
         qrsym_cli::Options o;
         EXPECT_TRUE(qrsym_cli::ParseFormat(name.c_str(), &o)) << name;

@@ -490,11 +490,12 @@ constexpr bool TableIsSound() {
         const OptionSpec& r = kTable[i];
         if (i > 0 && r.topic < kTable[i - 1].topic) return false;  // --help's order
         if (r.name == nullptr) {
-            if (r.letter != 0 || r.handler != nullptr || r.help == nullptr) return false;
+            if (r.letter != 0 || r.help == nullptr) return false;
             continue;
         }
         // Another name follows the option it names and takes what it takes.
-        if (r.otherName != (r.handler == nullptr)) return false;
+        // (Whether each option has a handler is tested at run time: a
+        // function's address is no constant under the sanitizers.)
         if (r.otherName && (i == 0 || kTable[i - 1].name == nullptr ||
                             kTable[i - 1].takes != r.takes || r.letter != 0))
             return false;
