@@ -20,8 +20,6 @@
 
 namespace {
 
-using qrsym_cli::OptionSpec;
-
 std::string ReadSourceFile(const std::string& name) {
     std::ifstream in(std::string(QRSYM_SOURCE_DIR) + "/" + name, std::ios::binary);
     std::ostringstream text;
@@ -79,11 +77,22 @@ std::string Unroff(const std::string& line) {
     return text;
 }
 
-// The table's options by long name.
-std::map<std::string, const OptionSpec*> TableOptions() {
-    std::map<std::string, const OptionSpec*> options;
-    for (const OptionSpec* r = qrsym_cli::OptionTableBegin(); r != qrsym_cli::OptionTableEnd(); ++r)
-        if (r->name != nullptr) options["--" + std::string(r->name)] = r;
+// An option of the table as the program keeps it.
+struct TableOption {
+    char letter;  // 0: none
+    bool otherName;
+    qrsym_cli::Topic topic;
+};
+
+// The table's options by long name ("--size").
+std::map<std::string, TableOption> TableOptions() {
+    std::map<std::string, TableOption> options;
+    for (int i = 0; i < qrsym_cli::LongOptionCount(); ++i) {
+        const option& o = qrsym_cli::LongOptions()[i];
+        const qrsym_cli::LongOptionInfo& info = qrsym_cli::InfoOf(i);
+        options["--" + std::string(o.name)] = {o.val < 256 ? static_cast<char>(o.val) : '\0',
+                                               info.primary != i, info.topic};
+    }
     return options;
 }
 
@@ -100,7 +109,7 @@ void ExpectKnownOptions(const std::vector<std::string>& words, const std::string
             ADD_FAILURE() << where << " names " << w << ", which the program does not have";
             continue;
         }
-        if (it->second->letter != 0) letters.insert(it->second->letter);
+        if (it->second.letter != 0) letters.insert(it->second.letter);
     }
     for (const std::string& w : words)
         if (w[1] != '-' && letters.count(w[1]) == 0)
@@ -129,19 +138,24 @@ ManPage ReadManPage() {
     return page;
 }
 
-// Each option reads its value with a handler of its own; another name and a
-// line of --help have none.
+// Each option reads its value with a handler, another name with the handler
+// of the option it names.
 TEST(QrsymOptions, EachOptionHasAHandler) {
-    for (const OptionSpec* r = qrsym_cli::OptionTableBegin(); r != qrsym_cli::OptionTableEnd(); ++r)
-        EXPECT_EQ(r->handler != nullptr, r->name != nullptr && !r->otherName)
-            << (r->name != nullptr ? r->name : r->label);
+    ASSERT_EQ(qrsym_cli::LongOptions()[qrsym_cli::LongOptionCount()].name, nullptr);
+    for (int i = 0; i < qrsym_cli::LongOptionCount(); ++i) {
+        const qrsym_cli::LongOptionInfo& info = qrsym_cli::InfoOf(i);
+        EXPECT_NE(info.handler, nullptr) << qrsym_cli::LongOptions()[i].name;
+        ASSERT_LE(info.primary, i);
+        EXPECT_EQ(info.handler, qrsym_cli::InfoOf(info.primary).handler);
+        EXPECT_EQ(qrsym_cli::LongOptions()[i].val, qrsym_cli::LongOptions()[info.primary].val);
+    }
 }
 
 TEST(QrsymOptions, ManPageTellsEveryOptionOfTheTable) {
     const ManPage page = ReadManPage();
     ASSERT_GT(page.tags.size(), 10u) << "no OPTIONS section with .TP entries in docs/qrsym.1";
     for (const auto& [name, row] : TableOptions()) {
-        if (row->otherName) {
+        if (row.otherName) {
             // Another name is told with its option.
             EXPECT_EQ(page.mentioned.count(name), 1u) << name << " is not in the manual page";
             continue;
@@ -151,10 +165,10 @@ TEST(QrsymOptions, ManPageTellsEveryOptionOfTheTable) {
             for (const std::string& w : tag)
                 if (w == name) {
                     tagged = true;
-                    if (row->letter == 0) continue;
-                    EXPECT_NE(std::find(tag.begin(), tag.end(), std::string("-") + row->letter),
+                    if (row.letter == 0) continue;
+                    EXPECT_NE(std::find(tag.begin(), tag.end(), std::string("-") + row.letter),
                               tag.end())
-                        << "the manual page's entry of " << name << " lacks -" << row->letter;
+                        << "the manual page's entry of " << name << " lacks -" << row.letter;
                 }
         EXPECT_TRUE(tagged) << name << " has no entry in the manual page's OPTIONS";
     }
@@ -185,12 +199,12 @@ TEST(QrsymOptions, ReadmeListsEveryOptionUnderItsSectionOfHelp) {
 
     static const char* const kHeadings[] = {"Output", "Symbol", "Batch", "GS1", "Data and program"};
     for (const auto& [name, row] : TableOptions()) {
-        const std::string& item = items[kHeadings[static_cast<int>(row->topic)]];
+        const std::string& item = items[kHeadings[static_cast<int>(row.topic)]];
         std::string written = "`" + name + "`";
-        if (row->letter != 0) written = std::string("`-") + row->letter + "`/" + written;
+        if (row.letter != 0) written = std::string("`-") + row.letter + "`/" + written;
         EXPECT_NE(item.find(written), std::string::npos)
             << "README's list lacks " << written << " in its item "
-            << kHeadings[static_cast<int>(row->topic)];
+            << kHeadings[static_cast<int>(row.topic)];
     }
     for (const auto& [name, text] : items) {
         EXPECT_NE(std::find(std::begin(kHeadings), std::end(kHeadings), name), std::end(kHeadings))

@@ -521,20 +521,25 @@ constexpr size_t CountOptions() {
 }
 constexpr size_t kOptionCount = CountOptions();
 
-// getopt_long's view of the table. An option with a short letter returns
-// the letter (and getopt reports it in optopt); the others return a code
-// above the byte range. Another name returns the code of the option it
-// names, so that a prefix of both (--colo) is not ambiguous.
-struct GetoptTables {
+// What the program keeps of the table at run time: getopt_long's view of it
+// and, for each long option, its handler, the option it is another name of
+// and its section. (The rows' help lines live on only in the text of --help,
+// laid out below; the table itself is not kept, nor are its pointers
+// relocated when the program starts.)
+//
+// An option with a short letter returns the letter (and getopt reports it
+// in optopt); the others return a code above the byte range. Another name
+// returns the code of the option it names, so that a prefix of both (--colo)
+// is not ambiguous.
+struct RuntimeTables {
     option longs[kOptionCount + 1];
-    unsigned char rowOf[kOptionCount];  // kTable's row of each of longs
+    LongOptionInfo info[kOptionCount];
     char shorts[1 + 2 * kOptionCount + 1];
 };
-static_assert(kRows < 256, "rows are numbered in a byte");
 
-constexpr GetoptTables MakeGetoptTables() {
-    GetoptTables t{};
-    size_t n = 0;
+constexpr RuntimeTables MakeRuntimeTables() {
+    RuntimeTables t{};
+    int n = 0;
     size_t s = 0;
     t.shorts[s++] = ':';  // a missing value returns ':', not '?'
     for (size_t i = 0; i < kRows; ++i) {
@@ -547,7 +552,9 @@ constexpr GetoptTables MakeGetoptTables() {
                          : r.letter != 0 ? r.letter
                                          : 256 + static_cast<int>(i);
         t.longs[n] = option{r.name, has, nullptr, code};
-        t.rowOf[n] = static_cast<unsigned char>(i);
+        t.info[n] = r.otherName
+                        ? LongOptionInfo{t.info[n - 1].handler, t.info[n - 1].primary, r.topic}
+                        : LongOptionInfo{r.handler, n, r.topic};
         ++n;
         if (r.letter != 0) {
             t.shorts[s++] = r.letter;
@@ -556,52 +563,43 @@ constexpr GetoptTables MakeGetoptTables() {
     }
     return t;
 }
-constexpr GetoptTables kGetopt = MakeGetoptTables();
+constexpr RuntimeTables kRuntime = MakeRuntimeTables();
 
 constexpr size_t kHelpLength = help_layout::Write(kTable, nullptr);
 constexpr help_layout::Text<kHelpLength> kHelp = help_layout::Render<kHelpLength>(kTable);
 
 }  // namespace
 
-const OptionSpec* OptionTableBegin() {
-    return kTable;
-}
-
-const OptionSpec* OptionTableEnd() {
-    return kTable + kRows;
-}
-
 const char* HelpText() {
     return kHelp.text;
 }
 
 const option* LongOptions() {
-    return kGetopt.longs;
+    return kRuntime.longs;
 }
 
 const char* ShortOptions() {
-    return kGetopt.shorts;
+    return kRuntime.shorts;
 }
 
-const OptionSpec& RowOfLongOption(int index) {
-    return kTable[kGetopt.rowOf[index]];
+int LongOptionCount() {
+    return static_cast<int>(kOptionCount);
 }
 
-const OptionSpec* RowOfLetter(int letter) {
-    for (const OptionSpec& r : kTable)
-        if (r.name != nullptr && r.letter == letter) return &r;
-    return nullptr;
+int LongOptionOfLetter(int letter) {
+    for (size_t i = 0; i < kOptionCount; ++i)
+        if (kRuntime.longs[i].val == letter) return static_cast<int>(i);
+    return -1;
 }
 
-const OptionSpec& PrimaryRow(const OptionSpec& row) {
-    const OptionSpec* r = &row;
-    while (r->otherName) --r;
-    return *r;
+const LongOptionInfo& InfoOf(int index) {
+    return kRuntime.info[index];
 }
 
-std::string MessageName(const OptionSpec& row) {
-    std::string name = "--" + std::string(row.name);
-    if (row.letter != 0) name = std::string("-") + row.letter + "/" + name;
+std::string MessageName(int index) {
+    const option& o = kRuntime.longs[index];
+    std::string name = "--" + std::string(o.name);
+    if (o.val < 256) name = std::string("-") + static_cast<char>(o.val) + "/" + name;
     return name;
 }
 

@@ -60,27 +60,29 @@ struct OptionSpec {
     Handler handler;
 };
 
-// The rows in the order of --help.
-const OptionSpec* OptionTableBegin();
-const OptionSpec* OptionTableEnd();
-
-// The text of --help (help_layout.h).
+// The text of --help, laid out from the table at compile time
+// (help_layout.h).
 const char* HelpText();
 
 // The table as getopt_long reads it: the long options (ending in a row of
-// zeros) and the short option string.
+// zeros; every option has a long name) and the short option string.
 const option* LongOptions();
 const char* ShortOptions();
-// The row of LongOptions()[index], and the row of a short option.
-const OptionSpec& RowOfLongOption(int index);
-const OptionSpec* RowOfLetter(int letter);
-// The row whose handler reads the option of `row` and whose name messages
-// give (the row itself unless it is another name of an option).
-const OptionSpec& PrimaryRow(const OptionSpec& row);
+int LongOptionCount();
+// The index in LongOptions() of a short option; -1 for another letter.
+int LongOptionOfLetter(int letter);
 
-// The option's name in messages: "-s/--size" for an option with a short
-// letter, else "--mode".
-std::string MessageName(const OptionSpec& row);
+// What the program keeps of the row of each long option.
+struct LongOptionInfo {
+    Handler handler;  // of the option it names when it is another name
+    int primary;      // the index of that option; its own index otherwise
+    Topic topic;
+};
+const LongOptionInfo& InfoOf(int index);
+
+// The name in messages of LongOptions()[index]: "-s/--size" for an option
+// with a short letter, else "--mode".
+std::string MessageName(int index);
 
 }  // namespace qrsym_cli
 

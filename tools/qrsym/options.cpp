@@ -58,17 +58,16 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
             ReportUsageError("option " + std::string(argv[optind - 1]) + " needs a value");
             return false;
         }
-        const OptionSpec* row = nullptr;
-        if (code != '?') row = index >= 0 ? &RowOfLongOption(index) : RowOfLetter(code);
-        if (row == nullptr) {
+        const int at = code == '?' ? -1 : index >= 0 ? index : LongOptionOfLetter(code);
+        if (at < 0) {
             ReportUnknownOption(argv[optind - 1]);
             return false;
         }
         if (index >= 0 && !WrittenInFull(LongOptions()[index], argv[optind - 1])) return false;
         index = -1;
-        const OptionSpec& primary = PrimaryRow(*row);
-        const std::string name = MessageName(primary);
-        if (!primary.handler(Given{optarg, name}, o)) return false;
+        const LongOptionInfo& info = InfoOf(at);
+        const std::string name = MessageName(info.primary);
+        if (!info.handler(Given{optarg, name}, o)) return false;
     }
     for (int i = optind; i < argc; ++i) o->arguments.emplace_back(argv[i]);
     if (o->help || o->showVersion) return true;
