@@ -1,7 +1,8 @@
-// The program's options as one table: each row gives an option's names, what
-// it takes, its lines of --help and the function that reads it into Options.
-// The command-line parser, --help and the tests that hold the manual page and
-// README to the options all read this table.
+// The program's options as one table (option_table.cpp): each row gives an
+// option's names, what it takes, its lines of --help and the function that
+// reads it into Options. From it, at compile time, come getopt_long's arrays,
+// what the parser dispatches through, and the text of --help; the tests hold
+// the manual page and README's list of options to it.
 #ifndef QRSYM_TOOLS_OPTION_TABLE_H
 #define QRSYM_TOOLS_OPTION_TABLE_H
 
