@@ -11,8 +11,12 @@
 
 namespace qrsym_cli {
 
+std::string Given::Name() const {
+    return MessageName(option);
+}
+
 bool Given::Refuse(const char* expected) const {
-    ReportUsageError(BadValue(name, value, expected));
+    ReportUsageError(BadValue(Name(), value, expected));
     return false;
 }
 
@@ -69,7 +73,7 @@ bool SetSide(const Given& g, Options* o, bool mm) {
         return g.Refuse(mm ? "a side in millimetres, above 0 and at most 10000"
                            : "a side in inches, above 0 and at most 400");
     o->sideMm = mm ? side : side * 25.4;
-    o->sideOption = g.name;
+    o->sideOption = g.Name();
     return true;
 }
 

@@ -26,12 +26,14 @@ enum class Takes : unsigned char {
 enum class Topic : unsigned char { kOutput, kSymbol, kBatch, kGs1, kProgram };
 
 // What a handler gets: the value (nullptr for an option without one, or an
-// optional value left out) and the option's name for messages ("-s/--size",
-// "--mode").
+// optional value left out) and which option it is.
 struct Given {
     const char* value;
-    const std::string& name;
+    int option;  // the index in LongOptions() of the option named
 
+    // The option's name for messages ("-s/--size", "--mode"), made only for
+    // them.
+    std::string Name() const;
     // Prints "bad value 'VALUE' for OPTION: expected EXPECTED"; false.
     bool Refuse(const char* expected) const;
     // A decimal number in [lo, hi] into *out; Refuse(expected) otherwise.

@@ -66,8 +66,7 @@ bool ParseCommandLine(int argc, char** argv, Options* o) {
         if (index >= 0 && !WrittenInFull(LongOptions()[index], argv[optind - 1])) return false;
         index = -1;
         const LongOptionInfo& info = InfoOf(at);
-        const std::string name = MessageName(info.primary);
-        if (!info.handler(Given{optarg, name}, o)) return false;
+        if (!info.handler(Given{optarg, info.primary}, o)) return false;
     }
     for (int i = optind; i < argc; ++i) o->arguments.emplace_back(argv[i]);
     if (o->help || o->showVersion) return true;
