@@ -82,7 +82,7 @@ struct Writer {
 
 // One row: "  -s, --size N", padded to the column (or followed by a line
 // end and the column's indent), then its help lines, each in the column.
-constexpr void WriteRow(const OptionSpec& r, Writer* w) {
+constexpr void WriteRow(const OptionRow& r, Writer* w) {
     const size_t start = w->n;
     w->Put("  ");
     if (r.name == nullptr) {
@@ -116,7 +116,7 @@ constexpr void WriteRow(const OptionSpec& r, Writer* w) {
 
 // The whole text into out (nullptr: only counted); returns its length.
 template <size_t N>
-constexpr size_t Write(const OptionSpec (&rows)[N], char* out) {
+constexpr size_t Write(const OptionRow (&rows)[N], char* out) {
     Writer w{out, 0};
     w.Put(kStart);
     for (size_t i = 0; i < N; ++i) {
@@ -138,7 +138,7 @@ struct Text {
 };
 
 template <size_t Length, size_t N>
-constexpr Text<Length> Render(const OptionSpec (&rows)[N]) {
+constexpr Text<Length> Render(const OptionRow (&rows)[N]) {
     Text<Length> t{};
     Write(rows, t.text);
     return t;

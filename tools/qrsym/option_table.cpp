@@ -31,22 +31,22 @@ namespace {
 
 // The rows' makers: an option that takes nothing, a value, or an optional
 // value; another name of the option above; a line of --help of its own.
-constexpr OptionSpec Flag(const char* name, char letter, Topic topic, const char* help,
-                          Handler handler) {
+constexpr OptionRow Flag(const char* name, char letter, Topic topic, const char* help,
+                         Handler handler) {
     return {name, letter, Takes::kNothing, false, topic, "", help, handler};
 }
-constexpr OptionSpec Valued(const char* name, char letter, Topic topic, const char* value,
-                            const char* help, Handler handler) {
+constexpr OptionRow Valued(const char* name, char letter, Topic topic, const char* value,
+                           const char* help, Handler handler) {
     return {name, letter, Takes::kValue, false, topic, value, help, handler};
 }
-constexpr OptionSpec Optional(const char* name, Topic topic, const char* value, const char* help,
-                              Handler handler) {
+constexpr OptionRow Optional(const char* name, Topic topic, const char* value, const char* help,
+                             Handler handler) {
     return {name, 0, Takes::kOptionalValue, false, topic, value, help, handler};
 }
-constexpr OptionSpec OtherName(const char* name, Takes takes, Topic topic, const char* help) {
+constexpr OptionRow OtherName(const char* name, Takes takes, Topic topic, const char* help) {
     return {name, 0, takes, true, topic, "", help, nullptr};
 }
-constexpr OptionSpec HelpLine(Topic topic, const char* label, const char* help) {
+constexpr OptionRow HelpLine(Topic topic, const char* label, const char* help) {
     return {nullptr, 0, Takes::kNothing, false, topic, label, help, nullptr};
 }
 
@@ -93,7 +93,7 @@ constexpr Topic kBatch = Topic::kBatch;
 constexpr Topic kGs1 = Topic::kGs1;
 constexpr Topic kProgram = Topic::kProgram;
 
-constexpr OptionSpec kTable[] = {
+constexpr OptionRow kTable[] = {
     // Output: where the symbol goes and how it is drawn.
     Valued("output", 'o', kOutput, "FILE",
            "write to FILE; the format follows the extension\n"
@@ -491,7 +491,7 @@ constexpr bool SameText(const char* a, const char* b) {
 // What the table must hold for the parser and --help to read it.
 constexpr bool TableIsSound() {
     for (size_t i = 0; i < kRows; ++i) {
-        const OptionSpec& r = kTable[i];
+        const OptionRow& r = kTable[i];
         if (i > 0 && r.topic < kTable[i - 1].topic) return false;  // --help's order
         if (r.name == nullptr) {
             if (r.letter != 0 || r.help == nullptr) return false;
@@ -509,7 +509,7 @@ constexpr bool TableIsSound() {
         if (shown != (r.takes != Takes::kNothing) && !r.otherName) return false;
         if ((r.takes == Takes::kOptionalValue) != (r.label[0] == '[') && !r.otherName) return false;
         for (size_t j = 0; j < i; ++j) {
-            const OptionSpec& s = kTable[j];
+            const OptionRow& s = kTable[j];
             if (s.name == nullptr) continue;
             if (SameText(r.name, s.name) || (r.letter != 0 && r.letter == s.letter)) return false;
         }
@@ -520,7 +520,7 @@ static_assert(TableIsSound(), "the option table is inconsistent");
 
 constexpr size_t CountOptions() {
     size_t n = 0;
-    for (const OptionSpec& r : kTable) n += r.name != nullptr ? 1 : 0;
+    for (const OptionRow& r : kTable) n += r.name != nullptr ? 1 : 0;
     return n;
 }
 constexpr size_t kOptionCount = CountOptions();
@@ -547,7 +547,7 @@ constexpr RuntimeTables MakeRuntimeTables() {
     size_t s = 0;
     t.shorts[s++] = ':';  // a missing value returns ':', not '?'
     for (size_t i = 0; i < kRows; ++i) {
-        const OptionSpec& r = kTable[i];
+        const OptionRow& r = kTable[i];
         if (r.name == nullptr) continue;
         const int has = r.takes == Takes::kNothing ? no_argument
                         : r.takes == Takes::kValue ? required_argument

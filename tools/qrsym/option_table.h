@@ -43,7 +43,7 @@ struct Given {
 // Reads the option into o; false after printing why the value is refused.
 using Handler = bool (*)(const Given& given, Options* o);
 
-struct OptionSpec {
+struct OptionRow {
     // The long name without "--". A row without one is no option but a line
     // of --help of its own (label and help).
     const char* name;
