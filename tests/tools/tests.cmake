@@ -22,7 +22,8 @@ if(QRSYM_SANITIZE)
   set(QRSYM_HOST_FLAGS "-fsanitize=address,undefined")
 endif()
 # forkpty (the pseudo-terminal tests) lives in libutil on older C libraries.
-target_link_libraries(test_tools PRIVATE PNG::PNG util)
+# The program's parts give the tests its option table.
+target_link_libraries(test_tools PRIVATE PNG::PNG util qrsym_cli_parts)
 target_compile_definitions(test_tools PRIVATE
   QRSYM_CLI_PATH="$<TARGET_FILE:qrsym_cli>"
   QRSYM_BUILD_DIR="${CMAKE_BINARY_DIR}"
