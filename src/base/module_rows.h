@@ -24,6 +24,23 @@ struct ModuleRows {
     }
 };
 
+// The n x n bit matrix a (n the bits of T: 32 or 64) turned over its
+// diagonal: bit j of a[i] goes to bit i of a[j], by swapping ever smaller
+// blocks (n / 2, .., 1 bits). Turns n rows of n modules into their n columns
+// and back.
+template <typename T>
+inline void TransposeBits(T* a) {
+    constexpr int n = 8 * int(sizeof(T));
+    T m = T(~T(0)) >> (n / 2);
+    for (int j = n / 2; j != 0; j >>= 1, m ^= T(m << j)) {
+        for (int k = 0; k < n; k = ((k | j) + 1) & ~j) {
+            const T t = T(((a[k] >> j) ^ a[k | j]) & m);
+            a[k] ^= T(t << j);
+            a[k | j] ^= t;
+        }
+    }
+}
+
 // The modules as bytes, row by row (width bytes per row, top row first), 1
 // dark and 0 light.
 void ModuleRowsToBytes(const ModuleRows& rows, uint8_t* out);
