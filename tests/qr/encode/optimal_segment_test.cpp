@@ -279,7 +279,9 @@ DriverRun Build(const std::string& data, int level, bool optimal, int version = 
     request->nDataLength = static_cast<int32_t>(data.size());
     if (adjust != nullptr) adjust(request.get());
     auto bits = std::make_unique<BitString>();
-    const bool ok = QRCodeBuildBitStream(request.get(), bits.get());
+    EncodeFailure failure;
+    ClearFailure(&failure);
+    const bool ok = QRCodeBuildBitStream(request.get(), bits.get(), FixedQrSettings(), &failure);
     return {ok, request->nVersion, bits->nLength};
 }
 
