@@ -1,7 +1,5 @@
 #include "qr/matrix/masking.h"
 
-#include <cstring>
-
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -569,19 +567,13 @@ bool NewView(const ModuleMatrix& m, MatrixView* view) {
     return true;
 }
 
-// Bits 0..7 of a byte spread into the bytes 0..7 of a word, as 0 or 1.
-struct ByteSpread {
-    uint64_t word[256];
-};
-
-constexpr ByteSpread BuildByteSpread() {
-    ByteSpread t{};
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i) t.word[b] |= uint64_t((b >> i) & 1) << (8 * i);
-    return t;
+// Bits 0..7 of a byte spread into the bytes 0..7 of a word, as 0 or 1: each
+// byte of the copies keeps its own bit, and adding 0x7F carries a set bit
+// into the byte's top bit.
+inline uint64_t SpreadBits(uint64_t byte) {
+    const uint64_t kept = (byte * 0x0101010101010101ULL) & 0x8040201008040201ULL;
+    return ((kept + 0x7F7F7F7F7F7F7F7FULL) >> 7) & 0x0101010101010101ULL;
 }
-
-constexpr ByteSpread kByteSpread = BuildByteSpread();
 
 // Writes the n x n block (32 or 64) of cells whose top-left module is
 // (x0, y0), `columns` by `rows` of them, from the view's rows: see
@@ -599,8 +591,8 @@ void WriteMaskedBlock(const ModuleMatrix& m, const MatrixView& view, int x0, int
     uint8_t dark[n];
     for (int j = 0; j < columns; ++j) {
         for (int q = 0; 8 * q < rows; ++q) {
-            const uint64_t spread = kByteSpread.word[(block[j] >> (8 * q)) & 0xFF];
-            std::memcpy(dark + 8 * q, &spread, sizeof spread);
+            const uint64_t spread = SpreadBits((block[j] >> (8 * q)) & 0xFF);
+            for (int i = 0; i < 8; ++i) dark[8 * q + i] = static_cast<uint8_t>(spread >> (8 * i));
         }
         const int32_t* in = m.cells[x0 + j] + y0;
         int32_t* column = out + (x0 + j) * xStride + y0;
