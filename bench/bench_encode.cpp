@@ -118,12 +118,19 @@ struct Prepared {
     HBITMAP bitmap = nullptr;
 };
 
+// The stream as the fixed interface builds it.
+bool FixedBitStream(QrRequest* request, BitString* bits) {
+    EncodeFailure failure;
+    ClearFailure(&failure);
+    return QRCodeBuildBitStream(request, bits, FixedQrSettings(), &failure);
+}
+
 bool Prepare(const Workload& w, Prepared* p) {
     Fill(w, &p->ws);
     p->request = RequestOf(p->ws);
     p->stream = std::make_unique<BitString>();
     QrRequest r = p->request;
-    if (!QRCodeBuildBitStream(&r, p->stream.get())) return false;
+    if (!FixedBitStream(&r, p->stream.get())) return false;
     p->version = r.nVersion;
     auto consumed = std::make_unique<BitString>(*p->stream);
     int* cw = QRCodeCreateCodewords(consumed.get(), p->version, w.level);
@@ -147,7 +154,7 @@ void BM_Stream(benchmark::State& state, const Prepared* p) {
     auto bits = std::make_unique<BitString>();
     for (auto _ : state) {
         QrRequest r = p->request;
-        if (!QRCodeBuildBitStream(&r, bits.get())) state.SkipWithError("stream failed");
+        if (!FixedBitStream(&r, bits.get())) state.SkipWithError("stream failed");
     }
 }
 

@@ -63,12 +63,19 @@ std::unique_ptr<QrRequest> Request(const std::string& data, bool optimal) {
     return r;
 }
 
+// The stream as the fixed interface builds it.
+bool FixedBitStream(QrRequest* request, BitString* bits) {
+    EncodeFailure failure;
+    ClearFailure(&failure);
+    return QRCodeBuildBitStream(request, bits, FixedQrSettings(), &failure);
+}
+
 void BM_Stream(benchmark::State& state, const QrRequest* request) {
     auto bits = std::make_unique<BitString>();
     auto r = std::make_unique<QrRequest>();
     for (auto _ : state) {
         std::memcpy(r.get(), request, sizeof(QrRequest));
-        if (!QRCodeBuildBitStream(r.get(), bits.get())) state.SkipWithError("stream failed");
+        if (!FixedBitStream(r.get(), bits.get())) state.SkipWithError("stream failed");
         benchmark::DoNotOptimize(bits->nLength);
     }
 }
@@ -82,7 +89,7 @@ int main(int argc, char** argv) {
     for (const QrRequest* r : {classic.get(), optimal.get()}) {
         auto copy = std::make_unique<QrRequest>(*r);
         auto bits = std::make_unique<BitString>();
-        if (!QRCodeBuildBitStream(copy.get(), bits.get())) {
+        if (!FixedBitStream(copy.get(), bits.get())) {
             std::fprintf(stderr, "the stream could not be built\n");
             return 1;
         }

@@ -23,22 +23,6 @@ void BitStringAppend(BitString* bits, int value, int n) {
     writer.Finish();
 }
 
-void BitStringAppendZeros(BitString* bits, int n) {
-    if (n <= 0) return;
-    if (n > BitStringRoom(bits)) {
-        bits->bOverflow = true;
-        return;
-    }
-    const int end = bits->nFront + bits->nLength;
-    // The end's byte keeps the bits before the end; every byte after it that
-    // the zeros reach is cleared whole.
-    if (end & 7) bits->bytes[end >> 3] &= static_cast<uint8_t>(0xFF00u >> (end & 7));
-    const int from = (end + 7) >> 3;
-    const int to = (end + n + 7) >> 3;
-    if (to > from) std::memset(bits->bytes + from, 0, static_cast<size_t>(to - from));
-    bits->nLength += n;
-}
-
 int BitStringTakeFront(BitString* bits, int n) {
     int taken = 0;
     const int have = bits->nLength < 0 ? 0 : bits->nLength;

@@ -35,9 +35,6 @@ void BitStringClear(BitString* bits);
 // append past the capacity changes nothing and sets bOverflow.
 void BitStringAppend(BitString* bits, int value, int n);
 
-// Appends n zero bits (same capacity rule as BitStringAppend).
-void BitStringAppendZeros(BitString* bits, int n);
-
 // Takes n bits (1..8) from the front and returns them as the high bits of a
 // byte; when fewer than n remain, the missing bits read as '1' and the string
 // becomes empty.

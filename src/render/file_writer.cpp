@@ -729,11 +729,6 @@ bool WriteOutputFileUtf8(const char* path, FileProducer produce, void* context) 
 #endif
 }
 
-bool WriteOutputBytes(const char* path, const void* bytes, size_t count) {
-    Buffer buffer{bytes, count};
-    return WriteOutputFile(path, ProduceBuffer, &buffer);
-}
-
 bool WriteOutputBytesUtf8(const char* path, const void* bytes, size_t count) {
     Buffer buffer{bytes, count};
     return WriteOutputFileUtf8(path, ProduceBuffer, &buffer);

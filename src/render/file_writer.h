@@ -55,8 +55,7 @@ bool WriteOutputFile(const char* path, FileProducer produce, void* context);
 // the path's bytes as they are.
 bool WriteOutputFileUtf8(const char* path, FileProducer produce, void* context);
 
-// WriteOutputFile and WriteOutputFileUtf8 for bytes already in memory.
-bool WriteOutputBytes(const char* path, const void* bytes, size_t count);
+// WriteOutputFileUtf8 for bytes already in memory.
 bool WriteOutputBytesUtf8(const char* path, const void* bytes, size_t count);
 
 }  // namespace qrsym

@@ -1,6 +1,5 @@
 #include "rmqr/rmqr_encode.h"
 
-#include <cstdio>
 
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/optimal_segment.h"
@@ -409,14 +408,6 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
     for (int k = 0; k < plan.count; ++k) symbol->segments[k] = plan.segments[k];
     RmqrBuildMatrix(&symbol->matrix, index, r.nLevel, codewords);
     return RMQR_OK;
-}
-
-void RmqrVersionName(int index, char* text, size_t size) {
-    if (index < 0 || index >= kRmqrVersionCount) {
-        std::snprintf(text, size, "?");
-        return;
-    }
-    std::snprintf(text, size, "R%dx%d", rmqrVersions[index].nHeight, rmqrVersions[index].nWidth);
 }
 
 }  // namespace qrsym

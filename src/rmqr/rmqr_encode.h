@@ -83,9 +83,6 @@ struct RmqrSymbol {
 // returning; nothing else is allocated. The request's data is only read.
 int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* failure);
 
-// Name of a version index, "R7x43" .. "R17x139" (at least 8 bytes).
-void RmqrVersionName(int index, char* text, size_t size);
-
 }  // namespace qrsym
 
 #endif

@@ -28,7 +28,6 @@
 
 namespace {
 
-using qrsym::WriteOutputBytes;
 using qrsym_test::ScratchDir;
 
 using qrsym_test::AsOrdinaryUser;
@@ -37,8 +36,14 @@ using qrsym_test::kOtherUser;
 
 const std::string kNew = "new picture";
 
+bool PutText(void* context, qrsym::FileSink* sink) {
+    const std::string* text = static_cast<const std::string*>(context);
+    return qrsym::FileSinkWrite(sink, text->data(), text->size());
+}
+
 bool Put(const std::string& path, const std::string& text = kNew) {
-    return WriteOutputBytes(path.c_str(), text.data(), text.size());
+    std::string copy = text;
+    return qrsym::WriteOutputFile(path.c_str(), PutText, &copy);
 }
 
 struct stat StatOf(const std::string& path) {

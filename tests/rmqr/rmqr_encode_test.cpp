@@ -6,10 +6,12 @@
 #include <string>
 
 #include "rmqr/rmqr_encode.h"
+#include "rmqr/rmqr_rows.h"
 
 namespace {
 
 using namespace qrsym;
+using qrsym_test::RmqrVersionName;
 
 struct Outcome {
     int status;

@@ -25,6 +25,7 @@ namespace {
 using namespace qrsym;
 using qrsym_test::RmqrInput;
 using qrsym_test::RmqrRead;
+using qrsym_test::RmqrVersionName;
 using qrsym_test::Rows;
 
 struct Case {

@@ -406,13 +406,6 @@ void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n) {
     DivideInPlace(GeneratorTable(n) != nullptr ? GeneratorIndex(n) : -1, codewords, k, n);
 }
 
-bool RsEncodeBlock(int* codewords, int k, int n) {
-    const int index = GeneratorIndex(n);
-    if (index < 0) return false;
-    DivideInPlace(index, codewords, k, n);
-    return true;
-}
-
 bool RsEncodeBlocks(const uint8_t* data, int k, int blocks, int n, uint8_t* ec) {
     const int index = GeneratorIndex(n);
     if (index < 0) return false;

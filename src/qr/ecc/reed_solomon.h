@@ -34,17 +34,13 @@ void RsSelectGenerator(RsEncoder* e, int n);
 // otherwise); the array must hold k + n entries. No allocation.
 void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n);
 
-// The same division for any count with a generator in the library: QR
-// Code's counts, rMQR's 8, 9, 12 and 14 and every count from 1 to 14 (Micro
-// QR's), without an encoder record.
-// Returns false, writing nothing, for a count without one.
-bool RsEncodeBlock(int* codewords, int k, int n);
-
 // The same division for `blocks` blocks of k data codewords each that share
 // the count n, the encoders' path: block b's data at data + b * k, its n EC
 // codewords to ec + b * n. The blocks are divided side by side, so that
-// their table look-ups overlap. Returns false, writing nothing, for a count
-// without a generator.
+// their table look-ups overlap. n is any count with a generator in the
+// library: QR Code's counts, rMQR's 8, 9, 12 and 14 and every count from 1
+// to 14 (Micro QR's). Returns false, writing nothing, for a count without
+// one.
 bool RsEncodeBlocks(const uint8_t* data, int k, int blocks, int n, uint8_t* ec);
 
 }  // namespace qrsym

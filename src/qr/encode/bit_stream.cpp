@@ -346,12 +346,6 @@ QrWork* NewQrWork(const QrSettings& settings) {
     return work;
 }
 
-bool QRCodeBuildBitStream(QrRequest* request, BitString* bits) {
-    EncodeFailure failure;
-    ClearFailure(&failure);
-    return QRCodeBuildBitStream(request, bits, FixedQrSettings(), &failure);
-}
-
 bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings& settings,
                           EncodeFailure* f) {
     request->pEciMarks = nullptr;

@@ -20,10 +20,9 @@ namespace qrsym {
 // cannot carry the data; Structured Append index or total outside 1..16,
 // index above total or an explicit parity outside 0..255; nEci above 999999; a stream past the
 // BitString capacity; no memory; no version up to 40 (printing "Could not find any version to
-// encode "). request->pEciMarks is null on return.
-bool QRCodeBuildBitStream(QrRequest* request, BitString* bits);
-
-// The same with explicit settings; on failure *f says why (f not null).
+// encode ", through settings.sink). request->pEciMarks is null on return.
+// On failure *f says why (f not null). The fixed interface's request runs
+// with FixedQrSettings().
 bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings& settings,
                           EncodeFailure* f);
 

@@ -235,22 +235,6 @@ int OptimalSegments(const int* values, int count, const SegmentCosts& costs, Dat
     return n;
 }
 
-int SegmentCharacters(const int* values, const DataSegment& segment, const SegmentCosts& costs) {
-    switch (segment.nMode) {
-        case MODE_KANJI:
-            return segment.nLength / 2;
-        case MODE_ALPHANUMERIC:
-            return QRCodeAlphanumericChars(values, segment.nStart, segment.nLength, costs.bFnc1);
-        default:
-            return segment.nLength;
-    }
-}
-
-int SegmentBits(const int* values, const DataSegment& segment, const SegmentCosts& costs) {
-    const int n = SegmentCharacters(values, segment, costs);
-    return HeaderBits(costs, segment.nMode) + SegmentDataBits(segment.nMode, n);
-}
-
 SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji) {
     SegmentCosts costs{};
     costs.nModeBits = 4;

@@ -56,13 +56,6 @@ enum : int {
 int OptimalSegments(const int* values, int count, const SegmentCosts& costs, DataSegment* out,
                     int* bits);
 
-// The value a segment's count indicator holds: digits, alphanumeric
-// characters ('%' twice under FNC1), bytes or Kanji characters.
-int SegmentCharacters(const int* values, const DataSegment& segment, const SegmentCosts& costs);
-
-// Bits of one segment under costs: mode indicator, count indicator and data.
-int SegmentBits(const int* values, const DataSegment& segment, const SegmentCosts& costs);
-
 // The costs of a QR Code version's count-width group (GS as '%' under FNC1).
 SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji);
 

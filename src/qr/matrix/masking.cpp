@@ -16,8 +16,6 @@ namespace {
 constexpr int kMaskPeriod = 12;
 
 struct MaskTables {
-    // cell[mask][x % 12][y % 12]
-    bool cell[8][kMaskPeriod][kMaskPeriod];
     // row[mask][y % 12][k % 3]: the condition along row y for the 64 columns
     // 64k .. 64k + 63 (bit b is column 64k + b); 64k mod 12 is 4 (k mod 3).
     uint64_t row[8][kMaskPeriod][3];
@@ -27,7 +25,6 @@ constexpr MaskTables BuildMaskTables() {
     MaskTables t{};
     for (int mask = 0; mask < 8; ++mask) {
         for (int a = 0; a < kMaskPeriod; ++a) {
-            for (int b = 0; b < kMaskPeriod; ++b) t.cell[mask][a][b] = MaskCondition(mask, b, a);
             for (int phase = 0; phase < 3; ++phase) {
                 uint64_t bits = 0;
                 for (int b = 0; b < 64; ++b) {
@@ -43,7 +40,8 @@ constexpr MaskTables BuildMaskTables() {
 
 constexpr MaskTables kMaskTables = BuildMaskTables();
 
-static_assert(kMaskTables.cell[4][3][2] == MaskCondition(4, 2, 3), "cell table is [x][y]");
+static_assert(((kMaskTables.row[4][3][1] >> 2) & 1) == MaskCondition(4, 3, 66 % kMaskPeriod),
+              "row table is [y % 12][x / 64 % 3], bit x % 64");
 
 // Written without branches: the cells of a data area are as good as random,
 // so a branch on them would be mispredicted half the time.
@@ -55,12 +53,15 @@ inline int32_t IsDarkBit(int32_t value) {
     return (value != MODULE_EMPTY) & ((value & 0xF0) != 0);
 }
 
-// The masked value of one cell: data cells (remainder cells as light) become
-// DATA_DARK or DATA_LIGHT, function cells keep their value.
-inline int32_t MaskedValue(int32_t value, bool invert) {
-    const int32_t masked = ((value == DATA_DARK) ^ static_cast<int32_t>(invert)) * DATA_DARK;
-    const int32_t select = -IsDataCell(value);
-    return (masked & select) | (value & ~select);
+// Inverts the data modules of packed rows where the mask's condition holds:
+// rows[y] ^= data[y] & condition, h rows of `stride` words. The one masking
+// of the encoder's rows and of a cell matrix's view.
+inline void MaskDataRows(uint64_t* rows, const uint64_t* data, int stride, int h, int mask) {
+    const uint64_t(*pattern)[3] = kMaskTables.row[mask];
+    for (int y = 0, ym = 0; y < h; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
+        for (int k = 0; k < stride; ++k)
+            rows[long(y) * stride + k] ^= data[long(y) * stride + k] & pattern[ym][k % 3];
+    }
 }
 
 // Level id (L, M, Q, H = 0..3) to the format information level bits
@@ -243,46 +244,6 @@ Bits<NW>* AllocateScoreRows(int h, ScoreRows<NW>* p) {
     if (block == nullptr) return nullptr;
     p->rows = block + 1;
     p->vsame = p->rows + h + 8;
-    return block;
-}
-
-// A cell matrix packed into dark and data rows of NW words each.
-template <int NW>
-uint64_t* PackSymbol(const ModuleMatrix* m, ScoreInput* in) {
-    const int w = m->nWidth;
-    const int h = m->nHeight;
-    uint64_t* block = static_cast<uint64_t*>(AllocateZeroed(2L * h * NW, sizeof(uint64_t)));
-    if (block == nullptr) return nullptr;
-    Bits<NW>* dark = reinterpret_cast<Bits<NW>*>(block);
-    Bits<NW>* data = dark + h;
-    *in = ScoreInput{block, block + static_cast<long>(h) * NW, NW, w, h};
-
-    // Eight columns at a time, so that each row word is updated once per
-    // eight cells.
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        const int shift = x & 63;
-        const int k = x >> 6;
-        for (int y = 0; y < h; ++y) {
-            uint64_t darkByte = 0, dataByte = 0;
-            for (int i = 0; i < 8; ++i) {
-                const int32_t v = m->cells[x + i][y];
-                darkByte |= static_cast<uint64_t>(IsDarkBit(v)) << i;
-                dataByte |= static_cast<uint64_t>(IsDataCell(v)) << i;
-            }
-            dark[y].w[k] |= darkByte << shift;
-            data[y].w[k] |= dataByte << shift;
-        }
-    }
-    for (; x < w; ++x) {
-        const int shift = x & 63;
-        const int k = x >> 6;
-        for (int y = 0; y < h; ++y) {
-            const int32_t v = m->cells[x][y];
-            dark[y].w[k] |= static_cast<uint64_t>(IsDarkBit(v)) << shift;
-            data[y].w[k] |= static_cast<uint64_t>(IsDataCell(v)) << shift;
-        }
-    }
     return block;
 }
 
@@ -572,31 +533,103 @@ bool ScoreMasks(const ScoreInput& in, MaskScore scores[8]) {
     return ScoreMasksInSoftware(in, scores);
 }
 
-// A cell matrix packed and scored.
-bool ScoreMatrixMasks(const ModuleMatrix* m, MaskScore scores[8]) {
-    ScoreInput in;
-    uint64_t* block = nullptr;
-    switch ((m->nWidth + 63) / 64) {
-        case 1:
-            block = PackSymbol<1>(m, &in);
-            break;
-        case 2:
-            block = PackSymbol<2>(m, &in);
-            break;
-        case 3:
-            block = PackSymbol<3>(m, &in);
-            break;
-        case 4:
-            block = PackSymbol<4>(m, &in);
-            break;
-        default:
-            block = PackSymbol<(kMatrixStride + 63) / 64>(m, &in);
-            break;
+// A cell matrix seen as packed rows: its colours (IsDarkModule) in dark and
+// its data cells (remainder cells included) in data, `stride` words a row:
+// as many as the width needs up to 256 modules, and the widest row's beyond
+// (or for an empty matrix), as the scoring takes them.
+struct MatrixView {
+    uint64_t* dark;
+    uint64_t* data;
+    int stride;
+};
+
+int ViewStride(int width) {
+    const int words = (width + 63) / 64;
+    return words >= 1 && words <= 4 ? words : kMatrixRowWords;
+}
+
+void PackView(const ModuleMatrix& m, MatrixView* view) {
+    uint64_t* const out[2] = {view->dark, view->data};
+    PackModuleMatrix(m, out, view->stride, [](int32_t value, int j) {
+        return static_cast<unsigned>(j == 0 ? IsDarkBit(value) : IsDataCell(value));
+    });
+}
+
+// A view of the matrix in one heap block (ReleaseBlock(view->dark)); false
+// when no memory.
+bool NewView(const ModuleMatrix& m, MatrixView* view) {
+    view->stride = ViewStride(m.nWidth);
+    const long words = long(m.nHeight) * view->stride;
+    view->dark = static_cast<uint64_t*>(AllocateBlock(std::size_t(2 * words) * sizeof(uint64_t)));
+    if (view->dark == nullptr) return false;
+    view->data = view->dark + words;
+    PackView(m, view);
+    return true;
+}
+
+// Bits 0..7 of a byte spread into the bytes 0..7 of a word, as 0 or 1: each
+// byte of the copies keeps its own bit, and adding 0x7F carries a set bit
+// into the byte's top bit.
+inline uint64_t SpreadBits(uint64_t byte) {
+    const uint64_t kept = (byte * 0x0101010101010101ULL) & 0x8040201008040201ULL;
+    return ((kept + 0x7F7F7F7F7F7F7F7FULL) >> 7) & 0x0101010101010101ULL;
+}
+
+// Writes the n x n block (32 or 64) of cells whose top-left module is
+// (x0, y0), `columns` by `rows` of them, from the view's rows: see
+// WriteMaskedCells.
+template <typename T>
+void WriteMaskedBlock(const ModuleMatrix& m, const MatrixView& view, int x0, int y0, int columns,
+                      int rows, int32_t* out, long xStride) {
+    constexpr int n = 8 * int(sizeof(T));
+    T block[n];
+    for (int i = 0; i < n; ++i) {
+        const uint64_t word = i < rows ? view.dark[long(y0 + i) * view.stride + (x0 >> 6)] : 0;
+        block[i] = static_cast<T>(word >> (x0 & 63));
     }
-    if (block == nullptr) return false;
-    const bool scored = ScoreMasks(in, scores);
-    ReleaseBlock(block);
-    return scored;
+    TransposeBits(block);
+    uint8_t dark[n];
+    for (int j = 0; j < columns; ++j) {
+        for (int q = 0; 8 * q < rows; ++q) {
+            const uint64_t spread = SpreadBits((block[j] >> (8 * q)) & 0xFF);
+            for (int i = 0; i < 8; ++i) dark[8 * q + i] = static_cast<uint8_t>(spread >> (8 * i));
+        }
+        const int32_t* in = m.cells[x0 + j] + y0;
+        int32_t* column = out + (x0 + j) * xStride + y0;
+        for (int y = 0; y < rows; ++y) {
+            const int32_t value = in[y];
+            const int32_t select = -IsDataCell(value);
+            column[y] = (dark[y] * DATA_DARK & select) | (value & ~select);
+        }
+    }
+}
+
+// The view's rows masked and written back as cells: the data cells as
+// DATA_DARK / DATA_LIGHT into out[x * xStride + y], the function cells
+// copied (out may be the matrix's own cells: each cell is read before it is
+// written). The rows are turned into columns a block of modules at a time
+// (32 x 32 for the smallest symbols, else 64 x 64), and each column's bits
+// into bytes, so that a column is written in one plain loop.
+void WriteMaskedCells(const ModuleMatrix& m, const MatrixView& view, int mask, int32_t* out,
+                      long xStride) {
+    const int w = m.nWidth;
+    const int h = m.nHeight;
+    MaskDataRows(view.dark, view.data, view.stride, h, mask);
+    if (w <= 32 && h <= 32) {
+        WriteMaskedBlock<uint32_t>(m, view, 0, 0, w, h, out, xStride);
+        return;
+    }
+    for (int x0 = 0; x0 < w; x0 += 64)
+        for (int y0 = 0; y0 < h; y0 += 64)
+            WriteMaskedBlock<uint64_t>(m, view, x0, y0, w - x0 < 64 ? w - x0 : 64,
+                                       h - y0 < 64 ? h - y0 : 64, out, xStride);
+}
+
+// Final format and version information into the cells, then the mask.
+void FinishWithMask(ModuleMatrix* m, const MatrixView& view, int ecLevel, int mask) {
+    QRCodeWriteFormatInfo(m, QRCodeFormatIndex(ecLevel, mask));
+    QRCodeWriteVersionInfo(m, m->nVersion, 0);
+    WriteMaskedCells(*m, view, mask, m->cells[0], kMatrixStride);
 }
 
 }  // namespace
@@ -609,38 +642,6 @@ void SetVectorScoring(bool on) {
     g_vectorScoring = on;
 }
 
-namespace {
-
-// The mask's condition down a whole column, for each of the 12 column
-// classes x mod 12, so that masking a column is a plain loop over its cells.
-struct ColumnConditions {
-    uint8_t invert[kMaskPeriod][kMatrixStride];
-};
-
-void FillColumnConditions(ColumnConditions* c, int mask, int height) {
-    for (int xm = 0; xm < kMaskPeriod; ++xm) {
-        const bool* period = kMaskTables.cell[mask][xm];
-        for (int y = 0, ym = 0; y < height; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
-            c->invert[xm][y] = period[ym];
-        }
-    }
-}
-
-// out[y] = the masked value of in[y] for y < height (in and out may be equal).
-void MaskColumn(const int32_t* in, int32_t* out, const uint8_t* invert, int height) {
-    for (int y = 0; y < height; ++y) out[y] = MaskedValue(in[y], invert[y] != 0);
-}
-
-void ApplyMaskInPlace(ModuleMatrix* m, int mask) {
-    ColumnConditions conditions;
-    FillColumnConditions(&conditions, mask, m->nHeight);
-    for (int x = 0, xm = 0; x < m->nWidth; ++x, xm = (xm + 1 == kMaskPeriod) ? 0 : xm + 1) {
-        MaskColumn(m->cells[x], m->cells[x], conditions.invert[xm], m->nHeight);
-    }
-}
-
-}  // namespace
-
 int* QRCodeApplyMask(const ModuleMatrix* m, int mask) {
     if (mask < 0 || mask > 7) return nullptr;
     const int w = m->nWidth;
@@ -648,11 +649,10 @@ int* QRCodeApplyMask(const ModuleMatrix* m, int mask) {
     int* grid = static_cast<int*>(
         AllocateBlock(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(int)));
     if (grid == nullptr) return nullptr;
-    ColumnConditions conditions;
-    FillColumnConditions(&conditions, mask, h);
-    for (int x = 0, xm = 0; x < w; ++x, xm = (xm + 1 == kMaskPeriod) ? 0 : xm + 1) {
-        MaskColumn(m->cells[x], grid + static_cast<std::size_t>(x) * h, conditions.invert[xm], h);
-    }
+    uint64_t dark[kMatrixStride * kMatrixRowWords], data[kMatrixStride * kMatrixRowWords];
+    MatrixView view{dark, data, ViewStride(w)};
+    PackView(*m, &view);
+    WriteMaskedCells(*m, view, mask, grid, h);
     return grid;
 }
 
@@ -726,17 +726,29 @@ int ReportScores(const MaskScore scores[8], const DiagnosticSink& sink) {
 
 }  // namespace
 
+namespace {
+
+bool ScoreView(const ModuleMatrix& m, const MatrixView& view, MaskScore scores[8]) {
+    return ScoreMasks(ScoreInput{view.dark, view.data, view.stride, m.nWidth, m.nHeight}, scores);
+}
+
+}  // namespace
+
 int QRCodeSelectMask(const ModuleMatrix* m, const DiagnosticSink& sink) {
+    MatrixView view;
+    if (!NewView(*m, &view)) return -1;
     MaskScore scores[8];
-    if (!ScoreMatrixMasks(m, scores)) return -1;
-    return ReportScores(scores, sink);
+    const bool scored = ScoreView(*m, view, scores);
+    ReleaseBlock(view.dark);
+    return scored ? ReportScores(scores, sink) : -1;
 }
 
 void QRCodeApplyChosenMask(ModuleMatrix* m, int ecLevel, int mask) {
     if (ecLevel < 0 || ecLevel > 3 || mask < 0 || mask > 7) return;
-    QRCodeWriteFormatInfo(m, QRCodeFormatIndex(ecLevel, mask));
-    QRCodeWriteVersionInfo(m, m->nVersion, 0);
-    ApplyMaskInPlace(m, mask);
+    uint64_t dark[kMatrixStride * kMatrixRowWords], data[kMatrixStride * kMatrixRowWords];
+    MatrixView view{dark, data, ViewStride(m->nWidth)};
+    PackView(*m, &view);
+    FinishWithMask(m, view, ecLevel, mask);
 }
 
 bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel) {
@@ -747,11 +759,23 @@ bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel) {
 bool QRCodeMaskSymbol(ModuleMatrix* m, int ecLevel, int forcedMask, const DiagnosticSink& sink,
                       int* maskUsed) {
     if (ecLevel < 0 || ecLevel > 3 || forcedMask < -1 || forcedMask > 7) return false;
-    const int mask = forcedMask >= 0 ? forcedMask : QRCodeSelectMask(m, sink);
-    if (mask < 0) return false;
-    QRCodeApplyChosenMask(m, ecLevel, mask);
-    *maskUsed = mask;
-    return true;
+    if (forcedMask >= 0) {
+        QRCodeApplyChosenMask(m, ecLevel, forcedMask);
+        *maskUsed = forcedMask;
+        return true;
+    }
+    // One view serves the scoring and the final mask.
+    MatrixView view;
+    if (!NewView(*m, &view)) return false;
+    MaskScore scores[8];
+    const bool scored = ScoreView(*m, view, scores);
+    if (scored) {
+        const int mask = ReportScores(scores, sink);
+        FinishWithMask(m, view, ecLevel, mask);
+        *maskUsed = mask;
+    }
+    ReleaseBlock(view.dark);
+    return scored;
 }
 
 // ---- Packed rows ------------------------------------------------------------
@@ -768,13 +792,8 @@ void QRCodeApplyMaskRows(SymbolRows* rows, const SymbolLayout& layout, int ecLev
     if (ecLevel < 0 || ecLevel > 3 || mask < 0 || mask > 7) return;
     WriteFormatInfoRows(rows, QRCodeFormatIndex(ecLevel, mask));
     WriteVersionInfoRows(rows, 0);
-    // The condition's 64-column words along each row, inverting data
-    // modules only (remainder bits as light ones).
-    const uint64_t(*pattern)[3] = kMaskTables.row[mask];
-    for (int y = 0, ym = 0; y < rows->side; ++y, ym = (ym + 1 == kMaskPeriod) ? 0 : ym + 1) {
-        for (int k = 0; k < kSymbolRowWords; ++k)
-            rows->dark[y][k] ^= layout.data[y][k] & pattern[ym][k % 3];
-    }
+    // Data modules only (remainder bits as light ones).
+    MaskDataRows(rows->dark[0], layout.data[0], kSymbolRowWords, rows->side, mask);
 }
 
 bool QRCodeMaskSymbolRows(SymbolRows* rows, const SymbolLayout& layout, int ecLevel, int forcedMask,

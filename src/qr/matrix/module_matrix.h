@@ -24,6 +24,8 @@ enum : int32_t {
 };
 
 constexpr int kMatrixStride = 300;
+// 64-bit words of one row of the widest matrix.
+constexpr int kMatrixRowWords = (kMatrixStride + 63) / 64;
 
 struct ModuleMatrix {
     int32_t cells[kMatrixStride][kMatrixStride];  // cells[x][y]
@@ -34,6 +36,54 @@ struct ModuleMatrix {
 
 inline bool IsDarkModule(int32_t value) {
     return value != MODULE_EMPTY && (value & 0xF0) != 0;
+}
+
+// PackModuleMatrix with `Stride` words a row.
+template <int N, int Stride, typename Bit>
+void PackModuleRows(const ModuleMatrix& m, uint64_t* const (&out)[N], Bit bit) {
+    uint64_t* rows[N];
+    for (int j = 0; j < N; ++j) {
+        rows[j] = out[j];
+        for (long i = 0; i < long(m.nHeight) * Stride; ++i) rows[j][i] = 0;
+    }
+    // Eight columns at a time, so that each row word is updated once per
+    // eight cells.
+    int x = 0;
+    for (; x + 8 <= m.nWidth; x += 8) {
+        const int k = x >> 6;
+        const int shift = x & 63;
+        for (int y = 0; y < m.nHeight; ++y) {
+            uint64_t bytes[N] = {};
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < N; ++j) bytes[j] |= uint64_t(bit(m.cells[x + i][y], j)) << i;
+            for (int j = 0; j < N; ++j) rows[j][y * Stride + k] |= bytes[j] << shift;
+        }
+    }
+    for (; x < m.nWidth; ++x)
+        for (int y = 0; y < m.nHeight; ++y)
+            for (int j = 0; j < N; ++j)
+                rows[j][y * Stride + (x >> 6)] |= uint64_t(bit(m.cells[x][y], j)) << (x & 63);
+}
+
+// The cells of the matrix as packed rows, one set of rows per output:
+// bit x % 64 of out[j][y * stride + x / 64] is bit(cells[x][y], j) (0 or 1),
+// for x < nWidth and y < nHeight; the bits past nWidth are 0. The packed-row
+// functions of the encoder read a cell matrix through this view. Needs
+// 0 <= nWidth <= 64 * stride, stride 1 .. kMatrixRowWords and nHeight >= 0.
+template <int N, typename Bit>
+void PackModuleMatrix(const ModuleMatrix& m, uint64_t* const (&out)[N], int stride, Bit bit) {
+    switch (stride) {
+        case 1:
+            return PackModuleRows<N, 1>(m, out, bit);
+        case 2:
+            return PackModuleRows<N, 2>(m, out, bit);
+        case 3:
+            return PackModuleRows<N, 3>(m, out, bit);
+        case 4:
+            return PackModuleRows<N, 4>(m, out, bit);
+        default:
+            return PackModuleRows<N, kMatrixRowWords>(m, out, bit);
+    }
 }
 
 // Row v: v, number of alignment patterns, centre coordinates ascending.

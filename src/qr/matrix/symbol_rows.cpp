@@ -181,19 +181,6 @@ inline void PutColumnBits(uint64_t* column, int first, uint32_t v, bool downward
     if (s > 32) column[k + 1] |= uint64_t{v} >> (64 - s);
 }
 
-// The 64 x 64 bit matrix a turned over its diagonal: bit j of a[i] goes to
-// bit i of a[j], by swapping ever smaller blocks (32, 16, .. 1 bits).
-void Transpose64(uint64_t a[64]) {
-    uint64_t m = 0x00000000FFFFFFFFULL;
-    for (int j = 32; j != 0; j >>= 1, m ^= m << j) {
-        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-            const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
-            a[k] ^= t << j;
-            a[k | j] ^= t;
-        }
-    }
-}
-
 }  // namespace
 
 void QRCodePlaceCodewordRows(SymbolRows* rows, const SymbolLayout& layout, const int* codewords,
@@ -239,7 +226,7 @@ void QRCodePlaceCodewordRows(SymbolRows* rows, const SymbolLayout& layout, const
     for (int bx = 0; bx < blocks; ++bx)
         for (int by = 0; by < blocks; ++by) {
             for (int i = 0; i < 64; ++i) block[i] = columns[64 * bx + i][by];
-            Transpose64(block);
+            TransposeBits(block);
             const int last = std::min(64, side - 64 * by);
             for (int j = 0; j < last; ++j) rows->dark[64 * by + j][bx] |= block[j];
         }

@@ -157,10 +157,11 @@ TEST(RsComputeRemainder, CodewordsAreMultiplesOfTheGenerator) {
     }
 }
 
-// Blocks divided side by side give each block's own remainder, for run
-// lengths that fill the groups stepped together and leave some over, for
-// every register width and for rMQR's and Micro QR's counts; a count
-// without a generator writes nothing.
+// Blocks divided side by side give each block's own remainder (a true
+// Reed-Solomon remainder of the block alone), for run lengths that fill the
+// groups stepped together and leave some over, for every register width and
+// for rMQR's and Micro QR's counts; a count without a generator writes
+// nothing.
 TEST(RsEncodeBlocks, EachBlockOfARunGetsItsOwnRemainder) {
     std::mt19937 rng(2953);
     for (int n : {1, 2, 5, 6, 7, 8, 9, 11, 12, 14, 16, 18, 24, 30, 32, 68}) {
@@ -171,11 +172,17 @@ TEST(RsEncodeBlocks, EachBlockOfARunGetsItsOwnRemainder) {
             std::vector<uint8_t> ec(static_cast<size_t>(n * blocks) + 1, 0xA5);
             ASSERT_TRUE(qrsym::RsEncodeBlocks(data.data(), k, blocks, n, ec.data()));
             for (int b = 0; b < blocks; ++b) {
-                std::vector<int> one(data.begin() + b * k, data.begin() + (b + 1) * k);
-                one.resize(static_cast<size_t>(k + n));
-                ASSERT_TRUE(qrsym::RsEncodeBlock(one.data(), k, n));
+                // The block divided alone; data and remainder make a codeword
+                // with the generator's roots a^0 .. a^(n-1).
+                std::vector<uint8_t> one(static_cast<size_t>(n));
+                ASSERT_TRUE(qrsym::RsEncodeBlocks(data.data() + b * k, k, 1, n, one.data()));
+                std::vector<int> block(data.begin() + b * k, data.begin() + (b + 1) * k);
+                block.insert(block.end(), one.begin(), one.end());
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(Evaluate(block.data(), k + n, SlowPower(i)), 0)
+                        << "n = " << n << ", block " << b << ", a^" << i;
                 for (int j = 0; j < n; ++j)
-                    ASSERT_EQ(ec[static_cast<size_t>(b * n + j)], one[static_cast<size_t>(k + j)])
+                    ASSERT_EQ(ec[static_cast<size_t>(b * n + j)], one[static_cast<size_t>(j)])
                         << "n = " << n << ", blocks = " << blocks << ", block " << b;
             }
             EXPECT_EQ(ec.back(), 0xA5) << "n = " << n << ": written past the last block";

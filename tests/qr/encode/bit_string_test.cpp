@@ -23,6 +23,11 @@ std::unique_ptr<BitString> FromText(const std::string& text) {
     return b;
 }
 
+// n zero bits, appended 16 at a time.
+void AppendZeros(BitString* b, int n) {
+    for (; n > 0; n -= 16) qrsym::BitStringAppend(b, 0, n < 16 ? n : 16);
+}
+
 TEST(BitStringAppend, WritesLowBitsMostSignificantFirst) {
     struct Case {
         int value, n;
@@ -54,7 +59,7 @@ TEST(BitStringAppend, EveryWidthAtEveryPositionUpToTheCapacity) {
     EXPECT_EQ(Held(*b), want);
     for (int tail = 1; tail <= 12; ++tail) {
         qrsym::BitStringClear(b.get());
-        qrsym::BitStringAppendZeros(b.get(), qrsym::kBitStringCapacity - tail);
+        AppendZeros(b.get(), qrsym::kBitStringCapacity - tail);
         qrsym::BitStringAppend(b.get(), 0x5A5, tail);
         ASSERT_FALSE(b->bOverflow) << "tail " << tail;
         std::string end = Held(*b).substr(qrsym::kBitStringCapacity - tail);
@@ -158,14 +163,14 @@ TEST(BitStringCapacity, AppendPastTheEndLeavesTheStringAndMarksOverflow) {
     qrsym::BitStringAppend(b.get(), 1, 1);
     EXPECT_EQ(b->nLength, qrsym::kBitStringCapacity);
     EXPECT_TRUE(b->bOverflow);
-    qrsym::BitStringAppendZeros(b.get(), 1);
+    AppendZeros(b.get(), 1);
     EXPECT_EQ(b->nLength, qrsym::kBitStringCapacity);
 
     // Bits taken from the front do not free room at the end: the capacity is
     // one stream of 60000 bits.
     qrsym::BitStringClear(b.get());
     EXPECT_FALSE(b->bOverflow);
-    qrsym::BitStringAppendZeros(b.get(), qrsym::kBitStringCapacity - 3);
+    AppendZeros(b.get(), qrsym::kBitStringCapacity - 3);
     qrsym::BitStringAppend(b.get(), 5, 4);
     EXPECT_TRUE(b->bOverflow);
     EXPECT_EQ(b->nLength, qrsym::kBitStringCapacity - 3);

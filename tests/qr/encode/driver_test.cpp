@@ -57,7 +57,9 @@ Stream Build(QrRequest r) {
     auto bits = std::make_unique<BitString>();
     testing::internal::CaptureStdout();
     Stream s;
-    s.ok = QRCodeBuildBitStream(&r, bits.get());
+    EncodeFailure failure;
+    ClearFailure(&failure);
+    s.ok = QRCodeBuildBitStream(&r, bits.get(), FixedQrSettings(), &failure);
     s.printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(r.pEciMarks, nullptr);
     if (!s.ok) return s;

@@ -20,6 +20,17 @@ using namespace qrsym;
 
 namespace {
 
+// Bits of one segment under costs: mode indicator, count indicator and data,
+// with the characters its count indicator holds (digits, alphanumeric
+// characters with '%' twice under FNC1, bytes, Kanji characters).
+int SegmentBits(const int* values, const DataSegment& segment, const SegmentCosts& costs) {
+    int n = segment.nLength;
+    if (segment.nMode == MODE_KANJI) n = segment.nLength / 2;
+    if (segment.nMode == MODE_ALPHANUMERIC)
+        n = QRCodeAlphanumericChars(values, segment.nStart, segment.nLength, costs.bFnc1);
+    return costs.nModeBits + costs.nCountBits[segment.nMode] + SegmentDataBits(segment.nMode, n);
+}
+
 std::vector<int> Values(const std::string& s) {
     std::vector<int> v;
     for (unsigned char c : s) v.push_back(c);
@@ -268,7 +279,9 @@ DriverRun Build(const std::string& data, int level, bool optimal, int version = 
     request->nDataLength = static_cast<int32_t>(data.size());
     if (adjust != nullptr) adjust(request.get());
     auto bits = std::make_unique<BitString>();
-    const bool ok = QRCodeBuildBitStream(request.get(), bits.get());
+    EncodeFailure failure;
+    ClearFailure(&failure);
+    const bool ok = QRCodeBuildBitStream(request.get(), bits.get(), FixedQrSettings(), &failure);
     return {ok, request->nVersion, bits->nLength};
 }
 
