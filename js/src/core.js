@@ -53,6 +53,26 @@ function qrsymApi(wasm, host) {
   if (i32[OPT >> 2] !== OPTIONS_SIZE || i32[DET >> 2] !== DETAILS_SIZE) {
     throw new Error('qrsym: the WebAssembly module does not match this package');
   }
+  // The characters of the Kanji table, from the platform's Shift JIS decoder
+  // (the module lists the codes only). Without one (a runtime built without
+  // it), text beyond ASCII stays in byte mode.
+  if (wasm.qrsymjs_kanji_codes) {
+    const n = wasm.qrsymjs_kanji_count();
+    const codes = wasm.malloc(2 * n);
+    const chars = wasm.qrsymjs_kanji_codes(codes);
+    heap();
+    let text = '';
+    try {
+      text = new TextDecoder('shift_jis').decode(u8.subarray(codes, codes + 2 * n));
+    } catch (e) {
+      // no Shift JIS decoder
+    }
+    if (text.length === n) {
+      const units = new Uint16Array(memory.buffer, chars, n);
+      for (let i = 0; i < n; i++) units[i] = text.charCodeAt(i);
+    }
+    wasm.free(codes);
+  }
   const hasDrawing = typeof wasm.qrsym_draw === 'function';
   // The library's default style, copied in at the start of every drawing.
   let DEFAULT_STYLE = null;
