@@ -103,6 +103,34 @@ test('gs1 gives the native GS1 symbols', () => {
   }
 });
 
+// UTF-8 text goes into Kanji mode when every character has a Kanji code:
+// the characters of the Kanji ranges (as the platform's Shift JIS decoder
+// reads them, without the NEC row and the two codes that the library does
+// not carry, in pieces that fill a version 40-L symbol), and the characters
+// where Shift JIS tables differ, each beside a Kanji character.
+test('UTF-8 Kanji text gives the native symbols', () => {
+  const differing = new Set([0x815f, 0x8160, 0x8161, 0x817c, 0x8191, 0x8192, 0x81ca]);
+  const decoder = new TextDecoder('shift_jis');
+  let all = '';
+  for (const lead of [...Array(31).keys()].map((i) => 0x81 + i).concat([...Array(11).keys()].map((i) => 0xe0 + i))) {
+    if (lead === 0x87) continue;
+    for (let trail = 0x40; trail <= 0xfc; trail++) {
+      if (trail === 0x7f || differing.has(lead << 8 | trail)) continue;
+      const c = decoder.decode(Uint8Array.from([lead, trail]));
+      if (c.length === 1 && c !== '\ufffd') all += c;
+    }
+  }
+  assert.ok(all.length > 6800, 'Kanji characters decoded: ' + all.length);
+  const pieces = [];
+  for (let at = 0; at < all.length; at += 1800) pieces.push(all.slice(at, at + 1800));
+  for (const c of '\u301c\u2016\u00a2\u00a3\u00ac\uff5e\u2225\uffe0\uffe1\uffe2\uff3c\u2212\\~') pieces.push('\u6f22' + c);
+  pieces.forEach((text, k) => {
+    const js = qrsym.encode(text, { level: 'L' });
+    const [native] = programSymbols(Buffer.from(text), ['-l', 'L'], true);
+    same('Kanji piece ' + k, js, native);
+  });
+});
+
 test('sequence() gives the native sequences', () => {
   const text = 'Structured Append joins the pieces: '.repeat(12);
   for (const [name, options, args] of [
