@@ -28,8 +28,10 @@ hot=${QRSYM_WASM_HOT:--O3 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
 # QRSYM_HOST_KANJI_CHARACTERS: the package decodes the Kanji table's
 # characters with the platform's Shift JIS decoder at start-up, so the module
-# stores only which codes there are.
-common=(-flto -fno-exceptions -fno-rtti -DNDEBUG -DQRSYM_HOST_KANJI_CHARACTERS)
+# stores only which codes there are. QRSYM_PLAIN_PICTURES: no logos, module
+# and finder shapes, BMP or XPM, which the package does not offer (the library
+# refuses them with QRSYM_ERR_NOT_BUILT).
+common=(-flto -fno-exceptions -fno-rtti -DNDEBUG -DQRSYM_HOST_KANJI_CHARACTERS -DQRSYM_PLAIN_PICTURES)
 
 emcmake cmake -S . -B "$build" -Wno-dev -DQRSYM_FIXED_INTERFACE=OFF -DQRSYM_BUILD_TOOLS=OFF \
   -DQRSYM_BUILD_TESTS=OFF -DQRSYM_WITH_PNG=OFF -DCMAKE_BUILD_TYPE=Release -DQRSYM_HOT_FLAGS="$hot" \
