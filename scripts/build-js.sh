@@ -24,7 +24,7 @@ dist=${QRSYM_JS_DIST:-js/dist}
 # and a later -O3 keeps it: without -finline-functions the hot files' own
 # functions would never be inlined (slower than -Oz).
 opt=${QRSYM_WASM_FLAGS:--Oz}
-hot=${QRSYM_WASM_HOT:--O3 -finline-functions}
+hot=${QRSYM_WASM_HOT:--O2 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
 # QRSYM_HOST_KANJI_CHARACTERS: the package decodes the Kanji table's
 # characters with the platform's Shift JIS decoder at start-up, so the module

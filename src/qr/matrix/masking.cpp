@@ -41,9 +41,21 @@ constexpr MaskTables BuildMaskTables() {
     return t;
 }
 
+#if defined(__wasm__)
+// WebAssembly: computed when the module starts instead of stored (a
+// module's bytes are what a page downloads).
+MaskTables g_maskTables;
+struct BuildMaskTablesAtStart {
+    BuildMaskTablesAtStart() { g_maskTables = BuildMaskTables(); }
+};
+__attribute__((init_priority(101))) BuildMaskTablesAtStart g_buildMaskTables;
+const MaskTables& kMaskTables = g_maskTables;
+static_assert(BuildMaskTables().cell[4][3][2] == MaskCondition(4, 2, 3), "cell table is [x][y]");
+#else
 constexpr MaskTables kMaskTables = BuildMaskTables();
 
 static_assert(kMaskTables.cell[4][3][2] == MaskCondition(4, 2, 3), "cell table is [x][y]");
+#endif
 
 // Written without branches: the cells of a data area are as good as random,
 // so a branch on them would be mispredicted half the time.
