@@ -26,6 +26,9 @@ dist=${QRSYM_JS_DIST:-js/dist}
 opt=${QRSYM_WASM_FLAGS:--Oz}
 hot=${QRSYM_WASM_HOT:--O2 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
+# The first module links at -O1: the optimiser's inlining at -O2 and above
+# makes its encoder 15-20% slower in V8 (measured with bench/js/variants.mjs).
+link_first=${QRSYM_WASM_LINK_FIRST:--O1}
 # QRSYM_HOST_KANJI_CHARACTERS: the package decodes the Kanji table's
 # characters with the platform's Shift JIS decoder at start-up, so the module
 # stores only which codes there are. QRSYM_PLAIN_PICTURES: no logos, module
@@ -60,18 +63,18 @@ mkdir -p "$dist"
 # The module's own snprintf and vsnprintf (js/src/format.cpp), in place of the
 # C library's formatted printing, which is sized for every conversion.
 em++ $opt "${common[@]}" -std=c++17 -c js/src/format.cpp -o "$build/format.o"
-link_module() {  # library build dir, output, functions...
-  local lib=$1 out=$2
-  shift 2
+link_module() {  # link optimisation, library build dir, output, functions...
+  local level=$1 lib=$2 out=$3
+  shift 3
   local exports
   exports=$(printf '_%s,' "$@")
-  em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/format.o" "$lib/lib/libqrsym.a" \
+  em++ $level "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/format.o" "$lib/lib/libqrsym.a" \
     -o "$out" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
     -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=2MB -sMALLOC=emmalloc -sFILESYSTEM=0 \
     -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 }
-link_module "$build-qr" "$dist/qrsym.wasm" "${first[@]}" &
-link_module "$build" "$dist/qrsym-full.wasm" "${full[@]}" &
+link_module "$link_first" "$build-qr" "$dist/qrsym.wasm" "${first[@]}" &
+link_module "$link" "$build" "$dist/qrsym-full.wasm" "${full[@]}" &
 wait %1 && wait %2
 
 # One body, two entries, minified by terser (js/tools, from its lock file;
