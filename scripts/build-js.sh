@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the npm package in js/: the library's qrsym API as one WebAssembly
-# module (js/dist/qrsym.wasm) and the package's ES module, CommonJS entry and
-# type declarations beside it. Needs Debian's emscripten (scripts/install-deps.sh
+# Builds the npm package in js/: the library's qrsym API as two WebAssembly
+# modules (js/dist/qrsym.wasm, QR Code symbols, which the import loads;
+# js/dist/qrsym-full.wasm, everything, loaded when first needed) and the
+# package's ES module, CommonJS entry and type declarations beside them. Needs Debian's emscripten (scripts/install-deps.sh
 # --tests installs it).
 #   scripts/build-js.sh            the package
 #   QRSYM_WASM_FLAGS="..." scripts/build-js.sh   other optimisation flags (trials)
