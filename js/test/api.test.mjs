@@ -206,3 +206,19 @@ test('QR Code symbols need only the first module; the rest loads the full one', 
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// Kanji mode's characters come from the platform's Shift JIS decoder; a
+// runtime without one still encodes, the text in byte mode.
+test('without a Shift JIS decoder, UTF-8 text stays in byte mode', async () => {
+  const { execFileSync } = await import('node:child_process');
+  const entry = new URL('../dist/qrsym.mjs', import.meta.url).href;
+  const script = `const Decoder = globalThis.TextDecoder;
+globalThis.TextDecoder = class extends Decoder {
+  constructor(label, options) { if (label === 'shift_jis') throw new RangeError('no decoder'); super(label, options); }
+};
+const q = await import(${JSON.stringify(entry)});
+console.log(JSON.stringify(q.encode('漢字かな').segments));`;
+  const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { encoding: 'utf8' });
+  assert.deepEqual(JSON.parse(out), [{ mode: 'eci', count: 26 }, { mode: 'byte', count: 12 }]);
+  assert.deepEqual(qrsym.encode('漢字かな').segments, [{ mode: 'kanji', count: 4 }]);
+});
