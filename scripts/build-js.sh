@@ -64,12 +64,13 @@ mkdir -p "$dist"
 # The module's own snprintf and vsnprintf (js/src/format.cpp), in place of the
 # C library's formatted printing, which is sized for every conversion.
 em++ $opt "${common[@]}" -std=c++17 -c js/src/format.cpp -o "$build/format.o"
+em++ $opt "${common[@]}" -DQRSYM_FORMAT_INTEGERS_ONLY -std=c++17 -c js/src/format.cpp -o "$build-qr/format.o"
 link_module() {  # link optimisation, library build dir, output, functions...
   local level=$1 lib=$2 out=$3
   shift 3
   local exports
   exports=$(printf '_%s,' "$@")
-  em++ $level "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/format.o" "$lib/lib/libqrsym.a" \
+  em++ $level "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$lib/format.o" "$lib/lib/libqrsym.a" \
     -o "$out" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
     -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=2MB -sMALLOC=emmalloc -sFILESYSTEM=0 \
     -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
