@@ -13,9 +13,7 @@ scripts/build-js.sh
 node bench/js/node.mjs "$ms"
 node bench/js/chromium.mjs "$ms"
 # Size and start-up of the package.
-gz() { gzip -9c "js/dist/$1" | wc -c; }
-echo "## Size: qrsym.wasm $(stat -c %s js/dist/qrsym.wasm) bytes, qrsym-full.wasm" \
-  "$(stat -c %s js/dist/qrsym-full.wasm) bytes; gzip -9: qrsym.wasm $(gz qrsym.wasm), ES module $(gz qrsym.mjs)" \
-  "(import and first symbol: $(($(gz qrsym.wasm) + $(gz qrsym.mjs)))), CommonJS $(gz qrsym.cjs)," \
-  "qrsym-full.wasm $(gz qrsym-full.wasm) bytes"
+wasm=$(stat -c %s js/dist/qrsym.wasm)
+echo "## Size: qrsym.wasm $wasm bytes; gzip -9: wasm $(gzip -9c js/dist/qrsym.wasm | wc -c)," \
+  "ES module $(gzip -9c js/dist/qrsym.mjs | wc -c), CommonJS $(gzip -9c js/dist/qrsym.cjs | wc -c) bytes"
 node bench/js/startup.mjs

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the npm package in js/: the library's qrsym API as two WebAssembly
-# modules (js/dist/qrsym.wasm, QR Code symbols, which the import loads;
-# js/dist/qrsym-full.wasm, everything, loaded when first needed) and the
-# package's ES module, CommonJS entry and type declarations beside them. Needs Debian's emscripten (scripts/install-deps.sh
+# Builds the npm package in js/: the library's qrsym API as one WebAssembly
+# module (js/dist/qrsym.wasm) and the package's ES module, CommonJS entry and
+# type declarations beside it. Needs Debian's emscripten (scripts/install-deps.sh
 # --tests installs it).
 #   scripts/build-js.sh            the package
 #   QRSYM_WASM_FLAGS="..." scripts/build-js.sh   other optimisation flags (trials)
@@ -27,9 +26,6 @@ dist=${QRSYM_JS_DIST:-js/dist}
 opt=${QRSYM_WASM_FLAGS:--Oz}
 hot=${QRSYM_WASM_HOT:--O2 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
-# The first module links at -O1: the optimiser's inlining at -O2 and above
-# makes its encoder 15-20% slower in V8 (measured with bench/js/variants.mjs).
-link_first=${QRSYM_WASM_LINK_FIRST:--O1}
 # QRSYM_HOST_KANJI_CHARACTERS: the package decodes the Kanji table's
 # characters with the platform's Shift JIS decoder at start-up, so the module
 # stores only which codes there are. QRSYM_PLAIN_PICTURES: no logos, module
@@ -37,26 +33,28 @@ link_first=${QRSYM_WASM_LINK_FIRST:--O1}
 # refuses them with QRSYM_ERR_NOT_BUILT).
 common=(-flto -fno-exceptions -fno-rtti -DNDEBUG -DQRSYM_HOST_KANJI_CHARACTERS -DQRSYM_PLAIN_PICTURES)
 
-# Two modules. qrsym-full.wasm: the whole library the package offers.
-# qrsym.wasm, the one the import loads: QR Code symbols only (no Micro QR,
-# rMQR, GS1 or Structured Append, no drawing; QRSYM_QR_CODE_ONLY); the package
-# loads the full module the first time a call needs it.
-build_library() {  # build dir, extra flags
-  emcmake cmake -S . -B "$1" -Wno-dev -DQRSYM_FIXED_INTERFACE=OFF -DQRSYM_BUILD_TOOLS=OFF \
-    -DQRSYM_BUILD_TESTS=OFF -DQRSYM_WITH_PNG=OFF -DCMAKE_BUILD_TYPE=Release -DQRSYM_HOT_FLAGS="$hot" \
-    -DCMAKE_CXX_FLAGS_RELEASE="$opt ${common[*]} $2" >/dev/null
-  cmake --build "$1" -j "$(nproc)" --target qrsym_static >/dev/null
-}
-build_library "$build" "" &
-build_library "$build-qr" "-DQRSYM_QR_CODE_ONLY" &
-wait %1 && wait %2
+emcmake cmake -S . -B "$build" -Wno-dev -DQRSYM_FIXED_INTERFACE=OFF -DQRSYM_BUILD_TOOLS=OFF \
+  -DQRSYM_BUILD_TESTS=OFF -DQRSYM_WITH_PNG=OFF -DCMAKE_BUILD_TYPE=Release -DQRSYM_HOT_FLAGS="$hot" \
+  -DCMAKE_CXX_FLAGS_RELEASE="$opt ${common[*]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target qrsym_static >/dev/null
 
-# The functions the package calls: the first module's, then the full one's.
-first=(qrsym_options_init qrsym_error_details_init qrsym_version qrsym_encode_detailed qrsym_symbol_free
-       qrsymjs_encode qrsymjs_release qrsymjs_kanji_count qrsymjs_kanji_codes malloc free)
-full=("${first[@]}" qrsym_encode_sequence qrsym_symbol_modules qrsym_rmqr_size qrsym_rmqr_version
-      qrsymjs_symbol_new qrsymjs_symbol_info qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels
-      qrsym_symbol_rectangles qrsymjs_encode_draw)
+# The functions the package calls; the drawing layer's where the library has it.
+functions=(qrsym_options_init qrsym_error_details_init qrsym_version qrsym_encode_detailed
+           qrsym_encode_sequence qrsym_symbol_free qrsym_symbol_width qrsym_symbol_height
+           qrsym_symbol_modules qrsym_symbol_kind qrsym_symbol_version qrsym_symbol_level
+           qrsym_symbol_mask qrsym_symbol_segment_count qrsym_symbol_segment qrsym_rmqr_size
+           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info qrsymjs_encode qrsymjs_release qrsymjs_kanji_count qrsymjs_kanji_codes malloc free)
+symbols=$(emnm "$build/lib/libqrsym.a" 2>/dev/null)
+if grep -q ' T qrsym_draw_pixels$' <<<"$symbols"; then
+  functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles
+              qrsymjs_encode_draw)
+else
+  echo "build-js: this library has no drawing layer; the package will encode only" >&2
+fi
+exports=$(printf '_%s,' "${functions[@]}")
+# 4 MB of memory at the start: the static tables made on first use (mask
+# layouts, logo budget maps) are zero-filled storage that the module reserves
+# but does not ship.
 # -u memcmp: a link-time optimised -O3 build may call memcmp only after the
 # C library's members were chosen.
 
@@ -64,20 +62,9 @@ mkdir -p "$dist"
 # The module's own snprintf and vsnprintf (js/src/format.cpp), in place of the
 # C library's formatted printing, which is sized for every conversion.
 em++ $opt "${common[@]}" -std=c++17 -c js/src/format.cpp -o "$build/format.o"
-em++ $opt "${common[@]}" -DQRSYM_FORMAT_INTEGERS_ONLY -std=c++17 -c js/src/format.cpp -o "$build-qr/format.o"
-link_module() {  # link optimisation, library build dir, output, functions...
-  local level=$1 lib=$2 out=$3
-  shift 3
-  local exports
-  exports=$(printf '_%s,' "$@")
-  em++ $level "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$lib/format.o" "$lib/lib/libqrsym.a" \
-    -o "$out" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
-    -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=2MB -sMALLOC=emmalloc -sFILESYSTEM=0 \
-    -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
-}
-link_module "$link_first" "$build-qr" "$dist/qrsym.wasm" "${first[@]}" &
-link_module "$link" "$build" "$dist/qrsym-full.wasm" "${full[@]}" &
-wait %1 && wait %2
+em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/format.o" "$build/lib/libqrsym.a" \
+  -o "$dist/qrsym.wasm" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
+  -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=2MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 
 # One body, two entries, minified by terser (js/tools, from its lock file;
 # QRSYM_JS_MINIFY=0 ships them as written, for reading and debugging).
@@ -98,8 +85,6 @@ fi
 cp js/src/qrsym.d.ts "$dist/qrsym.d.ts"
 cp js/src/qrsym.d.ts "$dist/qrsym.d.cts"
 
-gz() { gzip -9c "$1" | wc -c; }
-echo "js/dist: qrsym.wasm $(stat -c %s "$dist/qrsym.wasm") bytes, qrsym-full.wasm" \
-  "$(stat -c %s "$dist/qrsym-full.wasm") bytes; gzip -9: qrsym.wasm $(gz "$dist/qrsym.wasm") +" \
-  "ES module $(gz "$dist/qrsym.mjs") = $(($(gz "$dist/qrsym.wasm") + $(gz "$dist/qrsym.mjs"))) bytes" \
-  "(import and first symbol), qrsym-full.wasm $(gz "$dist/qrsym-full.wasm")"
+wasm=$(stat -c %s "$dist/qrsym.wasm")
+gz=$(cat "$dist/qrsym.wasm" "$dist/qrsym.mjs" | gzip -9 | wc -c)
+echo "js/dist: qrsym.wasm $wasm bytes; wasm + ES module glue $gz bytes gzip"

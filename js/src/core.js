@@ -1,56 +1,10 @@
 // The package's body, shared by the ES module and the CommonJS entry: the
-// build puts it in front of each entry, which loads the first WebAssembly
-// module, calls qrsymApi(exports, host) and joins it with the full module's
-// API (qrsymJoin), loaded when first needed. Everything the user calls is here; the C
+// build puts it in front of each entry, which loads the WebAssembly module and
+// calls qrsymApi(exports, host). Everything the user calls is here; the C
 // records are filled at the offsets of the 32-bit WebAssembly layout, checked
 // at start-up against the size fields the library's init functions write.
 
 /* eslint-disable no-unused-vars */
-// The classes both modules' APIs share (a symbol made by one is drawn by
-// the other).
-const MODE_NAMES = ['auto', 'numeric', 'alphanumeric', 'byte', 'kanji', 'eci'];
-let qrsymRmqrName = null;
-
-class QrsymError extends Error {
-  constructor(code, field, message, details) {
-    super(message);
-    this.name = 'QrsymError';
-    this.code = code;
-    this.field = field;
-    this.details = details || {};
-  }
-}
-
-class QrSymbol {
-  constructor(kind, version, level, mask, width, height, modules, segmentWords) {
-    this.kind = kind;
-    this.version = version;
-    this.level = level;
-    this.mask = mask;
-    this.width = width;
-    this.height = height;
-    this.modules = modules;
-    this._segments = segmentWords; // mode, count, mode, count, ...
-  }
-  // The segments of the bit stream in order, with ECI headers: made when
-  // read, so that an encode pays only for what it is asked.
-  get segments() {
-    const w = this._segments;
-    const out = [];
-    for (let k = 0; k < w.length; k += 2) out.push({ mode: MODE_NAMES[w[k]], count: w[k + 1] });
-    return out;
-  }
-  // 1 dark, 0 light; 0 outside the symbol.
-  get(x, y) {
-    return x >= 0 && y >= 0 && x < this.width && y < this.height ? this.modules[y * this.width + x] : 0;
-  }
-  // "40-L", "M3-Q", "R13x43-M": what a reader names the symbol.
-  get name() {
-    return (this.kind === 'micro' ? 'M' + this.version : this.kind === 'rmqr' ? qrsymRmqrName(this.version)
-      : String(this.version)) + '-' + this.level;
-  }
-}
-
 function qrsymApi(wasm, host) {
   'use strict';
   const memory = wasm.memory;
@@ -134,6 +88,7 @@ function qrsymApi(wasm, host) {
   const LEVELS = { L: 0, M: 1, Q: 2, H: 3 };
   const LEVEL_NAMES = ['L', 'M', 'Q', 'H'];
   const MODES = { auto: 0, numeric: 1, alphanumeric: 2, byte: 3, kanji: 4 };
+  const MODE_NAMES = ['auto', 'numeric', 'alphanumeric', 'byte', 'kanji', 'eci'];
   const CODES = ['OK', 'ARGUMENT', 'OPTION', 'TOO_LONG', 'MODE_DATA', 'UNSUPPORTED', 'NO_MEMORY', 'IO',
     'NOT_BUILT', 'GS1'];
   const FIELDS = ['none', 'kind', 'level', 'version', 'mode', 'segmentation', 'eci', 'fnc1', 'appIndicator',
@@ -142,6 +97,16 @@ function qrsymApi(wasm, host) {
     'dataLimit', 'sequenceLimit', 'splitShort'];
   const FORMATS = { bmp: 0, png: 1, svg: 2, eps: 3, utf8: 4, ascii: 5, ansi: 6, ansiutf8: 7 };
   const UNITS = { px: 0, mm: 1, in: 2, pt: 3 };
+
+  class QrsymError extends Error {
+    constructor(code, field, message, details) {
+      super(message);
+      this.name = 'QrsymError';
+      this.code = code;
+      this.field = field;
+      this.details = details || {};
+    }
+  }
 
   function optionError(field, message) {
     return new QrsymError('OPTION', field, message, {});
@@ -339,14 +304,44 @@ function qrsymApi(wasm, host) {
     return o.symbols;
   }
 
-  // rMQR names come from the module that makes rMQR symbols.
-  if (wasm.qrsym_rmqr_size) {
-    qrsymRmqrName = (version) => {
+  class QrSymbol {
+    constructor(kind, version, level, mask, width, height, modules, segmentWords) {
+      this.kind = kind;
+      this.version = version;
+      this.level = level;
+      this.mask = mask;
+      this.width = width;
+      this.height = height;
+      this.modules = modules;
+      this._segments = segmentWords; // mode, count, mode, count, ...
+    }
+    // The segments of the bit stream in order, with ECI headers: made when
+    // read, so that an encode pays only for what it is asked.
+    get segments() {
+      const w = this._segments;
+      const out = [];
+      for (let k = 0; k < w.length; k += 2) out.push({ mode: MODE_NAMES[w[k]], count: w[k + 1] });
+      return out;
+    }
+    // 1 dark, 0 light; 0 outside the symbol.
+    get(x, y) {
+      return x >= 0 && y >= 0 && x < this.width && y < this.height ? this.modules[y * this.width + x] : 0;
+    }
+    // "40-L", "M3-Q", "R13x43-M": what a reader names the symbol.
+    get name() {
+      return versionName(this.kind, this.version) + '-' + this.level;
+    }
+  }
+
+  function versionName(kind, version) {
+    if (kind === 'micro') return 'M' + version;
+    if (kind === 'rmqr') {
       heap();
       wasm.qrsym_rmqr_size(version, OUT_SIZE, OUT_COUNT);
       heap();
       return 'R' + i32[OUT_SIZE >> 2] + 'x' + i32[OUT_COUNT >> 2];
-    };
+    }
+    return String(version);
   }
 
   // A JavaScript symbol from a library symbol (which stays the caller's):
@@ -769,33 +764,4 @@ function qrsymStart(instance) {
   const e = instance.exports;
   if (typeof e._initialize === 'function') e._initialize();
   return e;
-}
-
-// The package's API over its two modules: `first` (qrsym.wasm, loaded by the
-// import) makes QR Code symbols; the full module (qrsym-full.wasm) also makes
-// Micro QR, rMQR, GS1 and Structured Append symbols and draws. loadFull()
-// loads the full module's API, synchronously, the first time a call needs it.
-function qrsymJoin(first, loadFull) {
-  let full = null;
-  const getFull = () => full || (full = loadFull());
-  function encode(data, options) {
-    if (options != null && (options.kind === 'micro' || options.kind === 'rmqr' ||
-        (options.gs1 !== undefined && options.gs1 !== false))) {
-      return getFull().encode(data, options);
-    }
-    try {
-      return first.encode(data, options);
-    } catch (e) {
-      if (e instanceof QrsymError && e.code === 'NOT_BUILT') return getFull().encode(data, options);
-      throw e;
-    }
-  }
-  const api = { encode, QrsymError, QrSymbol, version: first.version };
-  for (const name of ['sequence', 'toSVG', 'toEPS', 'toString', 'toPNG', 'toDataURL', 'toCanvas', 'toPixels',
-    'toRectangles']) {
-    api[name] = (...args) => getFull()[name](...args);
-  }
-  // What the package's tests read: the memory of the modules loaded.
-  api.heapBytes = () => first.heapBytes() + (full ? full.heapBytes() : 0);
-  return api;
 }

@@ -1,12 +1,7 @@
-// CommonJS entry (Node): the first module is compiled and ready when require
-// returns; qrsym-full.wasm is loaded by the first call that needs it.
-const qrsymRead = (name) => require('fs').readFileSync(require('path').join(__dirname, name));
-const qrsymNodeHostOnce = qrsymNodeHost(require('zlib'));
-const qrsymInstanceOf = (name) => {
-  const module = new WebAssembly.Module(qrsymRead(name));
-  return qrsymApi(qrsymStart(new WebAssembly.Instance(module, qrsymImports(module))), qrsymNodeHostOnce);
-};
-const qrsym = qrsymJoin(qrsymInstanceOf('qrsym.wasm'), () => qrsymInstanceOf('qrsym-full.wasm'));
+// CommonJS entry (Node): the module is compiled and ready when require returns.
+const qrsymModule = new WebAssembly.Module(require('fs').readFileSync(require('path').join(__dirname, 'qrsym.wasm')));
+const qrsym = qrsymApi(qrsymStart(new WebAssembly.Instance(qrsymModule, qrsymImports(qrsymModule))),
+  qrsymNodeHost(require('zlib')));
 qrsym.ready = Promise.resolve(qrsym);
 qrsym.default = qrsym;
 module.exports = qrsym;

@@ -5,8 +5,7 @@
 // formatted printing, built for every conversion and for long double, is
 // several times larger than this. Doubles are converted exactly (the binary
 // value's decimal expansion, rounded half to even), so the text is the same
-// as the C library's. QRSYM_FORMAT_INTEGERS_ONLY (the QR Code module, which
-// draws nothing) leaves the doubles out.
+// as the C library's.
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -33,7 +32,6 @@ struct Out {
     }
 };
 
-#if !defined(QRSYM_FORMAT_INTEGERS_ONLY)
 // A non-negative integer of up to 36 32-bit words (above 2^1100: a double's
 // integer part, or its fraction scaled by a power of two).
 struct Big {
@@ -265,8 +263,6 @@ void FormatDouble(Out* out, double x, char conv, int precision, int width, bool 
     if (left) out->Repeat(' ', width - total);
 }
 
-#endif
-
 int Format(char* buffer, size_t room, const char* f, va_list args) {
     Out out{buffer, room, 0};
     while (*f != 0) {
@@ -391,15 +387,8 @@ int Format(char* buffer, size_t room, const char* f, va_list args) {
             case 'E':
             case 'g':
             case 'G':
-#if defined(QRSYM_FORMAT_INTEGERS_ONLY)
-                // The QR Code module's messages hold no numbers with fractions.
-                (void)va_arg(args, double);
-                out.Put('%');
-                out.Put(conv);
-#else
                 FormatDouble(&out, va_arg(args, double), conv, precision, width, left, zeroPad, sign,
                              alternate);
-#endif
                 break;
             default:
                 out.Put('%');

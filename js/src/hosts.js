@@ -65,21 +65,3 @@ function qrsymStoredDeflate(raw) {
   new DataView(out.buffer).setUint32(at, ((c << 16) | a) >>> 0);
   return out;
 }
-
-// The bytes at url, synchronously (browsers and workers): the full module is
-// loaded inside the call that first needs it. A synchronous request takes
-// no response type in a document, so the bytes come as x-user-defined text
-// (one character a byte).
-function qrsymFetchSync(url) {
-  const request = new XMLHttpRequest();
-  request.open('GET', url, false);
-  request.overrideMimeType('text/plain; charset=x-user-defined');
-  request.send();
-  if (request.status !== 200 && request.status !== 0) {
-    throw new Error('qrsym: ' + url + ' could not be loaded (HTTP ' + request.status + ')');
-  }
-  const text = request.responseText;
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
-  return bytes;
-}

@@ -176,37 +176,6 @@ test('gs1: GS1 element data, checked, with FNC1 in first position (never encoded
   assert.ok(qrsym.encode('[01]09501101020918', { gs1: true, gs1Check: false }).version >= 1);
 });
 
-// The import loads qrsym.wasm alone: QR Code symbols (every mode, ECI,
-// Kanji, errors) come from it; the rest loads qrsym-full.wasm when first
-// called. A copy of the package without the full module shows both halves.
-test('QR Code symbols need only the first module; the rest loads the full one', async () => {
-  const { mkdtempSync, cpSync, rmSync } = await import('node:fs');
-  const { tmpdir } = await import('node:os');
-  const { join } = await import('node:path');
-  const dir = mkdtempSync(join(tmpdir(), 'qrsym-first-'));
-  try {
-    for (const f of ['qrsym.mjs', 'qrsym.cjs', 'qrsym.wasm']) cpSync(new URL('../dist/' + f, import.meta.url), join(dir, f));
-    const first = await import(join(dir, 'qrsym.mjs'));
-    const { encode } = require(join(dir, 'qrsym.cjs'));
-    for (const [data, options] of [['https://example.com/', { level: 'M' }], ['漢字かな', {}], ['grüße ✓', {}],
-      ['x'.repeat(2900), { level: 'L' }], ['HELLO', { version: 10, mask: 5 }]]) {
-      const s = first.encode(data, options);
-      assert.deepEqual(s.modules, qrsym.encode(data, options).modules, String(data).slice(0, 20));
-      assert.deepEqual(encode(data, options).modules, s.modules);
-    }
-    assert.throws(() => first.encode('x'.repeat(3000), { level: 'H' }), (e) => e instanceof first.QrsymError &&
-      e.code === 'TOO_LONG' && e.details.capacity === 1273);
-    // Without qrsym-full.wasm beside it, what needs it fails to load.
-    for (const call of [() => first.encode('12345', { kind: 'micro' }), () => first.encode('1', { kind: 'rmqr' }),
-      () => first.encode('[01]09501101020917', { gs1: true }), () => first.sequence('abc', { symbols: 2 }),
-      () => first.toSVG('abc')]) {
-      assert.throws(call, (e) => e.code === 'ENOENT');
-    }
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-});
-
 // Kanji mode's characters come from the platform's Shift JIS decoder; a
 // runtime without one still encodes, the text in byte mode.
 test('without a Shift JIS decoder, UTF-8 text stays in byte mode', async () => {

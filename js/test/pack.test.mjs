@@ -18,9 +18,8 @@ test('the packed tarball installs offline and works from ESM, CommonJS and TypeS
   const tarball = readdirSync(dir).find((f) => /^qrsym-\d+\.\d+\.\d+\.tgz$/.test(f));
   assert.ok(tarball, 'npm pack made no qrsym-x.y.z.tgz');
   const listing = run('tar', ['tzf', join(dir, tarball)]).split('\n').filter(Boolean).sort();
-  assert.deepEqual(listing, ['package/README.md', 'package/dist/qrsym-full.wasm', 'package/dist/qrsym.cjs',
-    'package/dist/qrsym.d.cts', 'package/dist/qrsym.d.ts', 'package/dist/qrsym.mjs', 'package/dist/qrsym.wasm',
-    'package/package.json']);
+  assert.deepEqual(listing, ['package/README.md', 'package/dist/qrsym.cjs', 'package/dist/qrsym.d.cts',
+    'package/dist/qrsym.d.ts', 'package/dist/qrsym.mjs', 'package/dist/qrsym.wasm', 'package/package.json']);
 
   const app = join(dir, 'app');
   run('mkdir', ['-p', app]);

@@ -965,19 +965,10 @@ qrsym_symbol* EncodeKind(const qrsym_options& o, const unsigned char* data, size
             if (length > kMaxDataLength)
                 return EncodeQrBeyondLimit(o, data, length, wantDetails, f);
             return EncodeQr(o, data, length, wantDetails, f);
-#if defined(QRSYM_QR_CODE_ONLY)
-        // A build of QR Code symbols alone (the WebAssembly package's first
-        // module; its second has everything).
-        case QRSYM_KIND_MICRO:
-        case QRSYM_KIND_RMQR:
-            Fail(f, QRSYM_ERR_NOT_BUILT, QRSYM_FIELD_KIND);
-            return nullptr;
-#else
         case QRSYM_KIND_MICRO:
             return EncodeMicro(o, data, length, f);
         case QRSYM_KIND_RMQR:
             return EncodeRmqr(o, data, length, wantDetails, f);
-#endif
         default:
             Fail(f, QRSYM_ERR_OPTION, QRSYM_FIELD_KIND);
             return nullptr;
@@ -1059,10 +1050,6 @@ qrsym_symbol* EncodeSymbol(const qrsym_options& o, const unsigned char* data, si
                    : EncodeKind(with, bytes, count, wantDetails, f);
     };
     if (o.gs1 == QRSYM_GS1_NONE) return encode(o, data, length);
-#if defined(QRSYM_QR_CODE_ONLY)
-    // GS1 element data is read by the full build only.
-    return Fail(f, QRSYM_ERR_NOT_BUILT, QRSYM_FIELD_GS1), nullptr;
-#endif
     Gs1Input g;
     if (!PrepareGs1(o, data, length, &g, f)) return nullptr;
     qrsym_symbol* symbol = encode(g.options, g.elements, g.length);
