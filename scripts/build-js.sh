@@ -18,7 +18,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 build=${QRSYM_WASM_BUILD:-build-wasm}
 dist=${QRSYM_JS_DIST:-js/dist}
 # The library at -Oz, its hot files (masking, Reed-Solomon, placement,
-# segmentation) at QRSYM_WASM_HOT (-O3); the link optimises at -O3, which
+# segmentation) at QRSYM_WASM_HOT (-O2); the link optimises at -O3, which
 # keeps each function's own level (-Oz functions stay size-optimised).
 # emcc adds -fno-inline-functions when the command line's first level is -Oz or -Os,
 # and a later -O3 keeps it: without -finline-functions the hot files' own
@@ -28,9 +28,10 @@ hot=${QRSYM_WASM_HOT:--O2 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
 # QRSYM_HOST_KANJI_CHARACTERS: the package decodes the Kanji table's
 # characters with the platform's Shift JIS decoder at start-up, so the module
-# stores only which codes there are. QRSYM_PLAIN_PICTURES: no logos, module
-# and finder shapes, BMP or XPM, which the package does not offer (the library
-# refuses them with QRSYM_ERR_NOT_BUILT).
+# stores only which codes there are. QRSYM_PLAIN_PICTURES: no logo drawing,
+# module and finder shapes, BMP or XPM, which the package does not offer (the
+# library refuses them with QRSYM_ERR_NOT_BUILT); the logo budget (the
+# largest safe area, an encode that reserves one) stays.
 common=(-flto -fno-exceptions -fno-rtti -DNDEBUG -DQRSYM_HOST_KANJI_CHARACTERS -DQRSYM_PLAIN_PICTURES)
 
 emcmake cmake -S . -B "$build" -Wno-dev -DQRSYM_FIXED_INTERFACE=OFF -DQRSYM_BUILD_TOOLS=OFF \
@@ -43,7 +44,8 @@ functions=(qrsym_options_init qrsym_error_details_init qrsym_version qrsym_encod
            qrsym_encode_sequence qrsym_symbol_free qrsym_symbol_width qrsym_symbol_height
            qrsym_symbol_modules qrsym_symbol_kind qrsym_symbol_version qrsym_symbol_level
            qrsym_symbol_mask qrsym_symbol_segment_count qrsym_symbol_segment qrsym_rmqr_size
-           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info qrsymjs_encode qrsymjs_release qrsymjs_kanji_count qrsymjs_kanji_codes malloc free)
+           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info qrsymjs_encode qrsymjs_release qrsymjs_kanji_count qrsymjs_kanji_codes
+           qrsym_logo_request_init qrsym_logo_largest qrsym_symbol_logo malloc free)
 symbols=$(emnm "$build/lib/libqrsym.a" 2>/dev/null)
 if grep -q ' T qrsym_draw_pixels$' <<<"$symbols"; then
   functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles

@@ -191,3 +191,51 @@ console.log(JSON.stringify(q.encode('漢字かな').segments));`;
   assert.deepEqual(JSON.parse(out), [{ mode: 'eci', count: 26 }, { mode: 'byte', count: 12 }]);
   assert.deepEqual(qrsym.encode('漢字かな').segments, [{ mode: 'kanji', count: 4 }]);
 });
+
+// The logo budget: the area the symbol keeps light, the symbol it makes the
+// library choose, and what it refuses.
+test('logo areas: reserved in encode and drawing, refused where none is safe', () => {
+  const plain = qrsym.encode('https://example.com/');
+  assert.equal(plain.logo, null);
+  const s = qrsym.encode('https://example.com/', { logoSize: 20 });
+  assert.ok(s.version > plain.version, s.name);
+  const { x, y, width, height, border } = s.logo;
+  assert.ok(width >= 0.2 * s.width && width % 2 === 1 && width === height, JSON.stringify(s.logo));
+  // The box and its border are light, and the largest safe area holds it.
+  for (let r = y - border; r < y + height + border; r++) {
+    for (let c = x - border; c < x + width + border; c++) assert.equal(s.get(c, r), 0, c + ',' + r);
+  }
+  assert.ok(qrsym.logoArea(s).width >= width);
+  assert.equal(qrsym.encode('https://example.com/', { logoSize: width, logoUnit: 'modules' }).logo.width, width);
+  // A circle, a rectangle and the margin.
+  const circle = qrsym.logoArea(s, { shape: 'circle' });
+  assert.equal(circle.shape, 'circle');
+  assert.ok(circle.width >= width);
+  const wide = qrsym.logoArea(s, { aspect: 3 });
+  assert.ok(wide.shape === 'rectangle' && wide.width > wide.height, JSON.stringify(wide));
+  assert.ok(qrsym.logoArea(s, { margin: 0 }).width > qrsym.logoArea(s, { margin: 100 }).width);
+  assert.equal(qrsym.logoArea(qrsym.encode('x', { version: 1, level: 'L' }), { margin: 100 }).width, 0);
+  // Drawing from data reserves the same area as drawing the symbol.
+  assert.equal(qrsym.toSVG('https://example.com/', { logoSize: 20 }), qrsym.toSVG(s));
+  assert.throws(() => qrsym.encode('hello', { logoSize: 60, version: 3, level: 'L' }), (e) =>
+    e instanceof qrsym.QrsymError && e.code === 'LOGO' && e.field === 'logo' && e.details.version === 3 &&
+    e.details.given === 19 && e.details.capacity < 19);
+  for (const [call, code, field] of [
+    [() => qrsym.encode('1', { kind: 'micro', logoSize: 20 }), 'UNSUPPORTED', 'logo'],
+    [() => qrsym.logoArea(qrsym.encode('1', { kind: 'micro' })), 'UNSUPPORTED', 'kind'],
+    [() => qrsym.encode('1', { logoSize: 0 }), 'OPTION', 'logoSize'],
+    [() => qrsym.encode('1', { logoSize: 101 }), 'OPTION', 'logoSize'],
+    [() => qrsym.encode('1', { logoSize: 9, logoUnit: 'mm' }), 'OPTION', 'logoUnit'],
+    [() => qrsym.encode('1', { logoSize: 9, logo: { margin: 101 } }), 'OPTION', 'logo.margin'],
+    [() => qrsym.logoArea(s, { shape: 'star' }), 'OPTION', 'request'],
+    [() => qrsym.logoArea(s, { aspect: 0 }), 'OPTION', 'request'],
+    [() => qrsym.logoArea(s, { border: 9 }), 'OPTION', 'request.border'],
+    [() => qrsym.logoArea('https://example.com/'), 'ARGUMENT', 'none'],
+  ]) {
+    assert.throws(call, (e) => e instanceof qrsym.QrsymError && e.code === code && e.field === field, code + ' ' + field);
+  }
+  // rMQR has logo areas too.
+  const r = qrsym.encode('1', { kind: 'rmqr', version: 'R17x139', level: 'H' });
+  const ra = qrsym.logoArea(r);
+  assert.ok(ra.width > 0 && ra.x + ra.width / 2 === r.width / 2 && ra.y + ra.height / 2 === r.height / 2, JSON.stringify(ra));
+});

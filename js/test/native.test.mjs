@@ -145,3 +145,57 @@ test('sequence() gives the native sequences', () => {
     js.forEach((s, k) => same(name + ' #' + (k + 1), s, native[k]));
   }
 });
+
+// The program's --budget=json report for data and its options: the symbol's
+// version and level and the logo area (the reserved one with --logo-size,
+// else the largest safe).
+function programBudget(data, args) {
+  const dir = mkdtempSync(join(tmpdir(), 'qrsym-budget-'));
+  try {
+    const file = join(dir, 'data');
+    writeFileSync(file, data);
+    return JSON.parse(execFileSync(program, ['--budget=json', '-t', 'svg', '-o', join(dir, 'out.svg'), '-r', file, ...args],
+      { encoding: 'utf8' }));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function sameArea(name, area, report) {
+  const { shape, x, y, width, height, border } = report.logo;
+  assert.deepEqual({ shape: area.shape === 'circle' ? 'circle' : 'rectangle', x: area.x, y: area.y, width: area.width,
+    height: area.height, border: area.border }, { shape, x, y, width, height, border }, name);
+}
+
+// logoArea() and the logoSize option are the library's logo budget, as the
+// program reports it: the largest safe area at a margin, and the symbol
+// chosen for a reserved area with its modules cleared.
+test('logoArea() and logoSize give the native logo areas and symbols', () => {
+  for (const [name, data, options, margin, args] of [
+    ['url, boosted level', 'https://example.com/', {}, undefined, []],
+    ['url at L, no margin', 'https://example.com/', { level: 'L' }, 0, ['-l', 'L', '--ec-reserve', '0']],
+    ['text at H, margin 50', 'logo budget '.repeat(20), { level: 'H' }, 50, ['-l', 'H', '--ec-reserve', '50']],
+    ['version 40 at M', 'x', { version: 40, level: 'M' }, undefined, ['-v', '40', '--fixed-version', '-l', 'M']],
+    ['version 1 at L', '1', { level: 'L' }, undefined, ['-l', 'L']],
+  ]) {
+    const symbol = qrsym.encode(data, options);
+    const report = programBudget(Buffer.from(data), args);
+    assert.equal(symbol.version + '-' + symbol.level, report.version + '-' + report.level, name);
+    const area = qrsym.logoArea(symbol, margin === undefined ? undefined : { margin });
+    sameArea(name, area, report);
+    assert.equal(area.share, area.width / symbol.width, name + ': share');
+  }
+  for (const [name, data, options, args] of [
+    ['20 % of an url', 'https://example.com/', { logoSize: 20 }, ['--logo-size', '20%']],
+    ['35 % at Q, margin 10', 'reserved area', { logoSize: 35, level: 'Q', logo: { margin: 10 } },
+      ['--logo-size', '35%', '-l', 'Q', '--ec-reserve', '10']],
+  ]) {
+    const symbol = qrsym.encode(data, options);
+    const report = programBudget(Buffer.from(data), args);
+    assert.ok(report.logo.reserved && report.safe, name);
+    assert.equal(symbol.version + '-' + symbol.level, report.version + '-' + report.level, name);
+    sameArea(name, symbol.logo, report);
+    const [native] = programSymbols(Buffer.from(data), args, true);
+    same(name, symbol, native);
+  }
+});

@@ -882,13 +882,7 @@ qrsym_symbol* EncodeAt(const qrsym_options& o, const unsigned char* data, size_t
 qrsym_symbol* EncodePlanned(const qrsym_options& o, const unsigned char* data, size_t length,
                             bool wantDetails, EncodeFailure* f) {
     qrsym_logo_request request;
-#if defined(QRSYM_PLAIN_PICTURES)
-    // A build without logos (render/styled.h) reserves no logo area.
-    if (o.logo_size != 0) return Fail(f, QRSYM_ERR_NOT_BUILT, QRSYM_FIELD_LOGO), nullptr;
-    constexpr bool logo = false;
-#else
     const bool logo = o.logo_size != 0;
-#endif
     if (logo) {
         if (o.kind != QRSYM_KIND_QR) return Unsupported(f, o, QRSYM_FIELD_LOGO), nullptr;
         const int most = o.logo_unit == QRSYM_LOGO_UNIT_MODULES ? 177 : 100;

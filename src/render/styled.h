@@ -13,7 +13,8 @@ enum : int32_t { kFinderSquare = 0, kFinderRounded, kFinderCircle };
 
 // Whether the style draws anything but plain squares in the foreground.
 // QRSYM_PLAIN_PICTURES builds (the WebAssembly package's) draw no shapes,
-// logos, BMP or XPM: the drawing layer refuses them with QRSYM_ERR_NOT_BUILT.
+// logo pictures, BMP or XPM: the drawing layer refuses them with
+// QRSYM_ERR_NOT_BUILT. Logo areas (the budget, logo_size) stay.
 #if defined(QRSYM_PLAIN_PICTURES)
 inline bool IsStyled(const PictureStyle&) {
     return false;
