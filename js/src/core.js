@@ -237,7 +237,7 @@ function qrsymApi(wasm, host) {
     heap();
     const p = OPT >> 2;
     i32.set(DEFAULT_OPTIONS, p);
-    if (o == null) return 0;
+    if (o == null) return undefined;
     if (typeof o !== 'object') throw new QrsymError('ARGUMENT', 'none', 'qrsym: options must be an object', {});
     for (const key in o) {
       if (!OPTION_NAMES.has(key) && Object.prototype.hasOwnProperty.call(o, key) && o[key] !== undefined) {
@@ -497,6 +497,9 @@ function qrsymApi(wasm, host) {
   // of options.version (a fixed number of symbols with options.symbols).
   function sequence(data, options) {
     const symbols = putOptions(options);
+    if (options != null && options.logoSize !== undefined) {
+      throw optionError('logoSize', 'qrsym: logoSize takes a single symbol, not a sequence');
+    }
     const n = putData(data);
     const count = symbols === undefined ? 0 : intOption(symbols, 'symbols', 1, 16);
     const rc = wasm.qrsym_encode_sequence(OPT, dataPtr, n, count, OUT, OUT_COUNT, DET);

@@ -42,7 +42,7 @@ export interface EncodeOptions {
   /** QR Code: reserve a centred logo area of this size (percent of the symbol's width, or
    * modules with logoUnit 'modules'); the smallest symbol in which it is safe is chosen, the
    * modules it clears are light, and the symbol's `logo` gives the area. None fits: QrsymError
-   * code 'LOGO'. */
+   * code 'LOGO'. Not with sequence(). */
   logoSize?: number;
   /** Default 'percent' (1..100); 'modules' 1..177. Rounded up to an odd number of modules. */
   logoUnit?: 'percent' | 'modules';

@@ -129,6 +129,9 @@ test('sequence(): Structured Append over several symbols', () => {
     assert.equal(s.version, 4);
     assert.equal(s.segments.length > 0, true);
   }
+  // Without options: the defaults, as with an empty object.
+  const short = 'short sequence text '.repeat(4);
+  assert.deepEqual(qrsym.sequence(short).map((s) => s.name), qrsym.sequence(short, {}).map((s) => s.name));
   const four = qrsym.sequence(text, { symbols: 4 });
   assert.equal(four.length, 4);
   assert.ok(four.every((s) => s.version === four[0].version));
@@ -224,6 +227,7 @@ test('logo areas: reserved in encode and drawing, refused where none is safe', (
     [() => qrsym.encode('1', { kind: 'micro', logoSize: 20 }), 'UNSUPPORTED', 'logo'],
     [() => qrsym.logoArea(qrsym.encode('1', { kind: 'micro' })), 'UNSUPPORTED', 'kind'],
     [() => qrsym.encode('1', { logoSize: 0 }), 'OPTION', 'logoSize'],
+    [() => qrsym.sequence('abc'.repeat(50), { logoSize: 20, version: 5 }), 'OPTION', 'logoSize'],
     [() => qrsym.encode('1', { logoSize: 101 }), 'OPTION', 'logoSize'],
     [() => qrsym.encode('1', { logoSize: 9, logoUnit: 'mm' }), 'OPTION', 'logoUnit'],
     [() => qrsym.encode('1', { logoSize: 9, logo: { margin: 101 } }), 'OPTION', 'logo.margin'],
