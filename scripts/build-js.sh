@@ -18,15 +18,21 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 build=${QRSYM_WASM_BUILD:-build-wasm}
 dist=${QRSYM_JS_DIST:-js/dist}
 # The library at -Oz, its hot files (masking, Reed-Solomon, placement,
-# segmentation) at QRSYM_WASM_HOT (-O3); the link optimises at -O3, which
+# segmentation) at QRSYM_WASM_HOT (-O2); the link optimises at -O3, which
 # keeps each function's own level (-Oz functions stay size-optimised).
 # emcc adds -fno-inline-functions when the command line's first level is -Oz or -Os,
 # and a later -O3 keeps it: without -finline-functions the hot files' own
 # functions would never be inlined (slower than -Oz).
 opt=${QRSYM_WASM_FLAGS:--Oz}
-hot=${QRSYM_WASM_HOT:--O3 -finline-functions}
+hot=${QRSYM_WASM_HOT:--O2 -finline-functions}
 link=${QRSYM_WASM_LINK_OPT:--O3}
-common=(-flto -fno-exceptions -fno-rtti -DNDEBUG)
+# QRSYM_HOST_KANJI_CHARACTERS: the package decodes the Kanji table's
+# characters with the platform's Shift JIS decoder at start-up, so the module
+# stores only which codes there are. QRSYM_PLAIN_PICTURES: no logo drawing,
+# module and finder shapes, BMP or XPM, which the package does not offer (the
+# library refuses them with QRSYM_ERR_NOT_BUILT); the logo budget (the
+# largest safe area, an encode that reserves one) stays.
+common=(-flto -fno-exceptions -fno-rtti -DNDEBUG -DQRSYM_HOST_KANJI_CHARACTERS -DQRSYM_PLAIN_PICTURES)
 
 emcmake cmake -S . -B "$build" -Wno-dev -DQRSYM_FIXED_INTERFACE=OFF -DQRSYM_BUILD_TOOLS=OFF \
   -DQRSYM_BUILD_TESTS=OFF -DQRSYM_WITH_PNG=OFF -DCMAKE_BUILD_TYPE=Release -DQRSYM_HOT_FLAGS="$hot" \
@@ -38,7 +44,8 @@ functions=(qrsym_options_init qrsym_error_details_init qrsym_version qrsym_encod
            qrsym_encode_sequence qrsym_symbol_free qrsym_symbol_width qrsym_symbol_height
            qrsym_symbol_modules qrsym_symbol_kind qrsym_symbol_version qrsym_symbol_level
            qrsym_symbol_mask qrsym_symbol_segment_count qrsym_symbol_segment qrsym_rmqr_size
-           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info qrsymjs_encode qrsymjs_release malloc free)
+           qrsym_rmqr_version qrsymjs_symbol_new qrsymjs_symbol_info qrsymjs_encode qrsymjs_release qrsymjs_kanji_count qrsymjs_kanji_codes
+           qrsym_logo_request_init qrsym_logo_largest qrsym_symbol_logo malloc free)
 symbols=$(emnm "$build/lib/libqrsym.a" 2>/dev/null)
 if grep -q ' T qrsym_draw_pixels$' <<<"$symbols"; then
   functions+=(qrsym_style_init qrsym_layout qrsym_draw qrsym_draw_pixels qrsym_symbol_rectangles
@@ -54,7 +61,10 @@ exports=$(printf '_%s,' "${functions[@]}")
 # C library's members were chosen.
 
 mkdir -p "$dist"
-em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/lib/libqrsym.a" \
+# The module's own snprintf and vsnprintf (js/src/format.cpp), in place of the
+# C library's formatted printing, which is sized for every conversion.
+em++ $opt "${common[@]}" -std=c++17 -c js/src/format.cpp -o "$build/format.o"
+em++ $link "${common[@]}" -std=c++17 -Iinclude -Isrc js/src/bridge.cpp "$build/format.o" "$build/lib/libqrsym.a" \
   -o "$dist/qrsym.wasm" --no-entry -sSTANDALONE_WASM -sEXPORTED_FUNCTIONS="${exports%,}" \
   -Wl,-u,memcmp -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=256KB -sINITIAL_MEMORY=2MB -sMALLOC=emmalloc -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 ${QRSYM_WASM_LINK_FLAGS:-}
 

@@ -90,3 +90,23 @@ __attribute__((visibility("default"))) int qrsymjs_encode_draw(
     return rc;
 }
 }
+
+#if defined(QRSYM_HOST_KANJI_CHARACTERS)
+#include "core/kanji_table.h"
+#include "core/kanji_utf8.h"
+
+extern "C" {
+
+// The Kanji codes whose characters the package decodes at start-up (the
+// module stores no character table): qrsymjs_kanji_count codes, written as
+// byte pairs into codes by qrsymjs_kanji_codes, which returns where their
+// characters go (one UTF-16 unit each).
+__attribute__((visibility("default"))) int qrsymjs_kanji_count() {
+    return qrsym::kKanjiCodeCount;
+}
+
+__attribute__((visibility("default"))) uint16_t* qrsymjs_kanji_codes(unsigned char* codes) {
+    return qrsym::KanjiCodesForHost(codes);
+}
+}
+#endif

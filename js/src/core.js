@@ -27,13 +27,16 @@ function qrsymApi(wasm, host) {
   const STYLE_SIZE = 88;
   const LAYOUT_SIZE = 40;
   const SEGMENT_SIZE = 8;
+  const LOGO_REQUEST_SIZE = 24;
+  const LOGO_AREA_SIZE = 40;
 
   // One block for the records and out-values of every call, taken once and
   // kept for the life of the module; the data buffer beside it grows to the
   // longest input seen, the picture buffer to the largest picture up to 1 MiB.
   // Beyond those, only the last encode's library symbol stays, until the
   // next encode releases it.
-  const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 64);
+  const fixed = wasm.malloc(OPTIONS_SIZE + DETAILS_SIZE + STYLE_SIZE + LAYOUT_SIZE + 16 * 4 + 64 +
+    LOGO_REQUEST_SIZE + LOGO_AREA_SIZE);
   // The records with doubles and 64-bit fields first, each at a multiple of 8
   // (malloc's alignment): the Float64Array view reads only aligned doubles.
   const STY = fixed;
@@ -44,14 +47,38 @@ function qrsymApi(wasm, host) {
   const OUT_SIZE = OUT + 16 * 4;
   const OUT_COUNT = OUT_SIZE + 4;
   const INFO = OUT_COUNT + 4; // 9 words of qrsymjs_symbol_info
+  const LREQ = OUT + 128; // qrsym_logo_request (a double: at a multiple of 8)
+  const LAREA = LREQ + LOGO_REQUEST_SIZE; // qrsym_logo_area
   let dataPtr = 0;
   let dataCap = 0;
 
   wasm.qrsym_options_init(OPT);
   wasm.qrsym_error_details_init(DET);
   heap();
-  if (i32[OPT >> 2] !== OPTIONS_SIZE || i32[DET >> 2] !== DETAILS_SIZE) {
+  wasm.qrsym_logo_request_init(LREQ);
+  heap();
+  if (i32[OPT >> 2] !== OPTIONS_SIZE || i32[DET >> 2] !== DETAILS_SIZE || i32[LREQ >> 2] !== LOGO_REQUEST_SIZE) {
     throw new Error('qrsym: the WebAssembly module does not match this package');
+  }
+  // The characters of the Kanji table, from the platform's Shift JIS decoder
+  // (the module lists the codes only). Without one (a runtime built without
+  // it), text beyond ASCII stays in byte mode.
+  if (wasm.qrsymjs_kanji_codes) {
+    const n = wasm.qrsymjs_kanji_count();
+    const codes = wasm.malloc(2 * n);
+    const chars = wasm.qrsymjs_kanji_codes(codes);
+    heap();
+    let text = '';
+    try {
+      text = new TextDecoder('shift_jis').decode(u8.subarray(codes, codes + 2 * n));
+    } catch (e) {
+      // no Shift JIS decoder
+    }
+    if (text.length === n) {
+      const units = new Uint16Array(memory.buffer, chars, n);
+      for (let i = 0; i < n; i++) units[i] = text.charCodeAt(i);
+    }
+    wasm.free(codes);
   }
   const hasDrawing = typeof wasm.qrsym_draw === 'function';
   // The library's default style, copied in at the start of every drawing.
@@ -70,9 +97,9 @@ function qrsymApi(wasm, host) {
   const MODES = { auto: 0, numeric: 1, alphanumeric: 2, byte: 3, kanji: 4 };
   const MODE_NAMES = ['auto', 'numeric', 'alphanumeric', 'byte', 'kanji', 'eci'];
   const CODES = ['OK', 'ARGUMENT', 'OPTION', 'TOO_LONG', 'MODE_DATA', 'UNSUPPORTED', 'NO_MEMORY', 'IO',
-    'NOT_BUILT', 'GS1'];
+    'NOT_BUILT', 'GS1', 'LOGO'];
   const FIELDS = ['none', 'kind', 'level', 'version', 'mode', 'segmentation', 'eci', 'fnc1', 'appIndicator',
-    'structuredAppend', 'mask', 'rmqrSize', 'data', 'tilde', 'gs1', 'style'];
+    'structuredAppend', 'mask', 'rmqrSize', 'data', 'tilde', 'gs1', 'style', 'logo'];
   const REASONS = ['none', 'notNumeric', 'notAlphanumeric', 'notKanji', 'halfKanji', 'escapeSplitsKanji',
     'dataLimit', 'sequenceLimit', 'splitShort'];
   const FORMATS = { bmp: 0, png: 1, svg: 2, eps: 3, utf8: 4, ascii: 5, ansi: 6, ansiutf8: 7 };
@@ -178,7 +205,7 @@ function qrsymApi(wasm, host) {
 
   const OPTION_NAMES = new Set(['kind', 'level', 'version', 'minVersion', 'mode', 'segmentation', 'eci', 'fnc1',
     'appIndicator', 'structuredAppend', 'tilde', 'mask', 'rmqrHeight', 'rmqrMaxWidth', 'gs1', 'gs1Check',
-    'boost', 'symbols']);
+    'boost', 'symbols', 'logoSize', 'logoUnit', 'logo']);
 
   function intOption(value, field, lo, hi) {
     if (!Number.isInteger(value) || value < lo || value > hi) {
@@ -210,7 +237,7 @@ function qrsymApi(wasm, host) {
     heap();
     const p = OPT >> 2;
     i32.set(DEFAULT_OPTIONS, p);
-    if (o == null) return 0;
+    if (o == null) return undefined;
     if (typeof o !== 'object') throw new QrsymError('ARGUMENT', 'none', 'qrsym: options must be an object', {});
     for (const key in o) {
       if (!OPTION_NAMES.has(key) && Object.prototype.hasOwnProperty.call(o, key) && o[key] !== undefined) {
@@ -281,7 +308,64 @@ function qrsymApi(wasm, host) {
       i32[p + 19] = g;
       i32[p + 20] = o.gs1Check === false ? 0 : 1;
     }
+    if (o.logoSize !== undefined) {
+      const modules = o.logoUnit === 'modules';
+      if (!modules && o.logoUnit !== undefined && o.logoUnit !== 'percent') {
+        throw optionError('logoUnit', "qrsym: logoUnit must be 'percent' or 'modules'");
+      }
+      i32[p + 25] = intOption(o.logoSize, 'logoSize', 1, modules ? 177 : 100);
+      i32[p + 26] = modules ? 1 : 0;
+      if (o.logo !== undefined) i32[p + 24] = putLogoRequest(o.logo, 'logo');
+    }
     return o.symbols;
+  }
+
+  // The logo request record at LREQ from { shape, aspect, margin, border }
+  // (the library's defaults for what is left out); returns its address.
+  const DEFAULT_LOGO_REQUEST = u8.slice(LREQ, LREQ + LOGO_REQUEST_SIZE);
+  function putLogoRequest(r, field) {
+    heap();
+    u8.set(DEFAULT_LOGO_REQUEST, LREQ);
+    if (r == null) return LREQ;
+    if (typeof r !== 'object') throw optionError(field, 'qrsym: ' + field + ' must be { shape, aspect, margin, border }');
+    const p = LREQ >> 2;
+    if (r.shape !== undefined && r.shape !== 'square' && r.shape !== 'rectangle') {
+      if (r.shape !== 'circle') throw optionError(field, "qrsym: the logo's shape must be 'square', 'rectangle' or 'circle'");
+      i32[p + 1] = 1;
+    }
+    if (r.aspect !== undefined) {
+      if (typeof r.aspect !== 'number' || !(r.aspect >= 0.01 && r.aspect <= 100)) {
+        throw optionError(field, "qrsym: the logo's aspect must be a number from 0.01 to 100");
+      }
+      f64[(LREQ + 8) >> 3] = r.aspect;
+    }
+    if (r.margin !== undefined) i32[p + 4] = intOption(r.margin, field + '.margin', 0, 100);
+    if (r.border !== undefined) i32[p + 5] = intOption(r.border, field + '.border', 0, 8);
+    return LREQ;
+  }
+
+  // The logo area record at LAREA as an object.
+  function readLogoArea() {
+    heap();
+    const p = LAREA >> 2;
+    const width = i32[p + 4];
+    const height = i32[p + 5];
+    return { shape: i32[p + 1] === 1 ? 'circle' : width === height ? 'square' : 'rectangle', x: i32[p + 2],
+      y: i32[p + 3], width, height, border: i32[p + 6], share: f64[(LAREA + 32) >> 3] };
+  }
+
+  // The largest centred logo area that is safe in the symbol at the
+  // request's margin (the data and mask do not matter): width 0 when none.
+  function logoArea(symbol, request) {
+    if (!(symbol instanceof QrSymbol)) throw new QrsymError('ARGUMENT', 'none', 'qrsym: logoArea needs a symbol', {});
+    if (symbol.kind === 'micro') {
+      throw new QrsymError('UNSUPPORTED', 'kind', 'qrsym: a Micro QR symbol has no room for a logo', {});
+    }
+    const req = putLogoRequest(request, 'request');
+    i32[LAREA >> 2] = LOGO_AREA_SIZE;
+    const rc = wasm.qrsym_logo_largest(KINDS[symbol.kind], symbol.version, LEVELS[symbol.level], req, LAREA);
+    if (rc !== 0) throw new QrsymError(CODES[rc] || 'ERROR', 'none', 'qrsym: no logo area for this symbol', {});
+    return readLogoArea();
   }
 
   class QrSymbol {
@@ -294,6 +378,7 @@ function qrsymApi(wasm, host) {
       this.height = height;
       this.modules = modules;
       this._segments = segmentWords; // mode, count, mode, count, ...
+      this.logo = null;
     }
     // The segments of the bit stream in order, with ECI headers: made when
     // read, so that an encode pays only for what it is asked.
@@ -383,6 +468,7 @@ function qrsymApi(wasm, host) {
   // One call into the module: it encodes, writes the symbol's fields at INFO
   // and holds the symbol until its next encode.
   function encode(data, options) {
+    if (options != null && options.logoSize !== undefined) return encodeWithLogo(data, options);
     putOptions(options);
     if (options != null && options.symbols !== undefined) {
       throw optionError('symbols', 'qrsym: symbols belongs to sequence()');
@@ -393,10 +479,27 @@ function qrsymApi(wasm, host) {
     return readInfo();
   }
 
+  // An encode that reserves a logo area: the symbol with its area.
+  function encodeWithLogo(data, options) {
+    const s = encodeRaw(data, options);
+    try {
+      const symbol = readSymbol(s);
+      i32[LAREA >> 2] = LOGO_AREA_SIZE;
+      wasm.qrsym_symbol_logo(s, LAREA);
+      symbol.logo = readLogoArea();
+      return symbol;
+    } finally {
+      wasm.qrsym_symbol_free(s);
+    }
+  }
+
   // Structured Append: the data split over up to 16 QR Code symbols, each
   // of options.version (a fixed number of symbols with options.symbols).
   function sequence(data, options) {
     const symbols = putOptions(options);
+    if (options != null && options.logoSize !== undefined) {
+      throw optionError('logoSize', 'qrsym: logoSize takes a single symbol, not a sequence');
+    }
     const n = putData(data);
     const count = symbols === undefined ? 0 : intOption(symbols, 'symbols', 1, 16);
     const rc = wasm.qrsym_encode_sequence(OPT, dataPtr, n, count, OUT, OUT_COUNT, DET);
@@ -654,7 +757,7 @@ function qrsymApi(wasm, host) {
   }
 
   return {
-    encode, sequence, toSVG, toEPS, toString, toPNG, toDataURL, toCanvas, toPixels, toRectangles,
+    encode, sequence, toSVG, toEPS, toString, toPNG, toDataURL, toCanvas, toPixels, toRectangles, logoArea,
     QrsymError, QrSymbol, version, heapBytes,
   };
 }

@@ -21,8 +21,8 @@ if (qrsymIsNode) {
 }
 const qrsym = qrsymApi(qrsymStart(qrsymInstance), qrsymHost);
 export const {
-  encode, sequence, toSVG, toEPS, toString, toPNG, toDataURL, toCanvas, toPixels, toRectangles, QrsymError,
-  QrSymbol, version,
+  encode, sequence, toSVG, toEPS, toString, toPNG, toDataURL, toCanvas, toPixels, toRectangles, logoArea,
+  QrsymError, QrSymbol, version,
 } = qrsym;
 /** Settled once the module is loaded: always, after the import itself. */
 export const ready = Promise.resolve(qrsym);

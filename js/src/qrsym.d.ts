@@ -39,6 +39,41 @@ export interface EncodeOptions {
   /** With a level given: raise it as far as the version chosen allows (without a level the
    * level is always raised, as the qrsym program does). */
   boost?: boolean;
+  /** QR Code: reserve a centred logo area of this size (percent of the symbol's width, or
+   * modules with logoUnit 'modules'); the smallest symbol in which it is safe is chosen, the
+   * modules it clears are light, and the symbol's `logo` gives the area. None fits: QrsymError
+   * code 'LOGO'. Not with sequence(). */
+  logoSize?: number;
+  /** Default 'percent' (1..100); 'modules' 1..177. Rounded up to an odd number of modules. */
+  logoUnit?: 'percent' | 'modules';
+  /** With logoSize: the logo's shape, aspect, margin and border. */
+  logo?: LogoRequest;
+}
+
+export interface LogoRequest {
+  /** Default 'square' ('rectangle' with aspect); a circle fills its square box. */
+  shape?: 'square' | 'rectangle' | 'circle';
+  /** Width / height of a rectangle, 0.01..100. Default 1. */
+  aspect?: number;
+  /** Percent of each error correction block's correctable errors kept free for printing and
+   * camera damage, 0..100. Default 30. */
+  margin?: number;
+  /** Light modules cleared around the logo, 0..8. Default 1. */
+  border?: number;
+}
+
+/** A centred logo area in modules of the symbol (quiet zone not counted): the box of width x
+ * height from (x, y), both sides odd, and `border` light modules around it. Width 0: no logo
+ * fits. */
+export interface LogoArea {
+  shape: 'square' | 'rectangle' | 'circle';
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  border: number;
+  /** width / the symbol's width. */
+  share: number;
 }
 
 export interface SequenceOptions extends EncodeOptions {
@@ -66,6 +101,8 @@ export declare class QrSymbol {
   readonly segments: Segment[];
   /** "5-M", "M3-L", "R13x43-H". */
   readonly name: string;
+  /** The logo area the encode reserved (logoSize), or null. */
+  readonly logo: LogoArea | null;
   /** 1 dark, 0 light; 0 outside the symbol. */
   get(x: number, y: number): 0 | 1 | number;
 }
@@ -108,7 +145,7 @@ export interface Pixels {
 }
 
 export declare class QrsymError extends Error {
-  /** 'OPTION', 'TOO_LONG', 'MODE_DATA', 'UNSUPPORTED', 'ARGUMENT', 'NO_MEMORY', 'NOT_BUILT', 'GS1'. */
+  /** 'OPTION', 'TOO_LONG', 'MODE_DATA', 'UNSUPPORTED', 'ARGUMENT', 'NO_MEMORY', 'NOT_BUILT', 'GS1', 'LOGO'. */
   readonly code: string;
   /** The option at fault: 'level', 'version', 'mode', 'data', 'style', ... */
   readonly field: string;
@@ -144,6 +181,9 @@ export declare function toCanvas<C extends { getContext(id: '2d'): any; width: n
 export declare function toPixels(what: Drawable, style?: Style & EncodeOptions, bits?: boolean): Pixels;
 /** Dark modules as rectangles [x, y, width, height, ...] in module units, runs merged. */
 export declare function toRectangles(what: Drawable, options?: EncodeOptions): Int32Array;
+/** The largest centred logo area safe in the symbol at the request's margin (QR Code and rMQR;
+ * the data and mask do not matter). Micro QR: QrsymError 'UNSUPPORTED'. */
+export declare function logoArea(symbol: QrSymbol, request?: LogoRequest): LogoArea;
 /** The library's version. */
 export declare const version: string;
 /** Settled when the package is ready (it is on import already). */
@@ -159,6 +199,7 @@ declare const qrsym: {
   toCanvas: typeof toCanvas;
   toPixels: typeof toPixels;
   toRectangles: typeof toRectangles;
+  logoArea: typeof logoArea;
   QrsymError: typeof QrsymError;
   QrSymbol: typeof QrSymbol;
   version: string;

@@ -129,6 +129,9 @@ test('sequence(): Structured Append over several symbols', () => {
     assert.equal(s.version, 4);
     assert.equal(s.segments.length > 0, true);
   }
+  // Without options: the defaults, as with an empty object.
+  const short = 'short sequence text '.repeat(4);
+  assert.deepEqual(qrsym.sequence(short).map((s) => s.name), qrsym.sequence(short, {}).map((s) => s.name));
   const four = qrsym.sequence(text, { symbols: 4 });
   assert.equal(four.length, 4);
   assert.ok(four.every((s) => s.version === four[0].version));
@@ -174,4 +177,69 @@ test('gs1: GS1 element data, checked, with FNC1 in first position (never encoded
   assert.ok(symbol.segments.every((s) => s.mode !== 'byte'), JSON.stringify(symbol.segments));
   assert.throws(() => qrsym.encode('[01]09501101020918', { gs1: true }), (e) => e.code === 'GS1' && e.field === 'gs1');
   assert.ok(qrsym.encode('[01]09501101020918', { gs1: true, gs1Check: false }).version >= 1);
+});
+
+// Kanji mode's characters come from the platform's Shift JIS decoder; a
+// runtime without one still encodes, the text in byte mode.
+test('without a Shift JIS decoder, UTF-8 text stays in byte mode', async () => {
+  const { execFileSync } = await import('node:child_process');
+  const entry = new URL('../dist/qrsym.mjs', import.meta.url).href;
+  const script = `const Decoder = globalThis.TextDecoder;
+globalThis.TextDecoder = class extends Decoder {
+  constructor(label, options) { if (label === 'shift_jis') throw new RangeError('no decoder'); super(label, options); }
+};
+const q = await import(${JSON.stringify(entry)});
+console.log(JSON.stringify(q.encode('漢字かな').segments));`;
+  const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { encoding: 'utf8' });
+  assert.deepEqual(JSON.parse(out), [{ mode: 'eci', count: 26 }, { mode: 'byte', count: 12 }]);
+  assert.deepEqual(qrsym.encode('漢字かな').segments, [{ mode: 'kanji', count: 4 }]);
+});
+
+// The logo budget: the area the symbol keeps light, the symbol it makes the
+// library choose, and what it refuses.
+test('logo areas: reserved in encode and drawing, refused where none is safe', () => {
+  const plain = qrsym.encode('https://example.com/');
+  assert.equal(plain.logo, null);
+  const s = qrsym.encode('https://example.com/', { logoSize: 20 });
+  assert.ok(s.version > plain.version, s.name);
+  const { x, y, width, height, border } = s.logo;
+  assert.ok(width >= 0.2 * s.width && width % 2 === 1 && width === height, JSON.stringify(s.logo));
+  // The box and its border are light, and the largest safe area holds it.
+  for (let r = y - border; r < y + height + border; r++) {
+    for (let c = x - border; c < x + width + border; c++) assert.equal(s.get(c, r), 0, c + ',' + r);
+  }
+  assert.ok(qrsym.logoArea(s).width >= width);
+  assert.equal(qrsym.encode('https://example.com/', { logoSize: width, logoUnit: 'modules' }).logo.width, width);
+  // A circle, a rectangle and the margin.
+  const circle = qrsym.logoArea(s, { shape: 'circle' });
+  assert.equal(circle.shape, 'circle');
+  assert.ok(circle.width >= width);
+  const wide = qrsym.logoArea(s, { aspect: 3 });
+  assert.ok(wide.shape === 'rectangle' && wide.width > wide.height, JSON.stringify(wide));
+  assert.ok(qrsym.logoArea(s, { margin: 0 }).width > qrsym.logoArea(s, { margin: 100 }).width);
+  assert.equal(qrsym.logoArea(qrsym.encode('x', { version: 1, level: 'L' }), { margin: 100 }).width, 0);
+  // Drawing from data reserves the same area as drawing the symbol.
+  assert.equal(qrsym.toSVG('https://example.com/', { logoSize: 20 }), qrsym.toSVG(s));
+  assert.throws(() => qrsym.encode('hello', { logoSize: 60, version: 3, level: 'L' }), (e) =>
+    e instanceof qrsym.QrsymError && e.code === 'LOGO' && e.field === 'logo' && e.details.version === 3 &&
+    e.details.given === 19 && e.details.capacity < 19);
+  for (const [call, code, field] of [
+    [() => qrsym.encode('1', { kind: 'micro', logoSize: 20 }), 'UNSUPPORTED', 'logo'],
+    [() => qrsym.logoArea(qrsym.encode('1', { kind: 'micro' })), 'UNSUPPORTED', 'kind'],
+    [() => qrsym.encode('1', { logoSize: 0 }), 'OPTION', 'logoSize'],
+    [() => qrsym.sequence('abc'.repeat(50), { logoSize: 20, version: 5 }), 'OPTION', 'logoSize'],
+    [() => qrsym.encode('1', { logoSize: 101 }), 'OPTION', 'logoSize'],
+    [() => qrsym.encode('1', { logoSize: 9, logoUnit: 'mm' }), 'OPTION', 'logoUnit'],
+    [() => qrsym.encode('1', { logoSize: 9, logo: { margin: 101 } }), 'OPTION', 'logo.margin'],
+    [() => qrsym.logoArea(s, { shape: 'star' }), 'OPTION', 'request'],
+    [() => qrsym.logoArea(s, { aspect: 0 }), 'OPTION', 'request'],
+    [() => qrsym.logoArea(s, { border: 9 }), 'OPTION', 'request.border'],
+    [() => qrsym.logoArea('https://example.com/'), 'ARGUMENT', 'none'],
+  ]) {
+    assert.throws(call, (e) => e instanceof qrsym.QrsymError && e.code === code && e.field === field, code + ' ' + field);
+  }
+  // rMQR has logo areas too.
+  const r = qrsym.encode('1', { kind: 'rmqr', version: 'R17x139', level: 'H' });
+  const ra = qrsym.logoArea(r);
+  assert.ok(ra.width > 0 && ra.x + ra.width / 2 === r.width / 2 && ra.y + ra.height / 2 === r.height / 2, JSON.stringify(ra));
 });

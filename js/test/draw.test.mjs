@@ -96,7 +96,20 @@ test('SVG, EPS and the text forms are the library bytes the program writes', () 
       ['-M', '-m', '3', '--foreground', '112233', '--background', 'FFEEDD']],
     ['rMQR at H, module size 2', 'rmqr picture', { kind: 'rmqr', level: 'H', moduleSize: 2 }, ['-R', '-l', 'H', '-s', '2']],
     ['UTF-8 data', 'Grüße ✓', { dpi: 300 }, ['-d', '300']],
+    // Numbers with fractions: the module's own formatting against the C library's.
+    ['side of 33.3 mm', 'fractions', { sizeMM: 33.3, foreground: '#10203f' }, ['--size-mm', '33.3', '--foreground', '10203F']],
+    ['rMQR 17.78 mm at 203 dpi', 'rmqr 1/3', { kind: 'rmqr', sizeMM: 17.78, dpi: 203, foreground: '#2b4d6f' },
+      ['-R', '--size-mm', '17.78', '-d', '203', '--foreground', '2B4D6F']],
+    ['7 dpi', 'low dpi', { dpi: 7, moduleSize: 3 }, ['-d', '7', '-s', '3']],
   ];
+  // Translucent colours (SVG only: EPS has no partial transparency).
+  for (const [data, style, args] of [
+    ['alpha 80', { foreground: '#10203080' }, ['--foreground', '10203080']],
+    ['alpha c9, background 01', { foreground: '#2b4d6fc9', background: '#ffffff01', sizeMM: 21.5 },
+      ['--foreground', '2B4D6FC9', '--background', 'FFFFFF01', '--size-mm', '21.5']],
+  ]) {
+    assert.equal(qrsym.toSVG(data, style), native(Buffer.from(data), ['-t', 'svg', ...args]).toString('utf8'), data);
+  }
   for (const [name, data, style, args] of cases) {
     assert.equal(qrsym.toSVG(data, style), native(Buffer.from(data), ['-t', 'svg', ...args]).toString('utf8'), name + ': SVG');
     assert.equal(qrsym.toEPS(data, style), native(Buffer.from(data), ['-t', 'eps', ...args]).toString('utf8'), name + ': EPS');

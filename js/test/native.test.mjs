@@ -103,6 +103,34 @@ test('gs1 gives the native GS1 symbols', () => {
   }
 });
 
+// UTF-8 text goes into Kanji mode when every character has a Kanji code:
+// the characters of the Kanji ranges (as the platform's Shift JIS decoder
+// reads them, without the NEC row and the two codes that the library does
+// not carry, in pieces that fill a version 40-L symbol), and the characters
+// where Shift JIS tables differ, each beside a Kanji character.
+test('UTF-8 Kanji text gives the native symbols', () => {
+  const differing = new Set([0x815f, 0x8160, 0x8161, 0x817c, 0x8191, 0x8192, 0x81ca]);
+  const decoder = new TextDecoder('shift_jis');
+  let all = '';
+  for (const lead of [...Array(31).keys()].map((i) => 0x81 + i).concat([...Array(11).keys()].map((i) => 0xe0 + i))) {
+    if (lead === 0x87) continue;
+    for (let trail = 0x40; trail <= 0xfc; trail++) {
+      if (trail === 0x7f || differing.has(lead << 8 | trail)) continue;
+      const c = decoder.decode(Uint8Array.from([lead, trail]));
+      if (c.length === 1 && c !== '\ufffd') all += c;
+    }
+  }
+  assert.ok(all.length > 6800, 'Kanji characters decoded: ' + all.length);
+  const pieces = [];
+  for (let at = 0; at < all.length; at += 1800) pieces.push(all.slice(at, at + 1800));
+  for (const c of '\u301c\u2016\u00a2\u00a3\u00ac\uff5e\u2225\uffe0\uffe1\uffe2\uff3c\u2212\\~') pieces.push('\u6f22' + c);
+  pieces.forEach((text, k) => {
+    const js = qrsym.encode(text, { level: 'L' });
+    const [native] = programSymbols(Buffer.from(text), ['-l', 'L'], true);
+    same('Kanji piece ' + k, js, native);
+  });
+});
+
 test('sequence() gives the native sequences', () => {
   const text = 'Structured Append joins the pieces: '.repeat(12);
   for (const [name, options, args] of [
@@ -115,5 +143,59 @@ test('sequence() gives the native sequences', () => {
     const native = programSymbols(Buffer.from(data), args, true);
     assert.equal(js.length, native.length, name + ': symbol count');
     js.forEach((s, k) => same(name + ' #' + (k + 1), s, native[k]));
+  }
+});
+
+// The program's --budget=json report for data and its options: the symbol's
+// version and level and the logo area (the reserved one with --logo-size,
+// else the largest safe).
+function programBudget(data, args) {
+  const dir = mkdtempSync(join(tmpdir(), 'qrsym-budget-'));
+  try {
+    const file = join(dir, 'data');
+    writeFileSync(file, data);
+    return JSON.parse(execFileSync(program, ['--budget=json', '-t', 'svg', '-o', join(dir, 'out.svg'), '-r', file, ...args],
+      { encoding: 'utf8' }));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function sameArea(name, area, report) {
+  const { shape, x, y, width, height, border } = report.logo;
+  assert.deepEqual({ shape: area.shape === 'circle' ? 'circle' : 'rectangle', x: area.x, y: area.y, width: area.width,
+    height: area.height, border: area.border }, { shape, x, y, width, height, border }, name);
+}
+
+// logoArea() and the logoSize option are the library's logo budget, as the
+// program reports it: the largest safe area at a margin, and the symbol
+// chosen for a reserved area with its modules cleared.
+test('logoArea() and logoSize give the native logo areas and symbols', () => {
+  for (const [name, data, options, margin, args] of [
+    ['url, boosted level', 'https://example.com/', {}, undefined, []],
+    ['url at L, no margin', 'https://example.com/', { level: 'L' }, 0, ['-l', 'L', '--ec-reserve', '0']],
+    ['text at H, margin 50', 'logo budget '.repeat(20), { level: 'H' }, 50, ['-l', 'H', '--ec-reserve', '50']],
+    ['version 40 at M', 'x', { version: 40, level: 'M' }, undefined, ['-v', '40', '--fixed-version', '-l', 'M']],
+    ['version 1 at L', '1', { level: 'L' }, undefined, ['-l', 'L']],
+  ]) {
+    const symbol = qrsym.encode(data, options);
+    const report = programBudget(Buffer.from(data), args);
+    assert.equal(symbol.version + '-' + symbol.level, report.version + '-' + report.level, name);
+    const area = qrsym.logoArea(symbol, margin === undefined ? undefined : { margin });
+    sameArea(name, area, report);
+    assert.equal(area.share, area.width / symbol.width, name + ': share');
+  }
+  for (const [name, data, options, args] of [
+    ['20 % of an url', 'https://example.com/', { logoSize: 20 }, ['--logo-size', '20%']],
+    ['35 % at Q, margin 10', 'reserved area', { logoSize: 35, level: 'Q', logo: { margin: 10 } },
+      ['--logo-size', '35%', '-l', 'Q', '--ec-reserve', '10']],
+  ]) {
+    const symbol = qrsym.encode(data, options);
+    const report = programBudget(Buffer.from(data), args);
+    assert.ok(report.logo.reserved && report.safe, name);
+    assert.equal(symbol.version + '-' + symbol.level, report.version + '-' + report.level, name);
+    sameArea(name, symbol.logo, report);
+    const [native] = programSymbols(Buffer.from(data), args, true);
+    same(name, symbol, native);
   }
 });

@@ -20,6 +20,15 @@
 
 namespace {
 
+// What a QRSYM_PLAIN_PICTURES build leaves out (render/styled.h).
+#if defined(QRSYM_PLAIN_PICTURES)
+constexpr bool kBmpDrawn = false;
+constexpr bool kLogosDrawn = false;
+#else
+constexpr bool kBmpDrawn = true;
+constexpr bool kLogosDrawn = true;
+#endif
+
 using qrsym::PictureStyle;
 
 static_assert(QRSYM_FORMAT_COUNT == qrsym::kFormatCount, "one numbering of the formats");
@@ -180,6 +189,12 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
         s.finder_shape < QRSYM_FINDER_SQUARE || s.finder_shape > QRSYM_FINDER_CIRCLE)
         return Fail(f, bad, field, "the style's module_shape %d or finder_shape %d is unknown",
                     s.module_shape, s.finder_shape);
+#if defined(QRSYM_PLAIN_PICTURES)
+    if (s.module_shape != QRSYM_MODULE_SQUARE || s.finder_shape != QRSYM_FINDER_SQUARE ||
+        (s.finder_colour != 0 && s.finder_colour != s.foreground))
+        return Fail(f, QRSYM_ERR_NOT_BUILT, field,
+                    "this build of the library draws no module or finder shapes or finder colours");
+#endif
     if (qrsym::IsStyled(*picture)) {
         const char* refused = symbol->kind != QRSYM_KIND_QR ? "Micro QR and rMQR symbols"
                               : s.invert != 0               ? "inverted pictures"
@@ -250,7 +265,7 @@ int Resolve(const qrsym_symbol* symbol, const qrsym_style* given, int format, bo
                                               : qrsym::PictureHeight(view, *picture);
     if (width > INT32_MAX || height > INT32_MAX)
         return Fail(f, bad, field, "the picture's side would be above 2147483647 pixels");
-    if (format == QRSYM_FORMAT_BMP && qrsym::BmpFileSize(view, *picture) == 0)
+    if (kBmpDrawn && format == QRSYM_FORMAT_BMP && qrsym::BmpFileSize(view, *picture) == 0)
         return Fail(f, bad, field, "the picture is too large for a BMP file (4 GiB at most)");
     if (pixelRows && uint64_t(width) * 4 * uint64_t(height) > SIZE_MAX)
         return Fail(f, bad, field, "the picture's pixels are too large for this machine");
@@ -292,6 +307,10 @@ int PrepareLogo(const qrsym_symbol* symbol, const qrsym_style* given, int format
     qrsym_style s;
     if (!ReadStyle(given, &s) || s.logo_data == nullptr) return QRSYM_OK;
     const int field = QRSYM_FIELD_STYLE;
+#if defined(QRSYM_PLAIN_PICTURES)
+    (void)symbol, (void)format, (void)pixelRows, (void)prep;
+    return Fail(f, QRSYM_ERR_NOT_BUILT, field, "this build of the library draws no logos");
+#else
     if (s.logo_length == 0) return Fail(f, QRSYM_ERR_OPTION, field, "the style's logo_length is 0");
     if (symbol->logoWidth == 0)
         return Fail(f, QRSYM_ERR_OPTION, field,
@@ -354,11 +373,16 @@ int PrepareLogo(const qrsym_symbol* symbol, const qrsym_style* given, int format
                                kind};
     prep->present = true;
     return QRSYM_OK;
+#endif
 }
 
 // A format drawn with the logo.
 qrsym::DrawResult DrawWithLogo(int format, const qrsym::ModuleView& view, const PictureStyle& style,
                                const qrsym::LogoArt& art, qrsym::ByteSink* sink) {
+#if defined(QRSYM_PLAIN_PICTURES)
+    (void)format, (void)view, (void)style, (void)art, (void)sink;
+    return qrsym::kDrawNotBuilt;
+#else
     switch (format) {
         case QRSYM_FORMAT_PNG:
             return qrsym::DrawPngWithLogo(view, style, art, sink);
@@ -367,6 +391,7 @@ qrsym::DrawResult DrawWithLogo(int format, const qrsym::ModuleView& view, const 
         default:
             return qrsym::DrawSvgWithLogo(view, style, art, sink);
     }
+#endif
 }
 
 int NotBuilt(int format, Failure* f) {
@@ -493,7 +518,7 @@ QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_styl
         return Finish(f, details);
     const qrsym::ModuleView view{symbol->modules, symbol->width, symbol->height};
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    if (format == QRSYM_FORMAT_BMP && !logo.present && !qrsym::IsStyled(picture)) {
+    if (kBmpDrawn && format == QRSYM_FORMAT_BMP && !logo.present && !qrsym::IsStyled(picture)) {
         // The size is known beforehand: the file goes straight into the buffer.
         const uint64_t bytes = qrsym::BmpFileSize(view, picture);
         if (bytes > SIZE_MAX) {
@@ -510,7 +535,7 @@ QRSYM_API int QRSYM_CALL qrsym_draw(const qrsym_symbol* symbol, const qrsym_styl
         return Finish(f, details);
     }
     qrsym::MemorySink sink(out, capacity);
-    f.code = CodeOf(logo.present ? DrawWithLogo(format, view, picture, logo.art, &sink)
+    f.code = CodeOf(kLogosDrawn && logo.present ? DrawWithLogo(format, view, picture, logo.art, &sink)
                                  : qrsym::DrawFormat(format, view, picture, &sink));
     if (f.code != QRSYM_OK) return Finish(f, details);
     if (sink.Size() > SIZE_MAX) {
@@ -583,7 +608,7 @@ QRSYM_API int QRSYM_CALL qrsym_draw_pixels(const qrsym_symbol* symbol, const qrs
     LogoPrep logo;
     if (PrepareLogo(symbol, style, QRSYM_FORMAT_PNG, true, &logo, &f) != QRSYM_OK)
         return Finish(f, details);
-    if (logo.present) {
+    if (kLogosDrawn && logo.present) {
         if (pixels == QRSYM_PIXELS_BITS) {
             Fail(&f, QRSYM_ERR_UNSUPPORTED, QRSYM_FIELD_STYLE,
                  "a logo is drawn in RGBA pixels, not in 1-bit pixels");

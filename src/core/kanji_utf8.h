@@ -13,6 +13,14 @@ namespace qrsym {
 // point, or 0 when Kanji mode has none for it (ASCII included).
 int KanjiCodeOfCodePoint(uint32_t codePoint);
 
+#if defined(QRSYM_HOST_KANJI_CHARACTERS)
+// Builds where the host decodes Shift JIS: writes the codes of the Kanji
+// ranges that have a character, in code order, as byte pairs (2 *
+// kKanjiCodeCount bytes) into codes, and returns where the host puts their
+// characters (a UTF-16 unit each, 0 for none) before the first conversion.
+uint16_t* KanjiCodesForHost(unsigned char* codes);
+#endif
+
 // Marks of KanjiFromUtf8's output bytes.
 enum : uint8_t {
     KANJI_FREE = 0,    // a byte of the text as it was (ASCII or UTF-8)

@@ -20,7 +20,12 @@ constexpr bool kPngBuilt = false;
 // The one table of the formats: names, file extensions, and whether a
 // sequence goes into one output (text) or into a file a symbol (pictures).
 const FormatTraits kFormats[kFormatCount] = {
-    {"bmp", ".bmp", "image/bmp", false, false, true},
+#if defined(QRSYM_PLAIN_PICTURES)
+#define QRSYM_BMP_XPM_BUILT false
+#else
+#define QRSYM_BMP_XPM_BUILT true
+#endif
+    {"bmp", ".bmp", "image/bmp", false, false, QRSYM_BMP_XPM_BUILT},
     {"png", ".png", "image/png", false, false, kPngBuilt},
     {"svg", ".svg", "image/svg+xml", false, true, true},
     {"eps", ".eps", "application/postscript", false, true, true},
@@ -29,7 +34,7 @@ const FormatTraits kFormats[kFormatCount] = {
     {"ansi", ".txt", "text/plain; charset=us-ascii", true, false, true},
     {"ansiutf8", ".txt", "text/plain; charset=utf-8", true, false, true},
     {"ansi256", ".txt", "text/plain; charset=us-ascii", true, false, true},
-    {"xpm", ".xpm", "image/x-xpixmap", false, false, true},
+    {"xpm", ".xpm", "image/x-xpixmap", false, false, QRSYM_BMP_XPM_BUILT},
     {"ansi256utf8", ".txt", "text/plain; charset=utf-8", true, false, true},
 };
 

@@ -12,10 +12,19 @@ enum : int32_t { kModuleSquare = 0, kModuleDots, kModuleRounded };
 enum : int32_t { kFinderSquare = 0, kFinderRounded, kFinderCircle };
 
 // Whether the style draws anything but plain squares in the foreground.
+// QRSYM_PLAIN_PICTURES builds (the WebAssembly package's) draw no shapes,
+// logo pictures, BMP or XPM: the drawing layer refuses them with
+// QRSYM_ERR_NOT_BUILT. Logo areas (the budget, logo_size) stay.
+#if defined(QRSYM_PLAIN_PICTURES)
+inline bool IsStyled(const PictureStyle&) {
+    return false;
+}
+#else
 inline bool IsStyled(const PictureStyle& s) {
     return s.moduleShape != kModuleSquare || s.finderShape != kFinderSquare ||
            (s.finderColour != 0 && s.finderColour != s.foreground);
 }
+#endif
 
 // The styled raster picture as RGBA rows (PictureWidth * 4 bytes a row),
 // each pixel the colour its centre falls in. Not for inverted styles.

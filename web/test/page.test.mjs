@@ -163,3 +163,25 @@ test('in the browser: toCanvas draws the library pixels, toPNG gives a PNG zbar 
   assert.equal(zbar(file), 'browser png');
   await page.close();
 });
+
+// The safe logo area line: for a known input, the program's --budget report
+// (the same symbol, the same 30 % reserve).
+test('the page shows the safe logo area the program reports', async () => {
+  const text = 'https://example.com/a/longer/address?with=query&and=more';
+  const page = await openPage('?text=' + encodeURIComponent(text) + '&level=H');
+  const program = process.env.QRSYM_PROGRAM || join(root, 'build/bin/qrsym');
+  const file = join(dir, 'logo.txt');
+  writeFileSync(file, text);
+  const report = JSON.parse(execFileSync(program, ['--budget=json', '-l', 'H', '-t', 'svg', '-o', join(dir, 'logo.svg'),
+    '-r', file], { encoding: 'utf8' }));
+  const width = 17 + 4 * report.version;
+  assert.ok(report.logo.width > 0, JSON.stringify(report));
+  assert.equal(await page.textContent('#logo'), 'safe logo area: ' + report.logo.width + ' × ' + report.logo.height +
+    ' modules (' + Math.round(100 * report.logo.width / width) + ' % of the width) at ' + report.reserve_percent +
+    ' % reserve');
+  await page.fill('#text', '12345');
+  await page.selectOption('#level', 'M');
+  await page.selectOption('#kind', 'micro');
+  assert.equal(await page.textContent('#logo'), 'no logo area in Micro QR symbols');
+  await page.close();
+});

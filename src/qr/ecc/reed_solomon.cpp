@@ -38,6 +38,24 @@ constexpr FieldTables BuildFieldTables() {
 
 constexpr FieldTables kField = BuildFieldTables();
 
+#if defined(__wasm__)
+// WebAssembly: the field's tables are computed when the module starts (a
+// module's bytes are what a page downloads); the compile-time copy serves
+// only what is itself evaluated at compile time.
+FieldTables g_field;
+struct BuildFieldAtStart {
+    BuildFieldAtStart() { g_field = BuildFieldTables(); }
+};
+__attribute__((init_priority(101))) BuildFieldAtStart g_buildField;
+constexpr const FieldTables& Field() {
+    return __builtin_is_constant_evaluated() ? kField : g_field;
+}
+#else
+constexpr const FieldTables& Field() {
+    return kField;
+}
+#endif
+
 // EC codeword counts that have a generator polynomial: QR Code's list (7, 10,
 // 13, 15 and every even count from 16 to 68 but 38), the counts only rMQR
 // blocks use (8, 9, 12, 14) and the rest of the counts 1 to 14, which Micro
@@ -69,7 +87,7 @@ struct Generators {
 
 constexpr int FieldMultiply(int a, int b) {
     if (a == 0 || b == 0) return 0;
-    return kField.exp[(kField.log[a] + kField.log[b]) % kGroupOrder];
+    return Field().exp[(Field().log[a] + Field().log[b]) % kGroupOrder];
 }
 
 constexpr Generators BuildGenerators() {
@@ -82,13 +100,13 @@ constexpr Generators BuildGenerators() {
         for (int d = 0; d < n; ++d) {
             // Multiply by (x + a^d): each coefficient gains the one before it
             // times a^d (subtraction is addition in GF(2^8)).
-            int root = kField.exp[d];
+            int root = Field().exp[d];
             for (int j = d + 1; j >= 1; --j) poly[j] ^= FieldMultiply(poly[j - 1], root);
         }
         g.offset[i] = at;
         for (int j = 0; j < n; ++j) {
             g.element[at + j] = poly[j + 1];
-            g.log[at + j] = static_cast<uint8_t>(kField.log[poly[j + 1]]);
+            g.log[at + j] = static_cast<uint8_t>(Field().log[poly[j + 1]]);
         }
         at += n;
     }
@@ -317,7 +335,7 @@ void DividePackedRun(const uint64_t* rows, const Unit* data, int k, int blocks, 
 // look-up per product, and no reduction modulo 255 thanks to exp2.
 template <typename Unit>
 void DivideLog(const uint8_t* glog, const Unit* data, int k, int n, uint8_t* out) {
-    const uint8_t* exp2 = kField.exp2;
+    const uint8_t* exp2 = Field().exp2;
     // One spare cell so that the shift can read reg[n] (always 0).
     uint8_t reg[kMaxGenerator + 1];
     std::memset(reg, 0, sizeof(reg));
@@ -327,7 +345,7 @@ void DivideLog(const uint8_t* glog, const Unit* data, int k, int n, uint8_t* out
             std::memmove(reg, reg + 1, static_cast<size_t>(n));
             continue;
         }
-        int lf = kField.log[f];
+        int lf = Field().log[f];
         for (int j = 0; j < n; ++j) reg[j] = static_cast<uint8_t>(reg[j + 1] ^ exp2[lf + glog[j]]);
     }
     std::memcpy(out, reg, static_cast<size_t>(n));
@@ -336,8 +354,13 @@ void DivideLog(const uint8_t* glog, const Unit* data, int k, int n, uint8_t* out
 }  // namespace
 
 // Powers and logarithms of a = 2 in GF(256) reduced by 0x11D.
+#if defined(__wasm__)
+const int32_t (&gfExp)[256] = g_field.exp;
+const int32_t (&gfLog)[256] = g_field.log;
+#else
 constexpr const int32_t (&gfExp)[256] = kField.exp;
 constexpr const int32_t (&gfLog)[256] = kField.log;
+#endif
 
 const int32_t* GeneratorTable(int n) {
     int i = NotQrCodeCount(n) ? -1 : GeneratorIndex(n);

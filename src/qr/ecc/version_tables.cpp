@@ -254,6 +254,26 @@ static_assert(MostBlocks() == kMostEcBlocks,
 
 }  // namespace
 
+#if defined(__wasm__)
+// WebAssembly: a module's bytes are what a page downloads, so the tables
+// (16 KiB) are computed when the module starts instead of stored.
+namespace {
+VersionRows g_versionRows;
+CapacityRows g_capacityRows;
+EcBlockRows g_ecBlockRows;
+struct BuildTables {
+    BuildTables() {
+        g_versionRows = BuildVersionRows();
+        g_capacityRows = BuildCapacityRows();
+        g_ecBlockRows = BuildEcBlockRows();
+    }
+};
+__attribute__((init_priority(101))) BuildTables g_buildTables;
+}  // namespace
+const int32_t (&versionTable)[40][7] = g_versionRows.cell;
+const int32_t (&capacityTable)[160][8] = g_capacityRows.cell;
+const int32_t (&ecBlockTable)[320][8] = g_ecBlockRows.cell;
+#else
 // The exported tables are the compile-time records above, under their
 // table names.
 
@@ -267,6 +287,7 @@ constexpr const int32_t (&capacityTable)[160][8] = kCapacityRows.cell;
 // ISO/IEC 18004 Table 9: error correction characteristics, 8 slots per
 // version, levels L, M, Q, H in order, smaller blocks first, unused slots 0.
 constexpr const int32_t (&ecBlockTable)[320][8] = kEcBlockRows.cell;
+#endif
 
 int EcBlockRowCount(int version) {
     if (version < 1 || version > kVersions) return 0;

@@ -38,10 +38,21 @@ constexpr MaskTables BuildMaskTables() {
     return t;
 }
 
-constexpr MaskTables kMaskTables = BuildMaskTables();
-
-static_assert(((kMaskTables.row[4][3][1] >> 2) & 1) == MaskCondition(4, 3, 66 % kMaskPeriod),
+static_assert(((BuildMaskTables().row[4][3][1] >> 2) & 1) == MaskCondition(4, 3, 66 % kMaskPeriod),
               "row table is [y % 12][x / 64 % 3], bit x % 64");
+
+#if defined(__wasm__)
+// WebAssembly: computed when the module starts instead of stored (a
+// module's bytes are what a page downloads).
+MaskTables g_maskTables;
+struct BuildMaskTablesAtStart {
+    BuildMaskTablesAtStart() { g_maskTables = BuildMaskTables(); }
+};
+__attribute__((init_priority(101))) BuildMaskTablesAtStart g_buildMaskTables;
+const MaskTables& kMaskTables = g_maskTables;
+#else
+constexpr MaskTables kMaskTables = BuildMaskTables();
+#endif
 
 // Written without branches: the cells of a data area are as good as random,
 // so a branch on them would be mispredicted half the time.
