@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "core/segment_rules.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_rs.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
-#include "qr/encode/segment_rules.h"
 
 namespace qrsym {
 

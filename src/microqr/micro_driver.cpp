@@ -1,11 +1,11 @@
 #include <cstring>
 
+#include "core/optimal_segment.h"
 #include "microqr/micro_codewords.h"
 #include "microqr/micro_matrix.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
-#include "qr/encode/optimal_segment.h"
 #include "qrsym/qrsym.h"
 
 namespace qrsym {

@@ -1,6 +1,6 @@
 #include "microqr/micro_rs.h"
 
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 
 namespace qrsym {
 

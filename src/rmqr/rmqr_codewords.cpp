@@ -1,6 +1,6 @@
 #include "rmqr/rmqr_codewords.h"
 
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 #include "rmqr/rmqr_versions.h"
 
 namespace qrsym {

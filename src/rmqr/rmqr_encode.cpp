@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "qr/ecc/version_tables.h"
-#include "qr/encode/optimal_segment.h"
-#include "qr/encode/segment_rules.h"
+#include "core/capacity.h"
+#include "core/optimal_segment.h"
+#include "core/segment_rules.h"
 #include "rmqr/rmqr_codewords.h"
 
 namespace qrsym {

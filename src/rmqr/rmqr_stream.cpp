@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/bit_string.h"
-#include "qr/encode/segment_rules.h"
+#include "core/segment_rules.h"
 
 namespace qrsym {
 

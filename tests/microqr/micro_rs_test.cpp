@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/allocation.h"
+#include "core/reed_solomon.h"
 #include "microqr/micro_rs_reference.h"
-#include "qr/ecc/reed_solomon.h"
 
 namespace qrsym {
 namespace {

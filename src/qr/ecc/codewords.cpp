@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/allocation.h"
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 #include "qr/ecc/version_tables.h"
 
 namespace qrsym {

@@ -1,5 +1,7 @@
 #include "qr/ecc/version_tables.h"
 
+#include "core/capacity.h"
+
 namespace qrsym {
 
 namespace {

@@ -8,7 +8,7 @@
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"
-#include "qr/encode/optimal_segment.h"
+#include "qr/encode/optimal_encode.h"
 #include "qr/encode/segments.h"
 
 namespace qrsym {

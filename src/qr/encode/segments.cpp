@@ -100,10 +100,7 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
 }  // namespace
 
 int QRCodeAlphanumericChars(const int* values, int start, int count, bool fnc1) {
-    int chars = count;
-    if (fnc1)
-        for (int i = 0; i < count; ++i) chars += values[start + i] == '%' ? 1 : 0;
-    return chars;
+    return AlphanumericCharacters(values + start, count, fnc1);
 }
 
 int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version,

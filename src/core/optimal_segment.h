@@ -4,12 +4,10 @@
 // The same search serves every symbol kind: the caller states the widths of
 // its size (a QR Code count-width group, a Micro QR version) and the modes
 // it offers.
-#ifndef QRSYM_QR_ENCODE_OPTIMAL_SEGMENT_H
-#define QRSYM_QR_ENCODE_OPTIMAL_SEGMENT_H
+#ifndef QRSYM_CORE_OPTIMAL_SEGMENT_H
+#define QRSYM_CORE_OPTIMAL_SEGMENT_H
 
 #include <cstdint>
-
-#include "base/bit_string.h"
 
 namespace qrsym {
 
@@ -63,15 +61,17 @@ int SegmentCharacters(const int* values, const DataSegment& segment, const Segme
 // Bits of one segment under costs: mode indicator, count indicator and data.
 int SegmentBits(const int* values, const DataSegment& segment, const SegmentCosts& costs);
 
-// The costs of a QR Code version's count-width group (GS as '%' under FNC1).
-SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji);
+// The search under OptimalSegments, for a caller that walks the segments
+// itself: a block of count + 1 entries (the caller releases it, ReleaseBlock)
+// that links the segments of the shortest stream front to back, the first
+// segment's link at entry 0 and each next one at the previous one's end
+// (SegmentAt). nullptr with *result a SEGMENTS_* code on failure; *bits the
+// stream's bits on success. count is at least 1.
+uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
+                         int* result);
 
-// Writes the shortest segmentation of values[0 .. count) (byte values) for
-// the QR Code version into bits with the segment encoders. Returns false,
-// writing nothing, when memory for the search cannot be had.
-// kanjiMarks: null, or the marks of SegmentCosts::pKanjiMarks for values.
-bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
-                         const uint8_t* kanjiMarks, BitString* bits);
+// The segment whose link is at entry `from` of a SearchSegments block.
+DataSegment SegmentAt(const uint32_t* links, int from);
 
 }  // namespace qrsym
 

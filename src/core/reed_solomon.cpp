@@ -1,4 +1,4 @@
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
-// Reed-Solomon error correction codewords of one QR Code block.
-#ifndef QRSYM_QR_ECC_REED_SOLOMON_H
-#define QRSYM_QR_ECC_REED_SOLOMON_H
+// Reed-Solomon error correction over GF(256): the field, the generator
+// polynomials and the division that every symbol kind's blocks use.
+#ifndef QRSYM_CORE_REED_SOLOMON_H
+#define QRSYM_CORE_REED_SOLOMON_H
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-// The segment rules every symbol kind of the QR family shares: mode ids,
+// The segment rules every symbol kind shares: mode ids,
 // the character classes, the alphanumeric value table, the Kanji pair rule,
 // the data bits a segment's characters take and the packers that turn
 // characters into those bits. Nothing here knows where the bits go: a
 // packer hands each field to the caller's append(value, width).
-#ifndef QRSYM_QR_ENCODE_SEGMENT_RULES_H
-#define QRSYM_QR_ENCODE_SEGMENT_RULES_H
+#ifndef QRSYM_CORE_SEGMENT_RULES_H
+#define QRSYM_CORE_SEGMENT_RULES_H
 
 namespace qrsym {
 
@@ -62,6 +62,16 @@ template <typename Unit>
 inline bool Fnc1AlphanumericAt(const Unit* values, int i, int count) {
     if (values[i] != kGroupSeparator) return IsAlphanumeric(values[i]);
     return i + 1 == count || (values[i + 1] != '%' && values[i + 1] != kGroupSeparator);
+}
+
+// Characters an alphanumeric segment of n values counts: one each, two for
+// a '%' when FNC1 doubles it.
+template <typename Unit>
+inline int AlphanumericCharacters(const Unit* values, int n, bool fnc1) {
+    int chars = n;
+    if (fnc1)
+        for (int i = 0; i < n; ++i) chars += values[i] == '%' ? 1 : 0;
+    return chars;
 }
 
 // A double-byte value in one of the Kanji ranges 0x8140-0x9FFC and
