@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "core/gs1.h"
 #include "core/kanji_utf8.h"
+#include "core/segment_rules.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
@@ -18,7 +19,6 @@
 #include "qr/encode/bit_stream.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/segment_list.h"
-#include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
 #include "rmqr/rmqr_encode.h"
 

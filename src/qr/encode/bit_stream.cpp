@@ -4,7 +4,6 @@
 
 #include "base/allocation.h"
 #include "base/utf8.h"
-#include "qr/ecc/codewords.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"

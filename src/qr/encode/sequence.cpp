@@ -5,10 +5,10 @@
 
 #include "base/allocation.h"
 #include "base/utf8.h"
+#include "core/segment_rules.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/bit_stream.h"
 #include "qr/encode/input_prep.h"
-#include "qr/encode/segments.h"
 
 namespace qrsym {
 
