@@ -87,6 +87,40 @@ inline bool IsKanji(int value) {
     return second & (first | upper);
 }
 
+// Offset of the first byte pair of data[0 .. length) that Kanji mode cannot
+// carry, or of a lone last byte; -1 when every pair is a Kanji character.
+template <typename Unit>
+inline int FirstNonKanjiPair(const Unit* data, int length) {
+    for (int i = 0; i + 1 < length; i += 2)
+        if (!IsKanji(static_cast<unsigned char>(data[i]) << 8 |
+                     static_cast<unsigned char>(data[i + 1])))
+            return i;
+    return length % 2 != 0 ? length - 1 : -1;
+}
+
+// The first byte of data[0 .. length) a fixed mode (MODE_* id) cannot carry,
+// or -1: numeric digits, alphanumeric characters of the set (under FNC1
+// also GS, written as '%'), Kanji whole pairs (FirstNonKanjiPair); byte mode
+// carries every byte.
+template <typename Unit>
+inline int FirstUncarried(int mode, const Unit* data, int length, bool fnc1) {
+    switch (mode) {
+        case MODE_NUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (!IsNumeric(data[i])) return i;
+            return -1;
+        case MODE_ALPHANUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (!(fnc1 ? Fnc1AlphanumericAt(data, i, length) : IsAlphanumeric(data[i])))
+                    return i;
+            return -1;
+        case MODE_KANJI:
+            return FirstNonKanjiPair(data, length);
+        default:
+            return -1;
+    }
+}
+
 // The 13-bit Kanji-mode value of a pair that passes IsKanji. (Of any other
 // pair the low 13 bits are what a 13-bit field receives.)
 inline int KanjiValue(int pair) {

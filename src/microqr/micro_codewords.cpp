@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/segment_rules.h"
+#include "core/stream_rules.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_rs.h"
 #include "microqr/micro_segments.h"
@@ -61,7 +62,7 @@ int FinishStream(MicroStream* stream, int version, int level) {
             room = dataBits - s.nLength;
             int pads = info.bHalfFinal ? (room - 4) / 8 : room / 8;
             for (int i = 0; i < pads; ++i)
-                MicroStreamAppendText(&s, i % 2 == 0 ? "11101100" : "00010001");
+                MicroStreamAppend(&s, static_cast<unsigned>(PadCodeword(i)), 8);
             if (info.bHalfFinal) MicroStreamAppendText(&s, "0000");
         }
     } else {

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "core/optimal_segment.h"
+#include "core/segment_rules.h"
 #include "microqr/micro_codewords.h"
 #include "microqr/micro_matrix.h"
 #include "microqr/micro_qr.h"
@@ -39,9 +40,7 @@ int MicroContentMode(const unsigned char* data, int length) {
 }
 
 int MicroFirstKanjiFault(const unsigned char* data, int length) {
-    for (int i = 0; i < length; i += 2)
-        if (i + 1 == length || !MicroIsKanjiPair(data[i], data[i + 1])) return i;
-    return -1;
+    return FirstNonKanjiPair(data, length);
 }
 
 int MicroQREncodeSymbol(MicroQrSymbol* symbol, const char* data) {

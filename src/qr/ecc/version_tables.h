@@ -6,6 +6,22 @@
 
 namespace qrsym {
 
+// Character count indicator widths (ISO/IEC 18004 Table 3): each row starts
+// with the last version of its group, then numeric, alphanumeric, byte, Kanji.
+inline constexpr int qrCountBitsTable[3][5] = {
+    {9, 10, 9, 8, 8},
+    {26, 12, 11, 16, 10},
+    {40, 14, 13, 16, 12},
+};
+
+// The count indicator width of a version for a column (1 numeric, 2
+// alphanumeric, 3 byte, 4 Kanji; 0 gives the group's last version); 0 for
+// any other column.
+inline constexpr int QRCodeCountWidth(int version, int column) {
+    if (column < 0 || column > 4) return 0;
+    return qrCountBitsTable[version <= 9 ? 0 : version <= 26 ? 1 : 2][column];
+}
+
 // Level ids.
 enum : int { LEVEL_L = 0, LEVEL_M = 1, LEVEL_Q = 2, LEVEL_H = 3 };
 

@@ -4,6 +4,7 @@
 
 #include "base/allocation.h"
 #include "base/utf8.h"
+#include "core/stream_rules.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"
@@ -110,19 +111,12 @@ bool HasFnc1(const QrRequest* request) {
     return request->nFnc1 == 1 || request->nFnc1 == 2;
 }
 
-// Kanji mode writes Shift JIS characters, so the optimal segmentation puts
-// byte pairs in it only where the data is read as Shift JIS: no ECI, or
-// ECI 20.
-bool EciTakesKanji(int eci) {
-    return eci < 0 || eci == 20;
-}
-
 // The segments of automatic mode for values[0 .. n - 1], read under ECI eci
 // (negative: none): the one place where the segmentation asked for is chosen.
 bool WriteAutomaticPart(const QrRequest* request, const int* values, const uint8_t* kanjiMarks,
                         int n, int eci, int version, BitString* bits) {
     if (request->bOptimalSegments != 0)
-        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciTakesKanji(eci),
+        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciReadsKanji(eci),
                                    kanjiMarks, bits);
     return QRCodeEncodeAuto(values, n, version, HasFnc1(request), bits);
 }
