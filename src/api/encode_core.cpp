@@ -12,6 +12,7 @@
 #include "core/gs1.h"
 #include "core/kanji_utf8.h"
 #include "core/segment_rules.h"
+#include "core/stream_rules.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
@@ -34,7 +35,6 @@ static_assert(MICRO_MODE_ALPHANUMERIC == 0 && MICRO_MODE_BYTE == 1 && MICRO_MODE
 namespace {
 
 constexpr int kMaxDataLength = 7100;
-constexpr int kMaxEci = 999999;
 
 // ---- Diagnostics ---------------------------------------------------------
 

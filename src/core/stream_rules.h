@@ -8,6 +8,12 @@
 
 namespace qrsym {
 
+// The largest ECI assignment number a designator holds.
+constexpr int kMaxEci = 999999;
+
+// The assignment number of Shift JIS.
+constexpr int kEciShiftJis = 20;
+
 // Width of the ECI designator of an assignment number 0..999999: 8 bits up
 // to 127, 16 up to 16383, 24 above.
 inline constexpr int EciDesignatorBits(int eci) {
@@ -24,7 +30,7 @@ inline constexpr uint32_t EciDesignator(int eci) {
 // Kanji mode writes Shift JIS characters, so byte pairs go to it only where
 // the data is read as Shift JIS: no ECI (negative), or ECI 20.
 inline constexpr bool EciReadsKanji(int eci) {
-    return eci < 0 || eci == 20;
+    return eci < 0 || eci == kEciShiftJis;
 }
 
 // The pad codewords, in turn from the first: 11101100, 00010001.

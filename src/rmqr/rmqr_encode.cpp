@@ -12,8 +12,6 @@ namespace qrsym {
 
 namespace {
 
-constexpr int kMaxEci = 999999;
-
 // Version indexes by area, ties to the lower height: the order of the
 // automatic choice.
 struct AreaOrder {

@@ -35,9 +35,10 @@ int DataBits(int mode, int count) {
 }  // namespace
 
 RmqrSegment RmqrDataSegment(int mode, const uint8_t* data, int start, int length, bool fnc1) {
-    int count = mode == RMQR_KANJI ? length / 2 : length;
-    if (mode == RMQR_ALPHANUMERIC && fnc1)
-        for (int i = 0; i < length; ++i) count += data[start + i] == '%' ? 1 : 0;
+    const int count = mode == RMQR_KANJI ? length / 2
+                      : mode == RMQR_ALPHANUMERIC
+                          ? AlphanumericCharacters(data + start, length, fnc1)
+                          : length;
     return {mode, start, length, count, fnc1};
 }
 

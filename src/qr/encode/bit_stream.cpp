@@ -16,7 +16,6 @@ namespace qrsym {
 namespace {
 
 constexpr int kMaxDataLength = 7100;
-constexpr int kMaxEci = 999999;
 
 // The capacityTable column of a mode's character capacity.
 int CapacityColumn(int mode) {
@@ -358,9 +357,10 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings&
     // which never adds characters); under FNC1 a '%' takes two alphanumeric
     // characters.
     if (request->bAutoVersion == 0 && request->nMode >= 0 && request->nMode <= 3) {
-        int chars = request->nMode == MODE_KANJI ? (length + 1) / 2 : length;
-        if (request->nMode == MODE_ALPHANUMERIC && HasFnc1(request))
-            for (int k = 0; k < length; ++k) chars += request->szData[k] == '%' ? 1 : 0;
+        const int chars = request->nMode == MODE_KANJI ? (length + 1) / 2
+                          : request->nMode == MODE_ALPHANUMERIC
+                              ? AlphanumericCharacters(request->szData, length, HasFnc1(request))
+                              : length;
         const int capacity =
             CapacityRow(request->nVersion, request->nEcLevel)[CapacityColumn(request->nMode)];
         if (chars > capacity)
