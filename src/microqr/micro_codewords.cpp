@@ -84,7 +84,8 @@ int FinishStream(MicroStream* stream, int version, int level) {
 
     const int ecCount = info.nEcCodewords[level - 1];
     uint8_t ec[kMicroMaxEcCodewords];
-    MicroRsEncode(ecCount, dataCodewords, codewords, ec);
+    if (!MicroRsEncode(ecCount, dataCodewords, codewords, ec))
+        return Fail(s.szBits, MICRO_TOO_LONG);
     for (int i = 0; i < ecCount; ++i) MicroStreamAppend(&s, ec[i], 8);
     if (s.bOverflow || s.nLength != MicroDataModules(version))
         return Fail(s.szBits, MICRO_TOO_LONG);

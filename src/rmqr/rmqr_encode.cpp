@@ -358,7 +358,11 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
         RmqrWriteSegment(&stream, plan.segments[k], r.pData, index);
     RmqrFinishStream(&stream, rmqrVersions[index].level[r.nLevel].nDataCodewords);
     uint8_t codewords[kRmqrMaxCodewords];
-    RmqrInterleaveCodewords(stream.bytes, index, r.nLevel, codewords);
+    // The tables give every level a count with a generator (checked when
+    // they are compiled); a count without one would leave the EC codewords
+    // unwritten, so it fails rather than make a symbol.
+    if (!RmqrInterleaveCodewords(stream.bytes, index, r.nLevel, codewords))
+        return Fail(failure, RMQR_ERR_VERSION);
 
     symbol->nIndex = index;
     symbol->nLevel = r.nLevel;

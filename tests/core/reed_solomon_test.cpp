@@ -187,4 +187,14 @@ TEST(RsEncodeBlocks, EachBlockOfARunGetsItsOwnRemainder) {
     for (uint8_t v : ec) EXPECT_EQ(v, 0);
 }
 
+// The kinds check their tables at compile time against RsHasGenerator, so it
+// must say yes exactly where the division runs.
+TEST(RsHasGenerator, AgreesWithTheDivision) {
+    for (int n = -1; n <= 70; ++n) {
+        std::vector<int> codewords(static_cast<size_t>(3 + (n > 0 ? n : 0)), 7);
+        EXPECT_EQ(qrsym::RsHasGenerator(n), qrsym::RsEncodeBlock(codewords.data(), 3, n))
+            << "n = " << n;
+    }
+}
+
 }  // namespace
