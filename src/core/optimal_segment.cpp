@@ -29,6 +29,14 @@ constexpr int ModeOfState(int state) {
                               : MODE_KANJI;
 }
 
+// SegmentAt (optimal_segment.h) reads the states' modes from its own table.
+constexpr bool StateModesAgree() {
+    for (int state = kNumeric1; state <= kKanji; ++state)
+        if (kSegmentStateModes[state] != ModeOfState(state)) return false;
+    return true;
+}
+static_assert(StateModesAgree(), "kSegmentStateModes follows the search states");
+
 int HeaderBits(const SegmentCosts& costs, int mode) {
     return costs.nModeBits + costs.nCountBits[mode];
 }
@@ -59,11 +67,10 @@ inline Path Reached(bool reached, Path path) {
     return reached ? path : kUnreachable;
 }
 
-}  // namespace
-
-// Entry s of a segment's first byte s holds its end (times 8) and its state.
-uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
-                         int* result) {
+// The search of SearchSegments (below). Entry s of a segment's first byte s
+// holds its end (times 8) and its state. Internal, so that the compiler may
+// specialise it for OptimalSegments as before it served other files.
+uint32_t* Search(const int* values, int count, const SegmentCosts& costs, int* bits, int* result) {
     // ends[i]: the low half of the cheapest path up to position i: where its
     // last segment started and in which state it ends.
     const size_t positions = static_cast<size_t>(count) + 1;
@@ -208,9 +215,11 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
     return ends;
 }
 
-DataSegment SegmentAt(const uint32_t* links, int from) {
-    const int end = static_cast<int>(links[from] >> 3);
-    return DataSegment{ModeOfState(static_cast<int>(links[from] & kStateMask)), from, end - from};
+}  // namespace
+
+uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
+                         int* result) {
+    return Search(values, count, costs, bits, result);
 }
 
 int OptimalSegments(const int* values, int count, const SegmentCosts& costs, DataSegment* out,
@@ -218,7 +227,7 @@ int OptimalSegments(const int* values, int count, const SegmentCosts& costs, Dat
     *bits = 0;
     if (count <= 0) return 0;
     int result = 0;
-    uint32_t* links = SearchSegments(values, count, costs, bits, &result);
+    uint32_t* links = Search(values, count, costs, bits, &result);
     if (links == nullptr) return result;
     int n = 0;
     for (int i = 0; i < count; i += out[n++].nLength) out[n] = SegmentAt(links, i);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/segment_rules.h"
+
 namespace qrsym {
 
 // What a segment costs in one symbol size, and what it may hold.
@@ -70,8 +72,18 @@ int SegmentBits(const int* values, const DataSegment& segment, const SegmentCost
 uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
                          int* result);
 
-// The segment whose link is at entry `from` of a SearchSegments block.
-DataSegment SegmentAt(const uint32_t* links, int from);
+// A SearchSegments link holds its segment's end times 8 and, in the low 3
+// bits, the search state the segment ends in; the state's mode by state.
+inline constexpr int32_t kSegmentStateModes[8] = {
+    MODE_NUMERIC,      MODE_NUMERIC, MODE_NUMERIC, MODE_ALPHANUMERIC,
+    MODE_ALPHANUMERIC, MODE_BYTE,    MODE_KANJI,   MODE_KANJI};
+
+// The segment whose link is at entry `from` of a SearchSegments block
+// (inline: the QR Code encoder asks it twice a segment).
+inline DataSegment SegmentAt(const uint32_t* links, int from) {
+    const int end = static_cast<int>(links[from] >> 3);
+    return DataSegment{kSegmentStateModes[links[from] & 7u], from, end - from};
+}
 
 }  // namespace qrsym
 
