@@ -1,7 +1,7 @@
-// The segment rules every symbol kind shares: mode ids,
-// the character classes, the alphanumeric value table, the Kanji pair rule,
-// the data bits a segment's characters take and the packers that turn
-// characters into those bits. Nothing here knows where the bits go: a
+// The segment rules every symbol kind shares: mode ids, the character
+// classes, the alphanumeric value table, the Kanji pair rule, the data bits a
+// segment's characters take and the packers that turn characters into those
+// bits. Nothing here knows where the bits go: a
 // packer hands each field to the caller's append(value, width).
 #ifndef QRSYM_CORE_SEGMENT_RULES_H
 #define QRSYM_CORE_SEGMENT_RULES_H
