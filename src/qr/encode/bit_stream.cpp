@@ -4,6 +4,7 @@
 
 #include "base/allocation.h"
 #include "base/utf8.h"
+#include "core/segment_rules.h"
 #include "core/stream_rules.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
@@ -79,15 +80,13 @@ bool FixedModeCarries(int mode, const PreparedData& d, const GivenData& given, E
     };
     switch (mode) {
         case MODE_NUMERIC:
-            for (int k = 0; k < d.nLength; ++k)
-                if (!IsNumeric(d.pValues[k]))
-                    return fail(QRSYM_REASON_NOT_NUMERIC, k, d.pValues[k], -1);
-            return true;
-        case MODE_ALPHANUMERIC:
-            for (int k = 0; k < d.nLength; ++k)
-                if (!IsAlphanumeric(d.pValues[k]))
-                    return fail(QRSYM_REASON_NOT_ALPHANUMERIC, k, d.pValues[k], -1);
-            return true;
+        case MODE_ALPHANUMERIC: {
+            const int k = FirstUncarried(mode, d.pValues, d.nLength, false);
+            if (k < 0) return true;
+            return fail(
+                mode == MODE_NUMERIC ? QRSYM_REASON_NOT_NUMERIC : QRSYM_REASON_NOT_ALPHANUMERIC, k,
+                d.pValues[k], -1);
+        }
         case MODE_KANJI:
             for (int k = 0; k < d.nKanjiCount; ++k) {
                 const int value = d.pValues[k];
