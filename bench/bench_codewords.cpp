@@ -6,8 +6,8 @@
 #include <random>
 
 #include "base/allocation.h"
+#include "core/reed_solomon.h"
 #include "qr/ecc/codewords.h"
-#include "qr/ecc/reed_solomon.h"
 #include "qr/ecc/version_tables.h"
 
 namespace {

@@ -11,14 +11,15 @@
 #include "base/utf8.h"
 #include "core/gs1.h"
 #include "core/kanji_utf8.h"
+#include "core/segment_rules.h"
+#include "core/stream_rules.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
 #include "qr/driver.h"
-#include "qr/encode/bit_stream.h"
 #include "qr/ecc/version_tables.h"
+#include "qr/encode/bit_stream.h"
 #include "qr/encode/segment_list.h"
-#include "qr/encode/segments.h"
 #include "qr/encode/sequence.h"
 #include "rmqr/rmqr_encode.h"
 
@@ -34,7 +35,6 @@ static_assert(MICRO_MODE_ALPHANUMERIC == 0 && MICRO_MODE_BYTE == 1 && MICRO_MODE
 namespace {
 
 constexpr int kMaxDataLength = 7100;
-constexpr int kMaxEci = 999999;
 
 // ---- Diagnostics ---------------------------------------------------------
 
@@ -419,24 +419,16 @@ int MicroModeFault(const unsigned char* data, int length, int mode, EncodeFailur
         f->pair = pair;
         return offset;
     };
+    const int at = FirstUncarried(SegmentModeOf(mode, MODE_BYTE), data, length, false);
+    if (at < 0) return -1;
     switch (mode) {
         case QRSYM_MODE_NUMERIC:
-            for (int i = 0; i < length; ++i)
-                if (data[i] < '0' || data[i] > '9') return fault(QRSYM_REASON_NOT_NUMERIC, i, -1);
-            return -1;
+            return fault(QRSYM_REASON_NOT_NUMERIC, at, -1);
         case QRSYM_MODE_ALPHANUMERIC:
-            for (int i = 0; i < length; ++i)
-                if (MicroAlphanumericValue(data[i]) < 0)
-                    return fault(QRSYM_REASON_NOT_ALPHANUMERIC, i, -1);
-            return -1;
-        case QRSYM_MODE_KANJI: {
-            const int at = MicroFirstKanjiFault(data, length);
-            if (at < 0) return -1;
+            return fault(QRSYM_REASON_NOT_ALPHANUMERIC, at, -1);
+        default:
             if (at + 1 == length) return fault(QRSYM_REASON_HALF_KANJI, at, -1);
             return fault(QRSYM_REASON_NOT_KANJI, at, data[at] * 256 + data[at + 1]);
-        }
-        default:
-            return -1;
     }
 }
 
@@ -460,7 +452,7 @@ qrsym_symbol* MicroSymbol(const MicroQrSymbol& r, const DataSegment* segments, i
         const int characters = g.nMode == MICRO_MODE_KANJI ? g.nLength / 2 : g.nLength;
         s->segments[k] = qrsym_segment{ApiModeOf(g.nMode, QRSYM_MODE_BYTE), characters};
         const int mode = g.nMode & 3;  // a segment's mode id, 0..3
-        s->dataBits += v.nModeBits + v.nCountBits[mode] + MicroSegmentBits(mode, characters);
+        s->dataBits += v.nModeBits + v.nCountBits[mode] + SegmentDataBits(mode, characters);
     }
     return s;
 }

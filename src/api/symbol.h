@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/encode_failure.h"
+#include "core/encode_failure.h"
 #include "qrsym/qrsym.h"
 
 // A finished symbol: one heap block holding this record, the segments and

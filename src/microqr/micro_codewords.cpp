@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "core/segment_rules.h"
+#include "core/stream_rules.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_rs.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
-#include "qr/encode/segment_rules.h"
 
 namespace qrsym {
 
@@ -61,7 +62,7 @@ int FinishStream(MicroStream* stream, int version, int level) {
             room = dataBits - s.nLength;
             int pads = info.bHalfFinal ? (room - 4) / 8 : room / 8;
             for (int i = 0; i < pads; ++i)
-                MicroStreamAppendText(&s, i % 2 == 0 ? "11101100" : "00010001");
+                MicroStreamAppend(&s, static_cast<unsigned>(PadCodeword(i)), 8);
             if (info.bHalfFinal) MicroStreamAppendText(&s, "0000");
         }
     } else {
@@ -83,7 +84,8 @@ int FinishStream(MicroStream* stream, int version, int level) {
 
     const int ecCount = info.nEcCodewords[level - 1];
     uint8_t ec[kMicroMaxEcCodewords];
-    MicroRsEncode(ecCount, dataCodewords, codewords, ec);
+    if (!MicroRsEncode(ecCount, dataCodewords, codewords, ec))
+        return Fail(s.szBits, MICRO_TOO_LONG);
     for (int i = 0; i < ecCount; ++i) MicroStreamAppend(&s, ec[i], 8);
     if (s.bOverflow || s.nLength != MicroDataModules(version))
         return Fail(s.szBits, MICRO_TOO_LONG);

@@ -4,7 +4,7 @@
 #ifndef QRSYM_MICROQR_MICRO_CODEWORDS_H
 #define QRSYM_MICROQR_MICRO_CODEWORDS_H
 
-#include "qr/encode/optimal_segment.h"
+#include "core/optimal_segment.h"
 
 namespace qrsym {
 

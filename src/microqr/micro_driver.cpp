@@ -1,11 +1,12 @@
 #include <cstring>
 
+#include "core/optimal_segment.h"
+#include "core/segment_rules.h"
 #include "microqr/micro_codewords.h"
 #include "microqr/micro_matrix.h"
 #include "microqr/micro_qr.h"
 #include "microqr/micro_segments.h"
 #include "microqr/micro_versions.h"
-#include "qr/encode/optimal_segment.h"
 #include "qrsym/qrsym.h"
 
 namespace qrsym {
@@ -39,9 +40,7 @@ int MicroContentMode(const unsigned char* data, int length) {
 }
 
 int MicroFirstKanjiFault(const unsigned char* data, int length) {
-    for (int i = 0; i < length; i += 2)
-        if (i + 1 == length || !MicroIsKanjiPair(data[i], data[i + 1])) return i;
-    return -1;
+    return FirstNonKanjiPair(data, length);
 }
 
 int MicroQREncodeSymbol(MicroQrSymbol* symbol, const char* data) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/mask_patterns.h"
 #include "microqr/micro_qr.h"
-#include "qr/matrix/masking.h"
 
 namespace qrsym {
 

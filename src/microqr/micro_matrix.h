@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
+#include "core/bch_words.h"
 #include "microqr/micro_request.h"
 #include "microqr/micro_versions.h"
-#include "qr/matrix/format_info.h"
 
 namespace qrsym {
 

@@ -2,9 +2,9 @@
 #ifndef QRSYM_MICROQR_MICRO_QR_H
 #define QRSYM_MICROQR_MICRO_QR_H
 
-#include "base/encode_failure.h"
+#include "core/encode_failure.h"
+#include "core/optimal_segment.h"
 #include "microqr/micro_request.h"
-#include "qr/encode/optimal_segment.h"
 
 namespace qrsym {
 

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "qrsym/gdi.h"
-
 namespace qrsym {
 
 // Modules per side of the largest symbol (M4).

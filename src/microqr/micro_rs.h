@@ -13,9 +13,10 @@ namespace qrsym {
 constexpr int kMicroMaxEcCodewords = 14;
 
 // Writes the n (1 .. 14) error correction codewords of the k data codewords
-// into ec, highest remainder coefficient first. No state, no
+// into ec, highest remainder coefficient first, and returns true; false,
+// writing nothing, for a count outside 1 .. 14. No state, no
 // allocation.
-void MicroRsEncode(int n, int k, const uint8_t* data, uint8_t* ec);
+[[nodiscard]] bool MicroRsEncode(int n, int k, const uint8_t* data, uint8_t* ec);
 
 }  // namespace qrsym
 

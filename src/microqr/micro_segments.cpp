@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/segment_rules.h"
 #include "microqr/micro_versions.h"
-#include "qr/encode/segment_rules.h"
 
 namespace qrsym {
 

@@ -3,14 +3,18 @@
 #ifndef QRSYM_MICROQR_MICRO_VERSIONS_H
 #define QRSYM_MICROQR_MICRO_VERSIONS_H
 
+#include "core/capacity.h"
+#include "core/segment_rules.h"
+
 namespace qrsym {
 
-// Mode ids of the encoder (the requested mode of MicroQrRequest is one more).
+// Mode ids of the encoder (the requested mode of MicroQrRequest is one more):
+// the shared segment mode ids.
 enum : int {
-    MICRO_MODE_ALPHANUMERIC = 0,
-    MICRO_MODE_BYTE = 1,
-    MICRO_MODE_NUMERIC = 2,
-    MICRO_MODE_KANJI = 3,
+    MICRO_MODE_ALPHANUMERIC = MODE_ALPHANUMERIC,
+    MICRO_MODE_BYTE = MODE_BYTE,
+    MICRO_MODE_NUMERIC = MODE_NUMERIC,
+    MICRO_MODE_KANJI = MODE_KANJI,
 };
 
 // Characters of the stream buffer the driver hands to a stream builder,
@@ -46,20 +50,6 @@ constexpr int MicroDataModules(int version) {
     return (n - 1) * (n - 1) - 64;
 }
 
-// Bits of the segment body for count characters of the mode.
-constexpr int MicroSegmentBits(int mode, int count) {
-    switch (mode) {
-        case MICRO_MODE_NUMERIC:
-            return 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
-        case MICRO_MODE_ALPHANUMERIC:
-            return 11 * (count / 2) + 6 * (count % 2);
-        case MICRO_MODE_BYTE:
-            return 8 * count;
-        default:
-            return 13 * count;
-    }
-}
-
 // Largest data length in bytes (Kanji: twice the characters) that the
 // version (1..4) holds at the level (1..3) in the mode, counted from the bit
 // budget; -1 when the version does not carry that level or mode. M1 has a
@@ -69,9 +59,9 @@ constexpr int MicroCountCapacity(int version, int level, int mode) {
     int width = v.nCountBits[mode];
     int dataBits = v.nDataBits[level - 1];
     if (width == 0 || dataBits == 0) return -1;
-    int room = dataBits - v.nModeBits - width;
-    int count = 0;
-    while (count < (1 << width) - 1 && MicroSegmentBits(mode, count + 1) <= room) ++count;
+    const int most = (1 << width) - 1;
+    const int fits = CharactersInBits(mode, dataBits - v.nModeBits - width);
+    const int count = fits < most ? fits : most;
     return mode == MICRO_MODE_KANJI ? 2 * count : count;
 }
 

@@ -1,11 +1,23 @@
 #include "rmqr/rmqr_codewords.h"
 
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 #include "rmqr/rmqr_versions.h"
 
 namespace qrsym {
 
-void RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t* out) {
+namespace {
+
+constexpr bool EveryEcCountHasAGenerator() {
+    for (int i = 0; i < kRmqrVersionCount; ++i)
+        for (int level = 0; level < 2; ++level)
+            if (!RsHasGenerator(RmqrEcPerBlock(i, level))) return false;
+    return true;
+}
+static_assert(EveryEcCountHasAGenerator(), "every rMQR block's EC count has a generator");
+
+}  // namespace
+
+bool RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t* out) {
     const RmqrBlocks& b = rmqrVersions[index].level[level];
     const int blocks = b.nBlocks;
     const int shortLength = b.nDataCodewords / blocks;
@@ -17,9 +29,10 @@ void RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t*
     // The EC codewords of every block, block after block: the short blocks
     // and the long ones are encoded as two runs of equal lengths.
     uint8_t ecStore[kRmqrMaxCodewords];
-    RsEncodeBlocks(data, shortLength, firstLong, ec, ecStore);
-    RsEncodeBlocks(data + firstLong * shortLength, shortLength + 1, longBlocks, ec,
-                   ecStore + firstLong * ec);
+    if (!RsEncodeBlocks(data, shortLength, firstLong, ec, ecStore) ||
+        !RsEncodeBlocks(data + firstLong * shortLength, shortLength + 1, longBlocks, ec,
+                        ecStore + firstLong * ec))
+        return false;
     int start = 0;
     for (int k = 0; k < blocks; ++k) {
         const int length = shortLength + (k >= firstLong ? 1 : 0);
@@ -34,6 +47,7 @@ void RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t*
         for (int j = 0; j < ec; ++j) out[dataCount + j * blocks + k] = ecStore[k * ec + j];
         start += length;
     }
+    return true;
 }
 
 }  // namespace qrsym

@@ -11,7 +11,9 @@ namespace qrsym {
 // Writes the version's total codeword count to out: data codewords column by
 // column over the blocks (short blocks first, a long block's last codeword
 // after the columns all blocks share), then the EC codewords the same way.
-void RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t* out);
+// False, with out unspecified, when the level's EC count per block has no
+// generator (the tables are checked for that when they are compiled).
+[[nodiscard]] bool RmqrInterleaveCodewords(const uint8_t* data, int index, int level, uint8_t* out);
 
 }  // namespace qrsym
 

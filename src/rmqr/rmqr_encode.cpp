@@ -1,16 +1,15 @@
 #include "rmqr/rmqr_encode.h"
 
 
-#include "qr/ecc/version_tables.h"
-#include "qr/encode/optimal_segment.h"
-#include "qr/encode/segment_rules.h"
+#include "core/capacity.h"
+#include "core/optimal_segment.h"
+#include "core/segment_rules.h"
+#include "core/stream_rules.h"
 #include "rmqr/rmqr_codewords.h"
 
 namespace qrsym {
 
 namespace {
-
-constexpr int kMaxEci = 999999;
 
 // Version indexes by area, ties to the lower height: the order of the
 // automatic choice.
@@ -42,33 +41,6 @@ constexpr AreaOrder BuildAreaOrder() {
 constexpr AreaOrder kAreaOrder = BuildAreaOrder();
 static_assert(kAreaOrder.index[0] == 10 && kAreaOrder.index[kRmqrVersionCount - 1] == 31,
               "R11x27 is the smallest area, R17x139 the largest");
-
-bool IsKanjiPair(const uint8_t* p) {
-    return IsKanji(p[0] << 8 | p[1]);
-}
-
-// First byte a fixed mode cannot carry, or -1 (under FNC1 alphanumeric mode
-// carries GS as '%').
-int FirstUncarried(int mode, const uint8_t* data, int length, bool fnc1) {
-    switch (mode) {
-        case RMQR_NUMERIC:
-            for (int i = 0; i < length; ++i)
-                if (!IsNumeric(data[i])) return i;
-            return -1;
-        case RMQR_ALPHANUMERIC:
-            for (int i = 0; i < length; ++i)
-                if (!(fnc1 ? Fnc1AlphanumericAt(data, i, length) : IsAlphanumeric(data[i])))
-                    return i;
-            return -1;
-        case RMQR_KANJI:
-            // The pair that is no Kanji character, or a lone last byte.
-            for (int i = 0; i + 1 < length; i += 2)
-                if (!IsKanjiPair(data + i)) return i;
-            return length % 2 != 0 ? length - 1 : -1;
-        default:
-            return -1;
-    }
-}
 
 bool AppIndicatorInRange(int value) {
     return (value >= 0 && value <= 99) || (value >= 'A' + 100 && value <= 'Z' + 100) ||
@@ -115,22 +87,7 @@ constexpr int Capacity(int mode, int headerBits, int index, int level) {
     const RmqrVersion& v = rmqrVersions[index];
     const int width = v.countBits[mode - 1];
     const int bits = 8 * v.level[level].nDataCodewords - headerBits - kRmqrModeBits - width;
-    if (bits < 0) return 0;
-    int n = 0;
-    switch (mode) {
-        case RMQR_NUMERIC:
-            n = NumericCapacity(bits);
-            break;
-        case RMQR_ALPHANUMERIC:
-            n = AlnumCapacity(bits);
-            break;
-        case RMQR_BYTE:
-            n = bits / 8;
-            break;
-        default:
-            n = bits / 13;
-            break;
-    }
+    const int n = CharactersInBits(RmqrSegmentMode(mode), bits);
     const int most = (1 << width) - 1;
     return n < most ? n : most;
 }
@@ -269,7 +226,7 @@ int ChooseIndex(const RmqrRequest& r, int mode, Plan* plan) {
         return -1;
     }
     // Kanji mode joins the search where the data is read as Shift JIS.
-    OptimalSearch search(r, r.nEci < 0 || r.nEci == 20);
+    OptimalSearch search(r, EciReadsKanji(r.nEci));
     for (int k = 0; k < n; ++k) {
         const int index = candidates[k];
         const int bits = search.Bits(index);
@@ -379,7 +336,7 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
     // Past every capacity: no search.
     if (length > kMostBytes) return TooLong(r, plan, length, failure);
     if (r.nMode != 0) {
-        const int at = FirstUncarried(r.nMode, r.pData, length, r.nFnc1 != 0);
+        const int at = FirstUncarried(RmqrSegmentMode(r.nMode), r.pData, length, r.nFnc1 != 0);
         if (at >= 0) {
             Fail(failure, RMQR_ERR_MODE_DATA);
             failure->nMode = r.nMode;
@@ -400,7 +357,11 @@ int RmqrEncode(const RmqrRequest* request, RmqrSymbol* symbol, RmqrFailure* fail
         RmqrWriteSegment(&stream, plan.segments[k], r.pData, index);
     RmqrFinishStream(&stream, rmqrVersions[index].level[r.nLevel].nDataCodewords);
     uint8_t codewords[kRmqrMaxCodewords];
-    RmqrInterleaveCodewords(stream.bytes, index, r.nLevel, codewords);
+    // The tables give every level a count with a generator (checked when
+    // they are compiled); a count without one would leave the EC codewords
+    // unwritten, so it fails rather than make a symbol.
+    if (!RmqrInterleaveCodewords(stream.bytes, index, r.nLevel, codewords))
+        return Fail(failure, RMQR_ERR_VERSION);
 
     symbol->nIndex = index;
     symbol->nLevel = r.nLevel;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "qr/matrix/format_info.h"
-#include "qr/matrix/masking.h"
+#include "core/bch_words.h"
+#include "core/mask_patterns.h"
 
 namespace qrsym {
 

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "base/bit_string.h"
-#include "qr/encode/segment_rules.h"
+#include "core/segment_rules.h"
+#include "core/stream_rules.h"
 
 namespace qrsym {
 
@@ -26,23 +27,18 @@ void RmqrStreamAppend(RmqrStream* stream, uint32_t value, int n) {
 
 namespace {
 
-// Designator widths of an ECI header: 8, 16 or 24 bits.
-int EciDesignatorBits(int eci) {
-    return eci <= 127 ? 8 : eci <= 16383 ? 16 : 24;
-}
-
 // Data bits of a data segment (RMQR_NUMERIC .. RMQR_KANJI) of count characters.
 int DataBits(int mode, int count) {
-    constexpr int kSegmentMode[4] = {MODE_NUMERIC, MODE_ALPHANUMERIC, MODE_BYTE, MODE_KANJI};
-    return SegmentDataBits(kSegmentMode[mode - RMQR_NUMERIC], count);
+    return SegmentDataBits(RmqrSegmentMode(mode), count);
 }
 
 }  // namespace
 
 RmqrSegment RmqrDataSegment(int mode, const uint8_t* data, int start, int length, bool fnc1) {
-    int count = mode == RMQR_KANJI ? length / 2 : length;
-    if (mode == RMQR_ALPHANUMERIC && fnc1)
-        for (int i = 0; i < length; ++i) count += data[start + i] == '%' ? 1 : 0;
+    const int count = mode == RMQR_KANJI ? length / 2
+                      : mode == RMQR_ALPHANUMERIC
+                          ? AlphanumericCharacters(data + start, length, fnc1)
+                          : length;
     return {mode, start, length, count, fnc1};
 }
 
@@ -69,9 +65,7 @@ void RmqrWriteSegment(RmqrStream* stream, const RmqrSegment& segment, const uint
     switch (segment.nMode) {
         case RMQR_ECI: {
             const int eci = segment.nStart;
-            const int bits = EciDesignatorBits(eci);
-            const uint32_t prefix = bits == 8 ? 0u : bits == 16 ? 0x8000u : 0xC00000u;
-            RmqrStreamAppend(stream, prefix | static_cast<uint32_t>(eci), bits);
+            RmqrStreamAppend(stream, EciDesignator(eci), EciDesignatorBits(eci));
             return;
         }
         case RMQR_FNC1_FIRST:
@@ -115,7 +109,7 @@ void RmqrFinishStream(RmqrStream* stream, int dataCodewords) {
     // Zero bits to the byte boundary need no writing: the bytes start zeroed.
     int codewords = (stream->nBits + 7) / 8;
     for (int pad = 0; codewords < dataCodewords; ++codewords, pad ^= 1)
-        stream->bytes[codewords] = pad == 0 ? 0xEC : 0x11;
+        stream->bytes[codewords] = static_cast<uint8_t>(PadCodeword(pad));
     stream->nBits = capacity;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/segment_rules.h"
+
 namespace qrsym {
 
 constexpr int kRmqrVersionCount = 32;
@@ -20,6 +22,12 @@ enum : int { RMQR_LEVEL_M = 0, RMQR_LEVEL_H = 1 };
 
 // Data modes; the value is also the 3-bit mode indicator.
 enum : int { RMQR_NUMERIC = 1, RMQR_ALPHANUMERIC = 2, RMQR_BYTE = 3, RMQR_KANJI = 4 };
+
+// The shared segment mode id (MODE_*) of a data mode RMQR_NUMERIC .. RMQR_KANJI.
+constexpr int RmqrSegmentMode(int mode) {
+    constexpr int kSegmentMode[4] = {MODE_NUMERIC, MODE_ALPHANUMERIC, MODE_BYTE, MODE_KANJI};
+    return kSegmentMode[mode - RMQR_NUMERIC];
+}
 
 // Mode indicators of the headers and the end of the message.
 enum : int { RMQR_TERMINATOR = 0, RMQR_FNC1_FIRST = 5, RMQR_FNC1_SECOND = 6, RMQR_ECI = 7 };

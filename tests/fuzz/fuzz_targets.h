@@ -28,7 +28,7 @@
 #include "base/bit_string.h"
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"
-#include "qr/encode/optimal_segment.h"
+#include "qr/encode/optimal_encode.h"
 #include "qr/encode/request.h"
 #include "qr/encode/segments.h"
 #include "qrsym/qrsym.h"

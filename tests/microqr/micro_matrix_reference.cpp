@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/mask_patterns.h"
 #include "microqr/micro_matrix.h"
-#include "qr/matrix/masking.h"
 
 namespace qrsym {
 

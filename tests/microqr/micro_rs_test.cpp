@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/allocation.h"
+#include "core/reed_solomon.h"
 #include "microqr/micro_rs_reference.h"
-#include "qr/ecc/reed_solomon.h"
 
 namespace qrsym {
 namespace {
@@ -141,7 +141,7 @@ TEST(MicroRsEncode, MatchesTheRunTimeCoder) {
         ASSERT_TRUE(MicroRsMakeGenerator(n, 0));
         const uint8_t one = 1;
         Bytes ec(static_cast<size_t>(n), 0xFF);
-        MicroRsEncode(n, 1, &one, ec.data());
+        ASSERT_TRUE(MicroRsEncode(n, 1, &one, ec.data()));
         for (int j = 0; j < n; ++j)
             EXPECT_EQ(ec[static_cast<size_t>(n - 1 - j)], g_microRs.pGenerator[j])
                 << "n " << n << " x^" << j;
@@ -155,7 +155,7 @@ TEST(MicroRsEncode, MatchesTheRunTimeCoder) {
                 d = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
             if (k == 5) data[1] = data[2] = 0;  // zero feedback steps
             Bytes ec(static_cast<size_t>(n), 0xFF);
-            MicroRsEncode(n, k, data.data(), ec.data());
+            ASSERT_TRUE(MicroRsEncode(n, k, data.data(), ec.data()));
             EXPECT_EQ(ec, Remainder(data, n)) << n << " codewords of " << k;
         }
     EXPECT_EQ(g_microRs.pLog, nullptr);
@@ -188,6 +188,17 @@ TEST(MicroRsAllocation, ReinitialisingReleasesTheOldTables) {
     ASSERT_TRUE(MicroRsInitField(285));
     EXPECT_EQ(g_microRs.pGenerator, nullptr);
     MicroRsFree();
+}
+
+// A count outside 1..14 is refused and nothing is written: 0 and 19 have no
+// generator, 15 has one (QR Code's) but would overrun a Micro QR store.
+TEST(MicroRsEncode, ACountWithoutAGeneratorWritesNothing) {
+    const uint8_t data[3] = {1, 2, 3};
+    for (int n : {0, 15, 19}) {
+        Bytes ec(20, 0xA5);
+        EXPECT_FALSE(MicroRsEncode(n, 3, data, ec.data())) << "n " << n;
+        EXPECT_EQ(ec, Bytes(20, 0xA5)) << "n " << n;
+    }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(RmqrBudget, CodewordsBelongToTheBlocksTheEncoderInterleaves) {
             std::vector<uint8_t> data(size_t(b.nDataCodewords));
             for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
             std::vector<uint8_t> out(size_t(qrsym::rmqrVersions[index].nCodewords));
-            qrsym::RmqrInterleaveCodewords(data.data(), index, level, out.data());
+            ASSERT_TRUE(qrsym::RmqrInterleaveCodewords(data.data(), index, level, out.data()));
             // The block of data codeword i in block order.
             std::vector<int> blockOf;
             const int shortLength = b.nDataCodewords / b.nBlocks;

@@ -204,7 +204,7 @@ TEST(RmqrExamples, EveryStage) {
         EXPECT_EQ(std::vector<int>(stream.bytes, stream.bytes + data), e.dataCodewords);
 
         uint8_t codewords[kRmqrMaxCodewords];
-        RmqrInterleaveCodewords(stream.bytes, index, e.level, codewords);
+        ASSERT_TRUE(RmqrInterleaveCodewords(stream.bytes, index, e.level, codewords));
         EXPECT_EQ(std::vector<int>(codewords, codewords + rmqrVersions[index].nCodewords),
                   e.codewords);
 

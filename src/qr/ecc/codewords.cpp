@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "base/allocation.h"
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
+#include "core/stream_rules.h"
 #include "qr/ecc/version_tables.h"
 
 namespace qrsym {
@@ -16,8 +17,6 @@ constexpr int kMaxBlockLength = 255;  // longest Reed-Solomon block over GF(256)
 
 // Every block of the tables has room in the block lists.
 static_assert(kMostEcBlocks <= kMaxBlocks, "the block lists cannot hold every block");
-
-constexpr int kPadCodewords[2] = {236, 17};
 
 // Appends codeword p of every block whose part is longer than p, for
 // p = 0, 1, ... until a pass appends nothing; returns the new write position.
@@ -77,8 +76,7 @@ int* QRCodeCreateCodewords(BitString* bits, int version, int ecLevel, CodewordSc
     int room = dataBits - length;
     int terminated = (length + (room < 4 ? room : 4) + 7) / 8;
     while (n < terminated) data[n++] = 0;
-    for (int i = n; i < dataCodewords; ++i)
-        data[i] = static_cast<uint8_t>(kPadCodewords[(i - n) & 1]);
+    for (int i = n; i < dataCodewords; ++i) data[i] = static_cast<uint8_t>(PadCodeword(i - n));
 
     // Blocks in table order: consecutive runs of the data codewords, and
     // their EC codewords in the same order in the EC store. The blocks of

@@ -1,5 +1,7 @@
 #include "qr/ecc/version_tables.h"
 
+#include "core/capacity.h"
+
 namespace qrsym {
 
 namespace {
@@ -125,8 +127,7 @@ enum CapacityMode : int { kNumeric = 0, kAlnum = 1, kByte = 2, kKanji = 3 };
 // Character count indicator widths of the version groups 1-9, 10-26, 27-40,
 // in the order of CapacityMode.
 constexpr int CountWidth(int v, int mode) {
-    constexpr int widths[3][4] = {{10, 9, 8, 8}, {12, 11, 16, 10}, {14, 13, 16, 12}};
-    return widths[v <= 9 ? 0 : v <= 26 ? 1 : 2][mode];
+    return QRCodeCountWidth(v, mode + 1);
 }
 
 constexpr int MaxCount(int v, int mode) {
@@ -143,22 +144,8 @@ constexpr int Max(int a, int b) {
 
 constexpr int SegmentCapacity(int v, int level, int mode) {
     int bits = 8 * DataCodewords(v, level) - 4 - CountWidth(v, mode);
-    int n = 0;
-    switch (mode) {
-        case kNumeric:
-            n = NumericCapacity(bits);
-            break;
-        case kAlnum:
-            n = AlnumCapacity(bits);
-            break;
-        case kByte:
-            n = bits / 8;
-            break;
-        default:
-            n = bits / 13;
-            break;
-    }
-    return Min(n, MaxCount(v, mode));
+    constexpr int kSegmentMode[4] = {MODE_NUMERIC, MODE_ALPHANUMERIC, MODE_BYTE, MODE_KANJI};
+    return Min(CharactersInBits(kSegmentMode[mode], bits), MaxCount(v, mode));
 }
 
 struct VersionRows {

@@ -6,17 +6,20 @@
 
 namespace qrsym {
 
-// Characters of one segment that fit in `bits` after its mode indicator and
-// count: numeric 10 bits per 3 digits (4 or 7 for a last 1 or 2), alphanumeric
-// 11 bits per 2 characters (6 for a last one); byte and Kanji data take 8 and
-// 13 bits per character. Shared by every symbol kind of the QR family.
-inline constexpr int NumericCapacity(int bits) {
-    int n = bits / 10 * 3;
-    int rest = bits % 10;
-    return n + (rest >= 7 ? 2 : rest >= 4 ? 1 : 0);
-}
-inline constexpr int AlnumCapacity(int bits) {
-    return bits / 11 * 2 + (bits % 11 >= 6 ? 1 : 0);
+// Character count indicator widths (ISO/IEC 18004 Table 3): each row starts
+// with the last version of its group, then numeric, alphanumeric, byte, Kanji.
+inline constexpr int qrCountBitsTable[3][5] = {
+    {9, 10, 9, 8, 8},
+    {26, 12, 11, 16, 10},
+    {40, 14, 13, 16, 12},
+};
+
+// The count indicator width of a version for a column (1 numeric, 2
+// alphanumeric, 3 byte, 4 Kanji; 0 gives the group's last version); 0 for
+// any other column.
+inline constexpr int QRCodeCountWidth(int version, int column) {
+    if (column < 0 || column > 4) return 0;
+    return qrCountBitsTable[version <= 9 ? 0 : version <= 26 ? 1 : 2][column];
 }
 
 // Level ids.

@@ -4,11 +4,12 @@
 
 #include "base/allocation.h"
 #include "base/utf8.h"
-#include "qr/ecc/codewords.h"
+#include "core/segment_rules.h"
+#include "core/stream_rules.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/auto_segment.h"
 #include "qr/encode/input_prep.h"
-#include "qr/encode/optimal_segment.h"
+#include "qr/encode/optimal_encode.h"
 #include "qr/encode/segments.h"
 
 namespace qrsym {
@@ -16,7 +17,6 @@ namespace qrsym {
 namespace {
 
 constexpr int kMaxDataLength = 7100;
-constexpr int kMaxEci = 999999;
 
 // The capacityTable column of a mode's character capacity.
 int CapacityColumn(int mode) {
@@ -80,15 +80,13 @@ bool FixedModeCarries(int mode, const PreparedData& d, const GivenData& given, E
     };
     switch (mode) {
         case MODE_NUMERIC:
-            for (int k = 0; k < d.nLength; ++k)
-                if (!IsNumeric(d.pValues[k]))
-                    return fail(QRSYM_REASON_NOT_NUMERIC, k, d.pValues[k], -1);
-            return true;
-        case MODE_ALPHANUMERIC:
-            for (int k = 0; k < d.nLength; ++k)
-                if (!IsAlphanumeric(d.pValues[k]))
-                    return fail(QRSYM_REASON_NOT_ALPHANUMERIC, k, d.pValues[k], -1);
-            return true;
+        case MODE_ALPHANUMERIC: {
+            const int k = FirstUncarried(mode, d.pValues, d.nLength, false);
+            if (k < 0) return true;
+            return fail(
+                mode == MODE_NUMERIC ? QRSYM_REASON_NOT_NUMERIC : QRSYM_REASON_NOT_ALPHANUMERIC, k,
+                d.pValues[k], -1);
+        }
         case MODE_KANJI:
             for (int k = 0; k < d.nKanjiCount; ++k) {
                 const int value = d.pValues[k];
@@ -111,19 +109,12 @@ bool HasFnc1(const QrRequest* request) {
     return request->nFnc1 == 1 || request->nFnc1 == 2;
 }
 
-// Kanji mode writes Shift JIS characters, so the optimal segmentation puts
-// byte pairs in it only where the data is read as Shift JIS: no ECI, or
-// ECI 20.
-bool EciTakesKanji(int eci) {
-    return eci < 0 || eci == 20;
-}
-
 // The segments of automatic mode for values[0 .. n - 1], read under ECI eci
 // (negative: none): the one place where the segmentation asked for is chosen.
 bool WriteAutomaticPart(const QrRequest* request, const int* values, const uint8_t* kanjiMarks,
                         int n, int eci, int version, BitString* bits) {
     if (request->bOptimalSegments != 0)
-        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciTakesKanji(eci),
+        return QRCodeEncodeOptimal(values, n, version, HasFnc1(request), EciReadsKanji(eci),
                                    kanjiMarks, bits);
     return QRCodeEncodeAuto(values, n, version, HasFnc1(request), bits);
 }
@@ -359,9 +350,10 @@ bool QRCodeBuildBitStream(QrRequest* request, BitString* bits, const QrSettings&
     // which never adds characters); under FNC1 a '%' takes two alphanumeric
     // characters.
     if (request->bAutoVersion == 0 && request->nMode >= 0 && request->nMode <= 3) {
-        int chars = request->nMode == MODE_KANJI ? (length + 1) / 2 : length;
-        if (request->nMode == MODE_ALPHANUMERIC && HasFnc1(request))
-            for (int k = 0; k < length; ++k) chars += request->szData[k] == '%' ? 1 : 0;
+        const int chars = request->nMode == MODE_KANJI ? (length + 1) / 2
+                          : request->nMode == MODE_ALPHANUMERIC
+                              ? AlphanumericCharacters(request->szData, length, HasFnc1(request))
+                              : length;
         const int capacity =
             CapacityRow(request->nVersion, request->nEcLevel)[CapacityColumn(request->nMode)];
         if (chars > capacity)

@@ -7,7 +7,7 @@
 
 #include "base/bit_string.h"
 #include "base/diagnostics.h"
-#include "base/encode_failure.h"
+#include "core/encode_failure.h"
 #include "qr/ecc/codewords.h"
 #include "qr/encode/request.h"
 

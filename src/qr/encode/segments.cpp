@@ -2,19 +2,13 @@
 
 #include <type_traits>
 
+#include "core/stream_rules.h"
+#include "qr/ecc/version_tables.h"
 #include "qr/encode/segment_list.h"
 
 namespace qrsym {
 
 namespace {
-
-// Character count indicator widths (ISO/IEC 18004 Table 3): each row starts
-// with the last version of its group, then numeric, alphanumeric, byte, Kanji.
-constexpr int countBitsTable[3][5] = {
-    {9, 10, 9, 8, 8},
-    {26, 12, 11, 16, 10},
-    {40, 14, 13, 16, 12},
-};
 
 // Number of values from start (at most count) that pass the class test.
 template <typename Test>
@@ -51,9 +45,7 @@ void WriteSegment(BitString* bits, int indicator, int n, int version, int column
 }  // namespace
 
 int QRCodeCountBits(int version, int column) {
-    if (column < 0 || column > 4) return 0;
-    const int row = version <= 9 ? 0 : version <= 26 ? 1 : 2;
-    return countBitsTable[row][column];
+    return QRCodeCountWidth(version, column);
 }
 
 int QRCodeSegmentDataBits(int mode, int count) {
@@ -100,10 +92,7 @@ int EncodeAlphanumeric(const int* values, int start, int count, int version, Bit
 }  // namespace
 
 int QRCodeAlphanumericChars(const int* values, int start, int count, bool fnc1) {
-    int chars = count;
-    if (fnc1)
-        for (int i = 0; i < count; ++i) chars += values[start + i] == '%' ? 1 : 0;
-    return chars;
+    return AlphanumericCharacters(values + start, count, fnc1);
 }
 
 int QRCodeEncodeAlphanumeric(const int* values, int start, int count, int version,
@@ -164,12 +153,7 @@ void QRCodeEncodeEci(const QrRequest* request, BitString* bits) {
 
 void QRCodeEncodeEciNumber(int eci, BitString* bits) {
     BitStringAppend(bits, 7, 4);
-    if (eci <= 127)
-        BitStringAppend(bits, eci, 8);
-    else if (eci <= 16383)
-        BitStringAppend(bits, 0x8000 | eci, 16);
-    else
-        BitStringAppend(bits, 0xC00000 | (eci & 0x1FFFFF), 24);
+    BitStringAppend(bits, static_cast<int>(EciDesignator(eci)), EciDesignatorBits(eci));
 }
 
 }  // namespace qrsym

@@ -5,8 +5,8 @@
 #define QRSYM_QR_ENCODE_SEGMENTS_H
 
 #include "base/bit_string.h"
+#include "core/segment_rules.h"
 #include "qr/encode/request.h"
-#include "qr/encode/segment_rules.h"
 
 namespace qrsym {
 

@@ -5,17 +5,17 @@
 
 #include "base/allocation.h"
 #include "base/utf8.h"
+#include "core/segment_rules.h"
+#include "core/stream_rules.h"
 #include "qr/ecc/version_tables.h"
 #include "qr/encode/bit_stream.h"
 #include "qr/encode/input_prep.h"
-#include "qr/encode/segments.h"
 
 namespace qrsym {
 
 namespace {
 
 constexpr int kEciUtf8 = 26;
-constexpr int kEciShiftJis = 20;
 
 // Marks where a piece may not start.
 void MarkCuts(const QrRequest* request, SequenceMessage* m) {
@@ -29,7 +29,7 @@ void MarkCuts(const QrRequest* request, SequenceMessage* m) {
     for (int i = 0; i < n; ++i) {
         const int eci = m->pEci[i];
         if (eci == kEciUtf8 && i > 0 && (m->pData[i] & 0xC0) == 0x80) m->pCut[i] = 0;
-        if ((eci < 0 || eci == kEciShiftJis) && i + 1 < n && m->pEci[i + 1] == eci &&
+        if (EciReadsKanji(eci) && i + 1 < n && m->pEci[i + 1] == eci &&
             IsKanji(m->pData[i] * 256 + m->pData[i + 1])) {
             m->pCut[i + 1] = 0;
             ++i;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/encode_failure.h"
+#include "core/encode_failure.h"
 #include "qr/encode/qr_work.h"
 #include "qr/encode/request.h"
 

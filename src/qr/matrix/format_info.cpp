@@ -1,5 +1,7 @@
 #include "qr/matrix/format_info.h"
 
+#include "core/bch_words.h"
+
 namespace qrsym {
 
 namespace {

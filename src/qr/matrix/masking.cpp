@@ -6,6 +6,7 @@
 
 #include "base/allocation.h"
 #include "base/processor_features.h"
+#include "core/mask_patterns.h"
 #include "qr/matrix/format_info.h"
 
 namespace qrsym {

@@ -10,29 +10,6 @@
 
 namespace qrsym {
 
-// The eight data mask conditions of ISO/IEC 18004 with i = row (y), j = column
-// (x); a data module is inverted where the condition holds.
-inline constexpr bool MaskCondition(int mask, int i, int j) {
-    switch (mask) {
-        case 0:
-            return (i + j) % 2 == 0;
-        case 1:
-            return i % 2 == 0;
-        case 2:
-            return j % 3 == 0;
-        case 3:
-            return (i + j) % 3 == 0;
-        case 4:
-            return (i / 2 + j / 3) % 2 == 0;
-        case 5:
-            return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6:
-            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default:
-            return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
-    }
-}
-
 // Scores the eight masks (printing one line each), writes the final format
 // information for (ecLevel 0..3 = L, M, Q, H; chosen mask) and the version
 // information, and applies the chosen mask. Returns false, printing nothing

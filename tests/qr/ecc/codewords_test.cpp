@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/allocation.h"
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 #include "qr/ecc/version_tables.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // strings, never longer than the look-ahead rules or a single mode, and the
 // stream it writes as long as it says, in the driver too (version groups,
 // ECI parts, FNC1, Structured Append).
-#include "qr/encode/optimal_segment.h"
+#include "qr/encode/optimal_encode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// Reed-Solomon error correction codewords of one QR Code block.
-#ifndef QRSYM_QR_ECC_REED_SOLOMON_H
-#define QRSYM_QR_ECC_REED_SOLOMON_H
+// Reed-Solomon error correction over GF(256): the field, the generator
+// polynomials and the division that every symbol kind's blocks use.
+#ifndef QRSYM_CORE_REED_SOLOMON_H
+#define QRSYM_CORE_REED_SOLOMON_H
 
 #include <cstdint>
 
@@ -10,6 +11,22 @@ namespace qrsym {
 // (gfExp[255] = 1); gfLog[v] = i with a^i = v for v = 1..255 (gfLog[0] = 0).
 extern const int32_t (&gfExp)[256];
 extern const int32_t (&gfLog)[256];
+
+// EC codeword counts that have a generator polynomial: QR Code's list (7, 10,
+// 13, 15 and every even count from 16 to 68 but 38), the counts only rMQR
+// blocks use (8, 9, 12, 14) and the rest of the counts 1 to 14, which Micro
+// QR's coder takes (its symbols use 2, 5, 6, 8, 10 and 14).
+inline constexpr int kRsGeneratorCounts[] = {
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24,
+    26, 28, 30, 32, 34, 36, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+
+// Whether the library has the generator for n EC codewords, so that the
+// divisions below accept n; for checking a kind's tables when it is compiled.
+constexpr bool RsHasGenerator(int n) {
+    for (int count : kRsGeneratorCounts)
+        if (count == n) return true;
+    return false;
+}
 
 // Generator polynomial coefficients (field elements, highest degree first,
 // leading 1 left out) for n error correction codewords; nullptr for a count
@@ -41,7 +58,7 @@ void RsComputeRemainder(RsEncoder* e, int* codewords, int k, int n);
 // library: QR Code's counts, rMQR's 8, 9, 12 and 14 and every count from 1
 // to 14 (Micro QR's). Returns false, writing nothing, for a count without
 // one.
-bool RsEncodeBlocks(const uint8_t* data, int k, int blocks, int n, uint8_t* ec);
+[[nodiscard]] bool RsEncodeBlocks(const uint8_t* data, int k, int blocks, int n, uint8_t* ec);
 
 }  // namespace qrsym
 

@@ -1,10 +1,10 @@
-// The segment rules every symbol kind of the QR family shares: mode ids,
-// the character classes, the alphanumeric value table, the Kanji pair rule,
-// the data bits a segment's characters take and the packers that turn
-// characters into those bits. Nothing here knows where the bits go: a
+// The segment rules every symbol kind shares: mode ids, the character
+// classes, the alphanumeric value table, the Kanji pair rule, the data bits a
+// segment's characters take and the packers that turn characters into those
+// bits. Nothing here knows where the bits go: a
 // packer hands each field to the caller's append(value, width).
-#ifndef QRSYM_QR_ENCODE_SEGMENT_RULES_H
-#define QRSYM_QR_ENCODE_SEGMENT_RULES_H
+#ifndef QRSYM_CORE_SEGMENT_RULES_H
+#define QRSYM_CORE_SEGMENT_RULES_H
 
 namespace qrsym {
 
@@ -64,6 +64,16 @@ inline bool Fnc1AlphanumericAt(const Unit* values, int i, int count) {
     return i + 1 == count || (values[i + 1] != '%' && values[i + 1] != kGroupSeparator);
 }
 
+// Characters an alphanumeric segment of n values counts: one each, two for
+// a '%' when FNC1 doubles it.
+template <typename Unit>
+inline int AlphanumericCharacters(const Unit* values, int n, bool fnc1) {
+    int chars = n;
+    if (fnc1)
+        for (int i = 0; i < n; ++i) chars += values[i] == '%' ? 1 : 0;
+    return chars;
+}
+
 // A double-byte value in one of the Kanji ranges 0x8140-0x9FFC and
 // 0xE040-0xEBBF whose second byte is 0x40 or more, i.e. one that Kanji mode
 // can represent (a pair such as 0x8200 would read back as another character).
@@ -75,6 +85,40 @@ inline bool IsKanji(int value) {
     const bool first = v - 0x8140u <= 0x9FFCu - 0x8140u;
     const bool upper = v - 0xE040u <= 0xEBBFu - 0xE040u;
     return second & (first | upper);
+}
+
+// Offset of the first byte pair of data[0 .. length) that Kanji mode cannot
+// carry, or of a lone last byte; -1 when every pair is a Kanji character.
+template <typename Unit>
+inline int FirstNonKanjiPair(const Unit* data, int length) {
+    for (int i = 0; i + 1 < length; i += 2)
+        if (!IsKanji(static_cast<unsigned char>(data[i]) << 8 |
+                     static_cast<unsigned char>(data[i + 1])))
+            return i;
+    return length % 2 != 0 ? length - 1 : -1;
+}
+
+// The first byte of data[0 .. length) a fixed mode (MODE_* id) cannot carry,
+// or -1: numeric digits, alphanumeric characters of the set (under FNC1
+// also GS, written as '%'), Kanji whole pairs (FirstNonKanjiPair); byte mode
+// carries every byte.
+template <typename Unit>
+inline int FirstUncarried(int mode, const Unit* data, int length, bool fnc1) {
+    switch (mode) {
+        case MODE_NUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (!IsNumeric(data[i])) return i;
+            return -1;
+        case MODE_ALPHANUMERIC:
+            for (int i = 0; i < length; ++i)
+                if (!(fnc1 ? Fnc1AlphanumericAt(data, i, length) : IsAlphanumeric(data[i])))
+                    return i;
+            return -1;
+        case MODE_KANJI:
+            return FirstNonKanjiPair(data, length);
+        default:
+            return -1;
+    }
 }
 
 // The 13-bit Kanji-mode value of a pair that passes IsKanji. (Of any other

@@ -1,7 +1,7 @@
 // Why an encode failed, in the terms of the qrsym API's error details. The
 // encoders fill it where they find the cause; the fixed exports ignore it.
-#ifndef QRSYM_BASE_ENCODE_FAILURE_H
-#define QRSYM_BASE_ENCODE_FAILURE_H
+#ifndef QRSYM_CORE_ENCODE_FAILURE_H
+#define QRSYM_CORE_ENCODE_FAILURE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 
 #include <cstring>
 
@@ -56,13 +56,7 @@ constexpr const FieldTables& Field() {
 }
 #endif
 
-// EC codeword counts that have a generator polynomial: QR Code's list (7, 10,
-// 13, 15 and every even count from 16 to 68 but 38), the counts only rMQR
-// blocks use (8, 9, 12, 14) and the rest of the counts 1 to 14, which Micro
-// QR's coder takes (its symbols use 2, 5, 6, 8, 10 and 14).
-constexpr int kGeneratorCounts[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                    15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 40,
-                                    42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+constexpr auto& kGeneratorCounts = kRsGeneratorCounts;
 // The counts of the list that are not QR Code's.
 constexpr bool NotQrCodeCount(int n) {
     return n <= 6 || n == 8 || n == 9 || n == 11 || n == 12 || n == 14;

@@ -1,4 +1,4 @@
-#include "qr/ecc/reed_solomon.h"
+#include "core/reed_solomon.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +192,17 @@ TEST(RsEncodeBlocks, EachBlockOfARunGetsItsOwnRemainder) {
     uint8_t ec[8] = {};
     EXPECT_FALSE(qrsym::RsEncodeBlocks(data, 4, 1, 38, ec));
     for (uint8_t v : ec) EXPECT_EQ(v, 0);
+}
+
+// The kinds check their tables at compile time against RsHasGenerator, so it
+// must say yes exactly where the division runs.
+TEST(RsHasGenerator, AgreesWithTheDivision) {
+    for (int n = -1; n <= 70; ++n) {
+        const uint8_t data[3] = {7, 7, 7};
+        std::vector<uint8_t> ec(static_cast<size_t>(n > 0 ? n : 1));
+        EXPECT_EQ(qrsym::RsHasGenerator(n), qrsym::RsEncodeBlocks(data, 3, 1, n, ec.data()))
+            << "n = " << n;
+    }
 }
 
 }  // namespace

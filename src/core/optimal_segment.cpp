@@ -1,8 +1,8 @@
-#include "qr/encode/optimal_segment.h"
+#include "core/optimal_segment.h"
 
 #include "base/allocation.h"
 #include "core/kanji_utf8.h"
-#include "qr/encode/segments.h"
+#include "core/segment_rules.h"
 
 namespace qrsym {
 
@@ -28,6 +28,14 @@ constexpr int ModeOfState(int state) {
            : state == kByte   ? MODE_BYTE
                               : MODE_KANJI;
 }
+
+// SegmentAt (optimal_segment.h) reads the states' modes from its own table.
+constexpr bool StateModesAgree() {
+    for (int state = kNumeric1; state <= kKanji; ++state)
+        if (kSegmentStateModes[state] != ModeOfState(state)) return false;
+    return true;
+}
+static_assert(StateModesAgree(), "kSegmentStateModes follows the search states");
 
 int HeaderBits(const SegmentCosts& costs, int mode) {
     return costs.nModeBits + costs.nCountBits[mode];
@@ -59,17 +67,10 @@ inline Path Reached(bool reached, Path path) {
     return reached ? path : kUnreachable;
 }
 
-}  // namespace
-
-namespace {
-
-// The search. Returns a block of count + 1 entries (the caller releases it)
-// that links the segments of the shortest stream front to back: entry s of a
-// segment's first byte s holds its end (times 8) and its state; the first
-// segment's entry is entry 0. nullptr with *result a SEGMENTS_* code on
-// failure; *bits the stream's bits on success.
-uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
-                         int* result) {
+// The search of SearchSegments (below). Entry s of a segment's first byte s
+// holds its end (times 8) and its state. Internal, so that the compiler may
+// specialise it for OptimalSegments as before it served other files.
+uint32_t* Search(const int* values, int count, const SegmentCosts& costs, int* bits, int* result) {
     // ends[i]: the low half of the cheapest path up to position i: where its
     // last segment started and in which state it ends.
     const size_t positions = static_cast<size_t>(count) + 1;
@@ -214,94 +215,24 @@ uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs
     return ends;
 }
 
-// The segment whose link is at entry `from`.
-DataSegment SegmentAt(const uint32_t* links, int from) {
-    const int end = static_cast<int>(links[from] >> 3);
-    return DataSegment{ModeOfState(static_cast<int>(links[from] & kStateMask)), from, end - from};
-}
-
 }  // namespace
+
+uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
+                         int* result) {
+    return Search(values, count, costs, bits, result);
+}
 
 int OptimalSegments(const int* values, int count, const SegmentCosts& costs, DataSegment* out,
                     int* bits) {
     *bits = 0;
     if (count <= 0) return 0;
     int result = 0;
-    uint32_t* links = SearchSegments(values, count, costs, bits, &result);
+    uint32_t* links = Search(values, count, costs, bits, &result);
     if (links == nullptr) return result;
     int n = 0;
     for (int i = 0; i < count; i += out[n++].nLength) out[n] = SegmentAt(links, i);
     ReleaseBlock(links);
     return n;
-}
-
-SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji) {
-    SegmentCosts costs{};
-    costs.nModeBits = 4;
-    costs.nCountBits[MODE_NUMERIC] = QRCodeCountBits(version, 1);
-    costs.nCountBits[MODE_ALPHANUMERIC] = QRCodeCountBits(version, 2);
-    costs.nCountBits[MODE_BYTE] = QRCodeCountBits(version, 3);
-    costs.nCountBits[MODE_KANJI] = QRCodeCountBits(version, 4);
-    costs.bFnc1 = fnc1;
-    costs.bKanji = kanji;
-    costs.bFnc1Gs = fnc1;
-    return costs;
-}
-
-bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
-                         const uint8_t* kanjiMarks, BitString* bits) {
-    if (count <= 0) return true;
-    SegmentCosts costs = QRCodeSegmentCosts(version, fnc1, kanji);
-    costs.pKanjiMarks = kanjiMarks;
-    int total = 0;
-    int result = 0;
-    // Byte mode carries any byte, so only memory can fail.
-    uint32_t* links = SearchSegments(values, count, costs, &total, &result);
-    if (links == nullptr) return false;
-    // Kanji segments go to their encoder as pair values, in one block as
-    // large as the longest such segment needs.
-    size_t scratchValues = 0;
-    for (int i = 0; i < count;) {
-        const DataSegment s = SegmentAt(links, i);
-        if (s.nMode == MODE_KANJI && static_cast<size_t>(s.nLength / 2) > scratchValues)
-            scratchValues = static_cast<size_t>(s.nLength / 2);
-        i += s.nLength;
-    }
-    int* scratch = nullptr;
-    if (scratchValues > 0) {
-        scratch = static_cast<int*>(AllocateBlock(scratchValues * sizeof(int)));
-        if (scratch == nullptr) {
-            ReleaseBlock(links);
-            return false;
-        }
-    }
-    for (int i = 0; i < count;) {
-        const DataSegment s = SegmentAt(links, i);
-        i += s.nLength;
-        switch (s.nMode) {
-            case MODE_NUMERIC:
-                QRCodeEncodeNumeric(values, s.nStart, s.nLength, version, bits);
-                break;
-            case MODE_ALPHANUMERIC:
-                if (fnc1)
-                    QRCodeEncodeAlphanumericFnc1(values, s.nStart, s.nLength, version, bits);
-                else
-                    QRCodeEncodeAlphanumeric(values, s.nStart, s.nLength, version, bits);
-                break;
-            case MODE_BYTE:
-                QRCodeEncodeByte(values, s.nStart, s.nLength, version, bits);
-                break;
-            default: {
-                const int* v = values + s.nStart;
-                for (int j = 0; j < s.nLength / 2; ++j) scratch[j] = v[2 * j] * 256 + v[2 * j + 1];
-                QRCodeEncodeKanji(scratch, 0, s.nLength / 2, version, bits);
-                break;
-            }
-        }
-    }
-    ReleaseBlock(scratch);
-    ReleaseBlock(links);
-    return true;
 }
 
 }  // namespace qrsym

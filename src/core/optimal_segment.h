@@ -4,12 +4,12 @@
 // The same search serves every symbol kind: the caller states the widths of
 // its size (a QR Code count-width group, a Micro QR version) and the modes
 // it offers.
-#ifndef QRSYM_QR_ENCODE_OPTIMAL_SEGMENT_H
-#define QRSYM_QR_ENCODE_OPTIMAL_SEGMENT_H
+#ifndef QRSYM_CORE_OPTIMAL_SEGMENT_H
+#define QRSYM_CORE_OPTIMAL_SEGMENT_H
 
 #include <cstdint>
 
-#include "base/bit_string.h"
+#include "core/segment_rules.h"
 
 namespace qrsym {
 
@@ -56,15 +56,27 @@ enum : int {
 int OptimalSegments(const int* values, int count, const SegmentCosts& costs, DataSegment* out,
                     int* bits);
 
-// The costs of a QR Code version's count-width group (GS as '%' under FNC1).
-SegmentCosts QRCodeSegmentCosts(int version, bool fnc1, bool kanji);
+// The search under OptimalSegments, for a caller that walks the segments
+// itself: a block of count + 1 entries (the caller releases it, ReleaseBlock)
+// that links the segments of the shortest stream front to back, the first
+// segment's link at entry 0 and each next one at the previous one's end
+// (SegmentAt). nullptr with *result a SEGMENTS_* code on failure; *bits the
+// stream's bits on success. count is at least 1.
+uint32_t* SearchSegments(const int* values, int count, const SegmentCosts& costs, int* bits,
+                         int* result);
 
-// Writes the shortest segmentation of values[0 .. count) (byte values) for
-// the QR Code version into bits with the segment encoders. Returns false,
-// writing nothing, when memory for the search cannot be had.
-// kanjiMarks: null, or the marks of SegmentCosts::pKanjiMarks for values.
-bool QRCodeEncodeOptimal(const int* values, int count, int version, bool fnc1, bool kanji,
-                         const uint8_t* kanjiMarks, BitString* bits);
+// A SearchSegments link holds its segment's end times 8 and, in the low 3
+// bits, the search state the segment ends in; the state's mode by state.
+inline constexpr int32_t kSegmentStateModes[8] = {
+    MODE_NUMERIC,      MODE_NUMERIC, MODE_NUMERIC, MODE_ALPHANUMERIC,
+    MODE_ALPHANUMERIC, MODE_BYTE,    MODE_KANJI,   MODE_KANJI};
+
+// The segment whose link is at entry `from` of a SearchSegments block
+// (inline: the QR Code encoder asks it twice a segment).
+inline DataSegment SegmentAt(const uint32_t* links, int from) {
+    const int end = static_cast<int>(links[from] >> 3);
+    return DataSegment{kSegmentStateModes[links[from] & 7u], from, end - from};
+}
 
 }  // namespace qrsym
 
