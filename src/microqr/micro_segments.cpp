@@ -73,10 +73,6 @@ int MicroAlphanumericValue(unsigned char c) {
     return QRCodeAlnumValue(c);
 }
 
-bool MicroIsKanjiPair(unsigned char hi, unsigned char lo) {
-    return IsKanji(hi << 8 | lo);
-}
-
 namespace {
 
 // The shared packers' fields, appended to the stream.

@@ -31,10 +31,6 @@ void MicroStreamAppendText(MicroStream* stream, const char* text);
 // Value 0..44 of a character of the alphanumeric set, -1 for any other byte.
 int MicroAlphanumericValue(unsigned char c);
 
-// True when the byte pair hi, lo is a character Kanji mode can carry: the
-// pair lies in 0x8140..0x9FFC or 0xE040..0xEBBF and lo is 0x40 or more.
-bool MicroIsKanjiPair(unsigned char hi, unsigned char lo);
-
 // Segment encoders: each appends the data bits of the first `length` bytes
 // of data (no mode indicator, no count).
 // Numeric: digits in groups of three (10 bits), a final two (7) or one (4).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/segment_rules.h"
 #include "microqr/micro_versions.h"
 
 namespace qrsym {
@@ -145,9 +146,7 @@ TEST(MicroSegments, CharacterClasses) {
         {0x88, 0x7F, true},  {0x41, 0x42, false},
     };
     for (const Pair& p : pairs)
-        EXPECT_EQ(
-            MicroIsKanjiPair(static_cast<unsigned char>(p.hi), static_cast<unsigned char>(p.lo)),
-            p.kanji)
+        EXPECT_EQ(IsKanji(static_cast<int>(p.hi << 8 | p.lo)), p.kanji)
             << std::hex << p.hi << " " << p.lo;
 }
 
