@@ -32,7 +32,7 @@
 #include "qr/matrix/masking.h"
 #include "qr/matrix/placement.h"
 #include "qrsym/workspace.h"
-#include "qr/matrix/matrix_drawing.h"
+#include "api/qr_drawing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 Every folder of src/ stands on a floor; a file may include files of its own
 folder and of folders on lower floors, never one on its own floor (the symbol
-kinds share nothing but core/, core/ and render/ nothing at all) nor above.
+kinds and render/ share nothing but core/) nor above.
 The public headers of include/qrsym/ count as the floor of what they
 declare. Besides the floors, the folders (each subfolder on its own, such as
 qr/encode and qr/ecc) must include one another without a cycle, and every
@@ -17,9 +17,9 @@ import re
 import sys
 
 # Floor of each top folder of src/: base knows nothing of symbols, core holds
-# the rules the kinds share, render draws module rows of any kind, the kinds
-# use both, the interfaces use everything.
-FLOORS = {"base": 0, "core": 1, "render": 1, "qr": 2, "microqr": 2, "rmqr": 2, "api": 3}
+# the rules the kinds share, the kinds and render (which draws module rows of
+# any kind) stand side by side on core, the interfaces use everything.
+FLOORS = {"base": 0, "core": 1, "render": 2, "qr": 2, "microqr": 2, "rmqr": 2, "api": 3}
 # Public headers and the floor of what they declare: the API's result codes
 # and numbers (reported from core up), the GDI layer (render's), the WorkSpace
 # record and exports (the fixed interface's).

@@ -5,7 +5,7 @@
 #include "api/library_state.h"
 #include "api/workspace_style.h"
 #include "microqr/micro_qr.h"
-#include "microqr/micro_drawing.h"
+#include "api/micro_drawing.h"
 #include "qrsym/workspace.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/allocation.h"
-#include "qr/matrix/matrix_drawing.h"
+#include "api/qr_drawing.h"
 #include "support/symbol_images.h"
 
 namespace {

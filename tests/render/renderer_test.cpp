@@ -9,8 +9,8 @@
 #include "api/library_state.h"
 #include "base/allocation.h"
 #include "qrsym/workspace.h"
-#include "microqr/micro_drawing.h"
-#include "qr/matrix/matrix_drawing.h"
+#include "api/micro_drawing.h"
+#include "api/qr_drawing.h"
 
 namespace {
 

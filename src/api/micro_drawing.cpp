@@ -1,4 +1,4 @@
-#include "microqr/micro_drawing.h"
+#include "api/micro_drawing.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "qr/matrix/matrix_drawing.h"
+#include "api/qr_drawing.h"
 
 #include "base/allocation.h"
 

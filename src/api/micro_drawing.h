@@ -1,6 +1,6 @@
 // Handing a finished Micro QR symbol to drawing.
-#ifndef QRSYM_MICROQR_MICRO_DRAWING_H
-#define QRSYM_MICROQR_MICRO_DRAWING_H
+#ifndef QRSYM_API_MICRO_DRAWING_H
+#define QRSYM_API_MICRO_DRAWING_H
 
 #include "microqr/micro_request.h"
 #include "render/render.h"

@@ -1,6 +1,6 @@
 // Handing a finished QR Code matrix to drawing.
-#ifndef QRSYM_QR_MATRIX_MATRIX_DRAWING_H
-#define QRSYM_QR_MATRIX_MATRIX_DRAWING_H
+#ifndef QRSYM_API_QR_DRAWING_H
+#define QRSYM_API_QR_DRAWING_H
 
 #include "qr/matrix/module_matrix.h"
 #include "render/render.h"
