@@ -54,9 +54,9 @@ else
   echo "build-js: this library has no drawing layer; the package will encode only" >&2
 fi
 exports=$(printf '_%s,' "${functions[@]}")
-# 4 MB of memory at the start: the static tables made on first use (mask
-# layouts, logo budget maps) are zero-filled storage that the module reserves
-# but does not ship.
+# 2 MB of memory at the start, growing on demand: the static tables made on
+# first use (mask layouts, logo budget maps) are zero-filled storage that the
+# module reserves but does not ship.
 # -u memcmp: a link-time optimised -O3 build may call memcmp only after the
 # C library's members were chosen.
 

@@ -329,7 +329,6 @@ constexpr OptionRow kTable[] = {
                    o->eci = eci;
                else
                    return g.Refuse("auto, none or an ECI number 0 to 999999");
-               o->eciGiven = true;
                return true;
            }),
     Valued("segmentation", 0, kSymbol, "optimal|classic",

@@ -75,7 +75,6 @@ struct Options {
     int mode = kModeAuto;
     std::string modeOption;     // the option that set the mode, for messages
     long eci = QRSYM_ECI_AUTO;  // 0..999999, QRSYM_ECI_NONE or QRSYM_ECI_AUTO
-    bool eciGiven = false;
     int segmentation = QRSYM_SEGMENTATION_OPTIMAL;
     int mask = QRSYM_MASK_AUTO;
     int fnc1 = 0;           // 0 none, 1 first position, 2 second position
