@@ -7,8 +7,8 @@
 # only when nothing calls it.
 #
 # Two lists: what the exports (the fixed interface, the qrsym API, the GDI
-# layer) do not reach, and what is left of it when the internal operations
-# the design names and the test hooks count as roots too. Those operations
+# layer) do not reach, and what is left of it when the library's named
+# internal operations and the test hooks count as roots too. Those operations
 # stay in the library for the hosts of the internal interface and the tests,
 # served by the encoders' own paths; anything in the second list is dead
 # code, or test code that belongs under tests/.
@@ -21,7 +21,7 @@ src=${1:-$PWD}
 build=${2:-build-unreachable}
 jobs=${JOBS:-8}
 
-# The internal operations the design names (where the library has them),
+# The library's named internal operations (where the library has them),
 # and the switches and counters the tests read the library's state through.
 named=(
   BitStringTakeBack BitStringTakeFront BitsToByte BitsToNumber DigitsToNumber

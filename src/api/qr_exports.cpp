@@ -56,7 +56,7 @@ QRSYM_API HBITMAP QRSYM_CALL QRCodeEncode2Bitmap(const WorkSpace* ws) {
     if (work == nullptr) return nullptr;
     qrsym::SymbolRows* rows =
         FillRequest(ws, &work->request) ? qrsym::QRCodeEncodeSymbol(work) : nullptr;
-    // The design's codeword count, kept for the fixed exports only.
+    // The codeword count of the last symbol, kept for the fixed exports only.
     if (rows != nullptr) qrsym::g_nCodewordCount = work->codewordCount;
     qrsym::ReleaseBlock(work);
     // A failed encode leaves the held bitmap alone. From drawing on, the
